@@ -1,0 +1,128 @@
+# Build helpers shared by every folder.
+#
+#   OVRIN_WINDOWS        true in the mingw build (the whole program), false in the native builds (portable code)
+#   OVRIN_SANITIZE       native only: build with AddressSanitizer and UndefinedBehaviorSanitizer
+#   ovrin_portable_library(NAME SOURCES ... [LIBS ...])   code with no Windows header; built in every preset
+#   ovrin_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+#       a GoogleTest executable: run natively in the native presets, under Wine (scripts/wine-test) in windows
+#   ovrin_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
+#       a libFuzzer target, built in native-asan only; ctest runs it for OVRIN_FUZZ_SECONDS
+
+include_guard(GLOBAL)
+
+if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
+  set(OVRIN_WINDOWS TRUE)
+else()
+  set(OVRIN_WINDOWS FALSE)
+endif()
+option(OVRIN_SANITIZE "Build with ASan and UBSan (native only)" OFF)
+set(OVRIN_FUZZ_SECONDS 20 CACHE STRING "How long ctest runs each fuzzer")
+
+if(DEFINED ENV{OVRIN_STATE})
+  set(OVRIN_STATE "$ENV{OVRIN_STATE}")
+elseif(DEFINED ENV{XDG_CACHE_HOME})
+  set(OVRIN_STATE "$ENV{XDG_CACHE_HOME}/ovrin")
+else()
+  set(OVRIN_STATE "$ENV{HOME}/.cache/ovrin")
+endif()
+
+add_compile_options(-Wall -Wextra)
+if(CMAKE_BUILD_TYPE MATCHES "Rel")
+  add_compile_options(-O2)
+endif()
+
+if(OVRIN_WINDOWS)
+  # One self-contained exe per program or test: Wine finds no mingw runtime DLLs otherwise.
+  add_link_options(-static -static-libgcc -static-libstdc++)
+  add_compile_definitions(WIN32_LEAN_AND_MEAN=0 _WIN32_WINNT=0x0601 WINVER=0x0601 _CRT_SECURE_NO_WARNINGS)
+elseif(OVRIN_SANITIZE)
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    # Coverage for the fuzzers; harmless for the tests built beside them.
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# ---- GoogleTest -------------------------------------------------------------------------------------------
+if(OVRIN_WINDOWS)
+  # Debian ships GoogleTest as sources; build them with the cross compiler.
+  set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/_googletest EXCLUDE_FROM_ALL SYSTEM)
+  add_library(ovrin_gtest_main INTERFACE)
+  target_link_libraries(ovrin_gtest_main INTERFACE gtest_main gmock)
+else()
+  find_package(GTest REQUIRED)
+  add_library(ovrin_gtest_main INTERFACE)
+  target_link_libraries(ovrin_gtest_main INTERFACE GTest::gtest_main GTest::gmock)
+endif()
+
+# ---- FFmpeg (libswscale, libpostproc, libavutil) ----------------------------------------------------------
+add_library(ovrin_ffmpeg INTERFACE)
+if(OVRIN_WINDOWS)
+  if(NOT EXISTS "${OVRIN_STATE}/ffmpeg-mingw.current")
+    message(FATAL_ERROR "FFmpeg for mingw is not built; run scripts/setup")
+  endif()
+  file(STRINGS "${OVRIN_STATE}/ffmpeg-mingw.current" OVRIN_FFMPEG_PREFIX LIMIT_COUNT 1)
+  target_include_directories(ovrin_ffmpeg SYSTEM INTERFACE "${OVRIN_FFMPEG_PREFIX}/include")
+  target_link_libraries(ovrin_ffmpeg INTERFACE
+    "${OVRIN_FFMPEG_PREFIX}/lib/libpostproc.a" "${OVRIN_FFMPEG_PREFIX}/lib/libswscale.a"
+    "${OVRIN_FFMPEG_PREFIX}/lib/libavutil.a" bcrypt)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(OVRIN_FF REQUIRED IMPORTED_TARGET libswscale libpostproc libavutil)
+  target_link_libraries(ovrin_ffmpeg INTERFACE PkgConfig::OVRIN_FF)
+  # libavcodec is only the reference decoder of native tests and benchmarks.
+  pkg_check_modules(OVRIN_AVCODEC IMPORTED_TARGET libavcodec libavutil)
+endif()
+
+function(ovrin_portable_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  if(A_LIBS)
+    target_link_libraries(${name} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+function(ovrin_test name)
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS} ovrin_gtest_main)
+  if(OVRIN_WINDOWS)
+    add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test $<TARGET_FILE:${name}>)
+    set(labels windows ${A_LABELS})
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+    set(labels native ${A_LABELS})
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${labels}"
+    ENVIRONMENT "OVRIN_SOURCE_DIR=${CMAKE_SOURCE_DIR};OVRIN_BINARY_DIR=${CMAKE_BINARY_DIR}")
+  if(A_TIMEOUT)
+    set_tests_properties(${name} PROPERTIES TIMEOUT ${A_TIMEOUT})
+  endif()
+endfunction()
+
+function(ovrin_fuzzer name)
+  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  if(OVRIN_WINDOWS OR NOT OVRIN_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  add_executable(${name} ${A_SOURCES})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${A_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(dir ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
+  file(MAKE_DIRECTORY ${dir})
+  set(seeds)
+  if(A_CORPUS)
+    set(seeds ${A_CORPUS})
+  endif()
+  add_test(NAME ${name} COMMAND ${name} -max_total_time=${OVRIN_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
+           -print_final_stats=1 ${dir} ${seeds})
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
+endfunction()

@@ -1,0 +1,40 @@
+# Shared by the project's scripts; sourced, never run.
+OVRIN_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export OVRIN_STATE=${OVRIN_STATE:-${XDG_CACHE_HOME:-$HOME/.cache}/ovrin}
+mkdir -p "$OVRIN_STATE"
+
+log() { printf '[ovrin] %s\n' "$*" >&2; }
+die() { printf '[ovrin] error: %s\n' "$*" >&2; exit 1; }
+
+as_root() {
+  if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+# The one environment every Wine process of the project runs in.
+wine_env() {
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  export LANG=C.UTF-8
+  export WINEARCH=win64
+}
+
+wine_template() { printf '%s/wine-template-%s\n' "$OVRIN_STATE" "$(wine64 --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_' )"; }
+
+# Starts an Xvfb on a free display; prints "display pid".
+start_xvfb() {
+  local n
+  for n in $(seq 90 190); do
+    [ -e "/tmp/.X${n}-lock" ] && continue
+    [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    local pid=$!
+    local t
+    for t in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X${n}" ] && { printf '%s %s\n' ":$n" "$pid"; return 0; }
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$pid" 2>/dev/null || true
+  done
+  return 1
+}
