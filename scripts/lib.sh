@@ -18,7 +18,17 @@ wine_env() {
   export WINEARCH=win64
 }
 
-wine_template() { printf '%s/wine-template-%s\n' "$OVRIN_STATE" "$(wine64 --version 2>/dev/null | tr -c 'A-Za-z0-9.\n' '_' )"; }
+# Debian puts the 64-bit loader outside PATH; going through "wine" would only add a warning about wine32.
+wine64_bin() {
+  if [ -x /usr/lib/wine/wine64 ]; then printf '/usr/lib/wine/wine64\n'; else command -v wine64 || command -v wine; fi
+}
+
+wine_template() {
+  local v
+  v=$(wine --version 2>/dev/null | head -n 1 | tr -c 'A-Za-z0-9.\n' '_')
+  [ -n "$v" ] || die "wine is not installed"
+  printf '%s/wine-template-%s\n' "$OVRIN_STATE" "$v"
+}
 
 # Starts an Xvfb on a free display; prints "display pid".
 start_xvfb() {
