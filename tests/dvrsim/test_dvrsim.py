@@ -18,7 +18,7 @@ SIM = os.path.join(ROOT, "tools", "dvrsim")
 sys.path.insert(0, SIM)
 
 from dvrsim.recorder import Config, Recorder, Transcript  # noqa: E402
-from dvrsim import rc4, sign  # noqa: E402
+from dvrsim import media, rc4, sign  # noqa: E402
 
 # RC4 keystream of the 28-byte login key "Talvenrik\0Hesperon Gild Co\0\0", computed with OpenSSL's RC4.
 KEYSTREAM = bytes.fromhex(
@@ -139,6 +139,53 @@ class CipherTest(unittest.TestCase):
     def test_key_text_takes_the_three_pairs(self):
         self.assertEqual(sign.key_text("F" * 20, "1A-2B-3C"), b"F" * 20 + b"1A2B3C")
         self.assertEqual(sign.key_text("F" * 20, "1A-2"), b"F" * 20 + b"1A 2  ")
+
+
+def ffmpeg(args, data=b""):
+    out = subprocess.run(["ffmpeg", "-nostdin", "-hide_banner", "-loglevel", "error"] + args,
+                         input=data, capture_output=True)
+    return out.returncode, out.stdout, out.stderr
+
+
+def frame_crcs(framecrc):
+    return [ln.split(b",")[-1].strip() for ln in framecrc.splitlines() if not ln.startswith(b"#")]
+
+
+@unittest.skipUnless(shutil.which("ffmpeg"), "needs the ffmpeg command")
+class MediaTest(unittest.TestCase):
+    def test_baseline_headers_decode_as_the_original_with_baseline_rounding(self):
+        # libavcodec's baseline decoder needs a standard size, so this runs at CIF. The reference is the H.263+
+        # original with its rounding-type bit cleared in every picture, i.e. decoded with baseline rounding.
+        rc, original, err = ffmpeg(["-f", "lavfi", "-i", "testsrc2=size=352x288:rate=30000/1001", "-frames:v",
+                                    "12", "-threads", "1", "-flags", "+bitexact", "-c:v", "h263p", "-g", "5",
+                                    "-q:v", "12", "-f", "h263", "-"])
+        self.assertEqual((rc, err), (0, b""))
+        pictures = [original[a:b] for a, b in zip(media._h263_picture_starts(original),
+                                                  media._h263_picture_starts(original)[1:] + [len(original)])]
+        self.assertEqual(len(pictures), 12)
+        cleared = b""
+        for p in pictures:
+            bits = int.from_bytes(p, "big")
+            size = 8 * len(p)
+            ufep = bits >> (size - 41) & 7
+            rtype = 64 if ufep == 1 else 46
+            cleared += (bits & ~(1 << (size - 1 - rtype))).to_bytes(len(p), "big")
+        baseline = b"".join(f.data for f in media.split_h263(original))
+        rc, want, err = ffmpeg(["-f", "h263", "-i", "-", "-f", "framecrc", "-"], cleared)
+        self.assertEqual((rc, err), (0, b""))
+        rc, got, err = ffmpeg(["-f", "h263", "-i", "-", "-f", "framecrc", "-"], baseline)
+        self.assertEqual((rc, err), (0, b""))
+        self.assertEqual(len(frame_crcs(got)), 12)
+        self.assertEqual(frame_crcs(got), frame_crcs(want))
+
+    def test_committed_streams(self):
+        for kind in (1, 2):
+            for wide in (False, True):
+                with self.subTest(kind=kind, wide=wide):
+                    stream = media.load_stream(kind, wide)
+                    self.assertEqual(len(stream.frames), 30)
+                    self.assertEqual(stream.key_indexes(), [0, 10, 20])
+                    self.assertLess(max(len(f.data) for f in stream.frames), 65520)
 
 
 class LoginTest(SimTest):

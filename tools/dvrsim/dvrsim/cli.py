@@ -103,10 +103,10 @@ def command(recorders, line):
     if word == "quit":
         return False
     if word == "rule":
-        spec = json.loads(rest)
+        fields = json.loads(rest)
         for r in recorders:
-            if spec.get("address") in (None, r.config.address):
-                r.add_rule(Rule(spec))
+            if fields.get("address") in (None, r.config.address):
+                r.add_rule(Rule(fields))
     elif word in ("sensors", "channels"):
         parts = rest.split()
         mask = int(parts[0], 0)
@@ -131,9 +131,9 @@ def main(argv=None):
         for config in configs(args):
             recorders.append(Recorder(config, transcript))
         for r in recorders:
-            for spec in rules:
-                if spec.get("address") in (None, r.config.address):
-                    r.add_rule(Rule(spec))
+            for fields in rules:
+                if fields.get("address") in (None, r.config.address):
+                    r.add_rule(Rule(fields))
             r.start()
             users = [u for u in r.users if u[16]]
             print("dvrsim ready %s control %d video %d model 0x%04X version 0x%02X channels 0x%04X user %s" % (

@@ -73,20 +73,19 @@ class Rule:
     ACTIONS = ("refuse", "status", "logout", "disconnect", "stall", "ignore", "garbage", "truncate",
                "oversize", "split")
 
-    def __init__(self, spec):
-        if isinstance(spec, str):
-            spec = json.loads(spec)
-        spec = dict(spec)
-        self.spec = spec
-        on = spec.pop("on", "*")
+    def __init__(self, fields):
+        if isinstance(fields, str):
+            fields = json.loads(fields)
+        fields = dict(fields)
+        on = fields.pop("on", "*")
         self.command = None if on == "*" else wire.parse_command(on)
-        self.action = spec.pop("action")
+        self.action = fields.pop("action")
         if self.action not in self.ACTIONS:
             raise ValueError("unknown action %r" % self.action)
-        self.address = spec.pop("address", None)
-        self.skip = int(spec.pop("skip", 0))
-        self.times = int(spec.pop("times", 1))
-        self.params = spec
+        self.address = fields.pop("address", None)
+        self.skip = int(fields.pop("skip", 0))
+        self.times = int(fields.pop("times", 1))
+        self.params = fields
         self.seen = 0
         self.applied = 0
 
@@ -265,8 +264,8 @@ class Recorder:
 
     # Script interface
 
-    def add_rule(self, spec):
-        rule = spec if isinstance(spec, Rule) else Rule(spec)
+    def add_rule(self, rule):
+        rule = rule if isinstance(rule, Rule) else Rule(rule)
         with self._lock:
             self.rules.append(rule)
         return rule
