@@ -264,7 +264,8 @@ class LiveTest(SimTest):
         self.assertEqual(c.ask(POLL), (LIVE, 0x00A5, b""))
         rec.set_available(0x0003)
         self.assertEqual(c.ask(POLL), (LIVE, 0x0003, b""))
-        self.assertEqual(c.ask(LIVE, 0x0001), (LIVE, 0x0003, b""))
+        c.send(LIVE, 0x0001)
+        self.assertTrue(c.silent(0.2), "live requests are not answered")
         self.assertEqual([e["peer"].split(":")[0] for e in rec.transcript.requests("CMD_POLL")], [c.address] * 2)
 
     def test_tcp_frames_per_channel_from_sequence_zero(self):
@@ -274,9 +275,8 @@ class LiveTest(SimTest):
                                          source_address=(c.address, 0))
         self.addCleanup(video.close)
         c.login()
-        deadline = time.monotonic() + 3
-        while rec.tcp_video_for(c.address) is None and time.monotonic() < deadline:
-            time.sleep(0.01)
+        connected = rec.transcript.wait_for("VIDEO_CONNECT")
+        self.assertEqual([e["peer"] for e in connected], ["%s:%d" % video.getsockname()])
         c.send(LIVE, 0x0005)
         frames = self.read_tcp_frames(video, 30)
         per_channel = {}
@@ -313,15 +313,14 @@ class LiveTest(SimTest):
         self.assertEqual(set(later[later.index(0x0012):]), {0x0012})
         self.assertEqual(set(later), {0, 0x0012} if later[0] == 0 else {0x0012})
         c.send(LIVE, 0)
-        self.assertEqual(struct.unpack_from("<HH", c.reply()), (LIVE, 0x000F))
         # Frames in flight drain, then the stream stays quiet.
         video.settimeout(0.3)
-        try:
+        with self.assertRaises(socket.timeout):
             while video.recv(65536):
                 pass
-        except socket.timeout:
-            pass
-        self.assertEqual(rec.transcript.requests("CMD_LIVE_CHANNELS")[0]["parameter"], 0x0005)
+        self.assertEqual([e["parameter"] for e in rec.transcript.requests("CMD_LIVE_CHANNELS")], [0x0005, 0])
+        video.close()
+        self.assertEqual(len(rec.transcript.wait_for("VIDEO_CLOSE")), 1)
 
     def test_udp_frames_from_the_recorders_address(self):
         client_address = random_address()

@@ -14,8 +14,8 @@ from .rc4 import crypt_fresh
 from .recording import recording_list
 
 DEFAULT_USERS = [("admin", "1234", 1), ("guard", "5678", 2), ("viewer", "0000", 3)]
-DEFAULT_SIGN_TEXT = "Ovrin segment key 20"
-DEFAULT_KEY_CODE = "00-00-00"
+DEFAULT_SIGN_TEXT = "OvrinRecordSeal-2026"
+DEFAULT_KEY_CODE = "5A-3C-96"
 
 LOG_TEXTS = ["Power On", "Video Loss CH%d", "Sensor %d On", "Motion CH%d", "Sensor %d Off", "Admin Login",
              "Record Start", "Disk Full"]
@@ -411,6 +411,11 @@ class Recorder:
         else:
             session.send(reply)
 
+    def _event(self, name, peer):
+        """Video connections in the transcript, told from requests by a command of None."""
+        self.transcript.add({"time": time.time(), "address": self.config.address, "peer": "%s:%d" % peer[:2],
+                             "command": None, "name": name, "parameter": 0, "body": ""})
+
     def _model_dword(self):
         return struct.pack("<HBB", self.config.model, self.config.version, 0)
 
@@ -441,7 +446,9 @@ class Recorder:
                     session.sequence[ch] = 0
                     session.position[ch] = keys[ch % len(keys)]
             session.streamed = wanted
-            return h(wire.CMD_LIVE_CHANNELS, self.available)
+            # Not answered: the polls report the channels, and a spare reply could share a receive with the
+            # answer to the client's next request.
+            return None
         if command == wire.CMD_LOGOUT:
             session.streamed = 0
             session.open = False
@@ -521,24 +528,35 @@ class Recorder:
             except OSError:
                 return
             sock.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            # A client that stops reading loses its video connection rather than holding up every other one.
+            sock.settimeout(5.0)
+            self._event("VIDEO_CONNECT", peer)
             with self._lock:
                 self.video_clients.setdefault(peer[0], []).append(sock)
-            self._spawn(self._watch_video, peer[0], sock)
+            self._spawn(self._watch_video, peer, sock)
 
-    def _watch_video(self, ip, sock):
+    def _watch_video(self, peer, sock):
         # Clients never send on the video connection; reading only notices its end.
-        try:
-            while sock.recv(4096):
-                pass
-        except OSError:
-            pass
-        self._drop_video(ip, sock)
+        while not self._stop.is_set():
+            try:
+                if not sock.recv(4096):
+                    break
+            except socket.timeout:
+                continue
+            except OSError:
+                break
+        self._drop_video(peer[0], sock)
 
     def _drop_video(self, ip, sock):
         with self._lock:
             socks = self.video_clients.get(ip, [])
-            if sock in socks:
-                socks.remove(sock)
+            if sock not in socks:
+                return
+            socks.remove(sock)
+        try:
+            self._event("VIDEO_CLOSE", sock.getpeername())
+        except OSError:
+            self._event("VIDEO_CLOSE", (ip, 0))
         try:
             sock.close()
         except OSError:
