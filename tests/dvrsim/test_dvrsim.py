@@ -658,6 +658,13 @@ class FaultTest(SimTest):
         self.assertLess(len(first), 324)
         rest = c.exact(324 - len(first))
         self.assertEqual(xor((first + rest)[4:])[:5], b"admin")
+        rec.add_rule({"on": "CMD_FILE_LIST", "action": "split", "parts": 4, "gap": 0.1})
+        c.send(FILE_LIST, 0, struct.pack("<II", 0, 240))
+        pieces = [c.reply()]
+        while sum(map(len, pieces)) < 252:
+            pieces.append(c.reply())
+        self.assertEqual([len(p) for p in pieces], [63] * 4)
+        self.assertEqual(struct.unpack_from("<HHII", pieces[0]), (FILE_LIST, 0, 0, 240))
         rec.add_rule({"on": "CMD_FILE_LIST", "action": "oversize", "extra": 70000})
         c.send(FILE_LIST, 0, struct.pack("<II", 0, 240))
         head = c.exact(12)

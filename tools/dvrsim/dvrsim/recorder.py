@@ -218,23 +218,32 @@ class Recorder:
 
     def start(self):
         c = self.config
-        self._control = self._listen(c.control_port)
-        self._video = self._listen(c.video_port)
-        self._udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-        self._udp.bind((c.address, 0))
+        self._sockets = []
+        try:
+            self._control = self._listen(c.control_port)
+            self._video = self._listen(c.video_port)
+            self._udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+            self._sockets.append(self._udp)
+            self._udp.bind((c.address, 0))
+        except OSError:
+            self._close_sockets()
+            raise
         for target in (self._accept_control, self._accept_video, self._stream):
             self._spawn(target)
         return self
 
-    def stop(self):
-        self._stop.set()
-        for s in (self._control, self._video, self._udp):
+    def _close_sockets(self):
+        for s in getattr(self, "_sockets", []):
             try:
                 # Wakes a thread blocked in accept at once.
                 s.shutdown(socket.SHUT_RDWR)
             except OSError:
                 pass
             s.close()
+
+    def stop(self):
+        self._stop.set()
+        self._close_sockets()
         with self._lock:
             sessions = list(self.sessions)
             videos = [v for vs in self.video_clients.values() for v in vs]
@@ -251,6 +260,7 @@ class Recorder:
 
     def _listen(self, port):
         s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self._sockets.append(s)
         s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
         s.bind((self.config.address, port))
         s.listen(8)
