@@ -330,7 +330,7 @@ class LiveTest(SimTest):
         rec = self.start(available=0x0003, model=0x0110, recordings=0, udp_port=udp.getsockname()[1])
         c = self.client(rec, client_address)
         c.login()
-        c.send(LIVE, 0x0002)
+        c.send(LIVE, 0x0102)  # channel 9 is not available and is not streamed
         udp.settimeout(3)
         got = []
         while len(got) < 12:
@@ -684,7 +684,8 @@ class CommandLineTest(unittest.TestCase):
         for _ in range(10):
             address = random_address()
             proc = subprocess.Popen([sys.executable, SIM, "--address", address, "--count", "2", "--script", script,
-                                     "--transcript", transcript, "--recordings", "0", "--duration", "20"],
+                                     "--transcript", transcript, "--recordings", "0", "--duration", "20",
+                                     "--rule", '{"on": "CMD_LOG_COUNT", "action": "status", "times": 0}'],
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             line = proc.stdout.readline().decode()
             if line.startswith("dvrsim ready"):
@@ -706,6 +707,7 @@ class CommandLineTest(unittest.TestCase):
         time.sleep(0.5)
         self.assertEqual(c.ask(POLL), (STATUS, 5, b""))
         self.assertEqual(c.ask(POLL), (LIVE, 0x0101, b""))
+        self.assertEqual(c.ask(LOG_COUNT), (STATUS, LOG_COUNT, b""))
         d = Client(second)
         self.addCleanup(d.close)
         self.assertEqual(d.login()[:2], (STATUS, 0x0107))
@@ -715,7 +717,8 @@ class CommandLineTest(unittest.TestCase):
         with open(transcript) as f:
             lines = [json.loads(ln) for ln in f]
         self.assertEqual([(e["address"], e["name"]) for e in lines],
-                         [(address, "CMD_LOGIN")] * 2 + [(address, "CMD_POLL")] * 2 + [(second, "CMD_LOGIN")])
+                         [(address, "CMD_LOGIN")] * 2 + [(address, "CMD_POLL")] * 2
+                         + [(address, "CMD_LOG_COUNT"), (second, "CMD_LOGIN")])
 
 
 if __name__ == "__main__":
