@@ -101,6 +101,7 @@ void one_macroblock(mp4dec_stream_state* st)
     if (is_p && mp4dec_get_bit(r0)) {
         mp4dec_skip_mb(st, mb);
         st->mb_error = 0;
+        if (st->mb_observer) st->mb_observer(st->mb_observer_ctx, st, mb, 1);
     } else {
         u8 cbpc = 0;
         int type = is_p ? mp4dec_lookup_mcbpc_p(r0, &cbpc) : mp4dec_lookup_mcbpc_i(r0, &cbpc);
@@ -110,6 +111,7 @@ void one_macroblock(mp4dec_stream_state* st)
             mb->mb_type = (u8)type;
             mb->cbpc = cbpc;
             st->mb_decoders[type](st, mb);
+            if (st->mb_observer && !st->mb_error && type != 5) st->mb_observer(st->mb_observer_ctx, st, mb, 0);
         }
     }
     ++mb->mb_x;
@@ -377,6 +379,7 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
             } else if (mp4dec_get_bit(r)) {
                 mp4dec_skip_mb(st, mb);
                 st->mb_error = 0;
+                if (st->mb_observer) st->mb_observer(st->mb_observer_ctx, st, mb, 1);
             } else {
                 u8 cbpc = 0;
                 int type = mp4dec_lookup_mcbpc_p(r, &cbpc);
@@ -388,6 +391,7 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
                     if (type == 3 || type == 4) st->part_reader[0] = &part2;
                     st->mb_decoders[type](st, mb);
                     st->part_reader[0] = r;
+                    if (st->mb_observer && !st->mb_error && type != 5) st->mb_observer(st->mb_observer_ctx, st, mb, 0);
                 }
             }
             ++mb->mb_x;
