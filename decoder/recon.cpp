@@ -1,0 +1,222 @@
+// Reconstruction shared by both decoders. Plain C++ with no dependencies; every shortcut below (zero rows,
+// zero columns, DC-only blocks) gives exactly the result of the full arithmetic.
+#include "decoder/recon.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int W1 = 2841;
+constexpr int W2 = 2676;
+constexpr int W3 = 2408;
+constexpr int W5 = 1609;
+constexpr int W6 = 1108;
+constexpr int W7 = 565;
+
+// The one-dimensional kernel; k is the constant term added to x0 * 2048.
+struct Kernel8 {
+    int y[8];
+    Kernel8(int x0, int x1, int x2, int x3, int x4, int x5, int x6, int x7, int k)
+    {
+        const int a = x0 * 2048 + k;
+        const int b = x4 * 2048;
+        const int p = a + b, m = a - b;
+        const int t0 = W2 * x2 + W6 * x6, t1 = W6 * x2 - W2 * x6;
+        const int e0 = p + t0, e3 = p - t0, e1 = m + t1, e2 = m - t1;
+        const int o0 = W1 * x1 + W3 * x3 + W5 * x5 + W7 * x7;
+        const int o1 = W3 * x1 - W7 * x3 - W1 * x5 - W5 * x7;
+        const int o2 = W5 * x1 - W1 * x3 + W7 * x5 + W3 * x7;
+        const int o3 = W7 * x1 - W5 * x3 + W3 * x5 - W1 * x7;
+        y[0] = e0 + o0; y[1] = e1 + o1; y[2] = e2 + o2; y[3] = e3 + o3;
+        y[4] = e3 - o3; y[5] = e2 - o2; y[6] = e1 - o1; y[7] = e0 - o0;
+    }
+};
+
+inline int16_t low16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
+
+inline int16_t clamp_idct(int v) { return static_cast<int16_t>(v < -256 ? -256 : (v > 255 ? 255 : v)); }
+
+inline bool ac_zero(const int16_t *x)
+{
+    return (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0;
+}
+
+void idct_block(int16_t *blk)
+{
+    // Pass 1 stores each row transposed, so pass 2 reads columns as rows.
+    int16_t t[64];
+    for (int r = 0; r < 8; ++r) {
+        const int16_t *x = blk + r * 8;
+        if (ac_zero(x)) {
+            const int16_t v = low16(x[0] * 4);   // ((x0 << 11) + 256) >> 9 without the arithmetic
+            for (int k = 0; k < 8; ++k) t[k * 8 + r] = v;
+            continue;
+        }
+        const Kernel8 q(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], 256);
+        for (int k = 0; k < 8; ++k) t[k * 8 + r] = low16(q.y[k] >> 9);
+    }
+    for (int c = 0; c < 8; ++c) {
+        const int16_t *x = t + c * 8;
+        if (ac_zero(x)) {
+            const int16_t v = clamp_idct((x[0] + 16) >> 5);   // ((x0 + 16) << 11) >> 16
+            for (int k = 0; k < 8; ++k) blk[k * 8 + c] = v;
+            continue;
+        }
+        const Kernel8 q(x[0] + 16, x[1], x[2], x[3], x[4], x[5], x[6], x[7], 0);
+        for (int k = 0; k < 8; ++k) blk[k * 8 + c] = clamp_idct(q.y[k] >> 16);
+    }
+}
+
+inline uint8_t clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+// Prediction functors: P(src, i) for pixel i of the current source row.
+struct Full {
+    static int at(const uint8_t *s, int i, int, int) { return s[i]; }
+};
+struct HalfX {
+    static int at(const uint8_t *s, int i, int, int r) { return (s[i] + s[i + 1] + 1 - r) >> 1; }
+};
+struct HalfY {
+    static int at(const uint8_t *s, int i, int st, int r) { return (s[i] + s[i + st] + 1 - r) >> 1; }
+};
+struct HalfXY {
+    static int at(const uint8_t *s, int i, int st, int r)
+    {
+        return (s[i] + s[i + 1] + s[i + st] + s[i + st + 1] + 2 - r) >> 2;
+    }
+};
+
+template <class P>
+inline void mc_add(const uint8_t *src, const int16_t *res, uint8_t *dst, int r, int ss, int ds)
+{
+    for (int y = 0; y < 8; ++y, src += ss, dst += ds, res += 8)
+        for (int i = 0; i < 8; ++i) dst[i] = clamp255(P::at(src, i, ss, r) + res[i]);
+}
+
+template <class P>
+inline void mc_copy(const uint8_t *src, uint8_t *dst, int r, int ss, int ds)
+{
+    for (int y = 0; y < 8; ++y, src += ss, dst += ds)
+        for (int i = 0; i < 8; ++i) dst[i] = static_cast<uint8_t>(P::at(src, i, ss, r));
+}
+
+inline int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+}  // namespace
+
+extern "C" {
+
+void idct_8x8(int16_t *blocks, int n)
+{
+    for (int i = 0; i < n; ++i) idct_block(blocks + i * MP4DEC_BLOCK_COEFS);
+}
+
+void mp4dec_mc_add_full(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+{
+    mc_add<Full>(s, res, d, r, ss, ds);
+}
+void mp4dec_mc_add_half_x(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+{
+    mc_add<HalfX>(s, res, d, r, ss, ds);
+}
+void mp4dec_mc_add_half_y(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+{
+    mc_add<HalfY>(s, res, d, r, ss, ds);
+}
+void mp4dec_mc_add_half_xy(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+{
+    mc_add<HalfXY>(s, res, d, r, ss, ds);
+}
+void mp4dec_mc_copy_full(const uint8_t *s, const int16_t *, uint8_t *d, int, int ss, int ds)
+{
+    for (int y = 0; y < 8; ++y, s += ss, d += ds) std::memcpy(d, s, 8);
+}
+void mp4dec_mc_copy_half_x(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+{
+    mc_copy<HalfX>(s, d, r, ss, ds);
+}
+void mp4dec_mc_copy_half_y(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+{
+    mc_copy<HalfY>(s, d, r, ss, ds);
+}
+void mp4dec_mc_copy_half_xy(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+{
+    mc_copy<HalfXY>(s, d, r, ss, ds);
+}
+
+const mp4dec_mc_kernel mp4dec_mc_kernel_table[8] = {
+    mp4dec_mc_add_full,  mp4dec_mc_add_half_x,  mp4dec_mc_add_half_y,  mp4dec_mc_add_half_xy,
+    mp4dec_mc_copy_full, mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy,
+};
+
+void mp4dec_mc_inter_blocks(const mp4dec_mc_kernel kernels[8], uint8_t *const ref_block_planes[6],
+                            const mp4dec_plane cur_planes[3], int width, int height, int mb_x, int mb_y,
+                            const int16_t block_mv[6][2], const int16_t *coef, unsigned coded_mask,
+                            int rounding)
+{
+    const int luma_stride = width + 2 * MP4DEC_LUMA_BORDER;
+    const int chroma_stride = luma_stride / 2;
+    for (int b = 0; b < 6; ++b) {
+        const int vx = block_mv[b][0], vy = block_mv[b][1];
+        const int ix = vx >> 1, iy = vy >> 1, hx = vx & 1, hy = vy & 1;
+        int col, row, stride;
+        uint8_t *dst;
+        if (b < 4) {
+            const int bx = 16 * mb_x + 16 + 8 * (b & 1), by = 16 * mb_y + 16 + 8 * (b >> 1);
+            col = clampi(ix + bx, 0, width + 16);
+            row = clampi(iy + by, 0, height + 16);
+            stride = luma_stride;
+            dst = cur_planes[0].base + by * stride + bx;
+        } else {
+            const int bx = 8 * mb_x + 8, by = 8 * mb_y + 8;
+            col = clampi(ix + bx, 0, (width + 16) / 2);
+            row = clampi(iy + by, 0, (height + 16) / 2);
+            stride = chroma_stride;
+            dst = cur_planes[b - 3].base + by * stride + bx;
+        }
+        const uint8_t *src = ref_block_planes[b] + row * stride + col;
+        const bool coded = (coded_mask >> b) & 1;
+        kernels[hx + 2 * hy + (coded ? 0 : 4)](src, coef, dst, rounding, stride, stride);
+        if (coded) coef += MP4DEC_BLOCK_COEFS;
+    }
+}
+
+static void pad_plane(uint8_t *base, int width, int height, int border)
+{
+    const int stride = width + 2 * border;
+    uint8_t *first = base + border * stride;
+    for (int r = 0; r < height; ++r) {
+        uint8_t *row = first + r * stride;
+        std::memset(row, row[border], border);
+        std::memset(row + border + width, row[border + width - 1], border);
+    }
+    const uint8_t *last = first + (height - 1) * stride;
+    for (int r = 0; r < border; ++r) {
+        std::memcpy(base + r * stride, first, stride);
+        std::memcpy(base + (border + height + r) * stride, last, stride);
+    }
+}
+
+void mp4dec_pad_luma(uint8_t *base, int width, int height)
+{
+    pad_plane(base, width, height, MP4DEC_LUMA_BORDER);
+}
+
+void mp4dec_pad_chroma(uint8_t *base, int width, int height)
+{
+    pad_plane(base, width, height, MP4DEC_CHROMA_BORDER);
+}
+
+void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus_8)
+{
+    for (int y = 0; y < 8; ++y, dst += 8 + stride_minus_8, block += 8)
+        for (int i = 0; i < 8; ++i)
+            dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
+}
+
+void mp4dec_clear_block(int16_t *block)
+{
+    std::memset(block, 0, MP4DEC_BLOCK_COEFS * sizeof(int16_t));
+}
+
+}  // extern "C"

@@ -1,0 +1,98 @@
+/* Reconstruction shared by the MPEG-4 and H.263 decoders: the integer 8x8 inverse DCT, the eight
+ * motion-compensation kernels, border padding of reference planes and the intra block store.
+ *
+ * All of it is bit-exact: the integer arithmetic below is part of the decoders' output.
+ *
+ * Planes. A luma plane of a picture of width x height (multiples of 16) carries a replicated border of 16
+ * pixels on every side: stride width + 32, height + 32 rows, picture pixel (r, c) at plane (r + 16, c + 16).
+ * A chroma plane carries a border of 8: stride (width + 32) / 2, (height + 32) / 2 rows, pixel at (r + 8, c + 8).
+ *
+ * Coefficient blocks are 64 int16_t in raster order (row * 8 + column).
+ *
+ * Motion vectors are int16_t per component in half-pel units: integer part v >> 1 (toward minus infinity),
+ * half-pel flag v & 1. */
+#ifndef OVRIN_DECODER_RECON_H
+#define OVRIN_DECODER_RECON_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+enum {
+    MP4DEC_LUMA_BORDER = 16,
+    MP4DEC_CHROMA_BORDER = 8,
+    MP4DEC_BLOCK_COEFS = 64
+};
+
+/* A padded plane as the MPEG-4 stream state keeps it: the border (16 luma, 8 chroma; the stride is the
+ * picture width, or half of it for chroma, plus twice the border), the base of the padded plane (top-left of
+ * the border) and the time of the picture it belongs to. */
+typedef struct mp4dec_plane {
+    uint16_t border;
+    uint8_t *base;
+    uint32_t time;
+} mp4dec_plane;
+
+/* Transforms n consecutive blocks in place; n = 0 does nothing. Callers keep room for n + 1 blocks: the
+ * block after the last one is scratch space and its contents are unspecified afterwards. Results are
+ * clamped to -256 .. 255. */
+void idct_8x8(int16_t *blocks, int n);
+
+/* One 8x8 block of motion compensation. rounding is vop_rounding_type (0 or 1). The add kernels (slots 0-3)
+ * add the residual to the prediction and clamp to 0 .. 255; the copy kernels (slots 4-7) never read it. */
+typedef void (*mp4dec_mc_kernel)(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                                 int src_stride, int dst_stride);
+
+void mp4dec_mc_add_full(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                        int src_stride, int dst_stride);
+void mp4dec_mc_add_half_x(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                          int src_stride, int dst_stride);
+void mp4dec_mc_add_half_y(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                          int src_stride, int dst_stride);
+void mp4dec_mc_add_half_xy(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                           int src_stride, int dst_stride);
+void mp4dec_mc_copy_full(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                         int src_stride, int dst_stride);
+void mp4dec_mc_copy_half_x(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                           int src_stride, int dst_stride);
+void mp4dec_mc_copy_half_y(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                           int src_stride, int dst_stride);
+void mp4dec_mc_copy_half_xy(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
+                            int src_stride, int dst_stride);
+
+/* The eight kernels in slot order, slot = hx + 2 * hy + 4 * (no residual); the MPEG-4 VOL setup copies
+ * them into the stream's mc_kernels. */
+extern const mp4dec_mc_kernel mp4dec_mc_kernel_table[8];
+
+/* Predicts and reconstructs the six blocks of the inter macroblock (mb_x, mb_y) of a width x height picture:
+ * what mp4dec_mc_inter_mb does with the fields of the stream state and the macroblock context.
+ *   kernels           the stream's mc_kernels
+ *   ref_block_planes  per block, the base of the padded reference plane it predicts from (Y, Y, Y, Y, Cb, Cr)
+ *   cur_planes        Y, Cb, Cr of the picture being decoded
+ *   block_mv          per block, (x, y) in half-pel units
+ *   coef              the coded blocks' residuals, packed one after another
+ *   coded_mask        bit b set: block b has a residual
+ * Source positions are clamped into the padded plane, so every vector is legal (unrestricted vectors). */
+void mp4dec_mc_inter_blocks(const mp4dec_mc_kernel kernels[8], uint8_t *const ref_block_planes[6],
+                            const mp4dec_plane cur_planes[3], int width, int height, int mb_x, int mb_y,
+                            const int16_t block_mv[6][2], const int16_t *coef, unsigned coded_mask,
+                            int rounding);
+
+/* Fill the border of a padded plane from its edge pixels; base is the top-left of the border, width and
+ * height the picture part (multiples of 4). */
+void mp4dec_pad_luma(uint8_t *base, int width, int height);
+void mp4dec_pad_chroma(uint8_t *base, int width, int height);
+
+/* Writes 8x8 pixels: values below 0 become 0, others their low 8 bits; dst advances by 8 + stride_minus_8
+ * per row. */
+void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus_8);
+
+void mp4dec_clear_block(int16_t *block);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

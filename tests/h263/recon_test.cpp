@@ -1,0 +1,414 @@
+// Reconstruction: the inverse DCT against a double-precision transform and against a literal, shortcut-free
+// rendering of its integer arithmetic; the motion-compensation kernels, padding and block stores.
+#include "decoder/recon.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OVRIN_SLOW_BUILD 1
+#endif
+#endif
+#ifndef OVRIN_SLOW_BUILD
+#define OVRIN_SLOW_BUILD 0
+#endif
+// The sanitizer build checks memory, not accuracy: it runs a tenth of the random trials.
+constexpr int kTrialScale = OVRIN_SLOW_BUILD ? 10 : 1;
+
+// The integer transform written out once more without any shortcut, in its in-place form: pass 1 writes
+// each block transposed into its successor slot, last block first; pass 2 reads it back.
+void literal_idct(int16_t *blocks, int n)
+{
+    const int W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
+    auto kernel = [&](const int *x, int k, int *y) {
+        int a = x[0] * 2048 + k, b = x[4] * 2048;
+        int p = a + b, m = a - b;
+        int t0 = W2 * x[2] + W6 * x[6], t1 = W6 * x[2] - W2 * x[6];
+        int e0 = p + t0, e3 = p - t0, e1 = m + t1, e2 = m - t1;
+        int o0 = W1 * x[1] + W3 * x[3] + W5 * x[5] + W7 * x[7];
+        int o1 = W3 * x[1] - W7 * x[3] - W1 * x[5] - W5 * x[7];
+        int o2 = W5 * x[1] - W1 * x[3] + W7 * x[5] + W3 * x[7];
+        int o3 = W7 * x[1] - W5 * x[3] + W3 * x[5] - W1 * x[7];
+        y[0] = e0 + o0; y[1] = e1 + o1; y[2] = e2 + o2; y[3] = e3 + o3;
+        y[4] = e3 - o3; y[5] = e2 - o2; y[6] = e1 - o1; y[7] = e0 - o0;
+    };
+    for (int i = n - 1; i >= 0; --i)
+        for (int r = 7; r >= 0; --r) {
+            int x[8], y[8];
+            for (int c = 0; c < 8; ++c) x[c] = blocks[i * 64 + r * 8 + c];
+            kernel(x, 256, y);
+            for (int k = 0; k < 8; ++k) blocks[(i + 1) * 64 + k * 8 + r] = static_cast<int16_t>(y[k] >> 9);
+        }
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 8; ++c) {
+            int x[8], y[8];
+            for (int j = 0; j < 8; ++j) x[j] = blocks[(i + 1) * 64 + c * 8 + j];
+            x[0] += 16;
+            kernel(x, 0, y);
+            for (int k = 0; k < 8; ++k) {
+                int v = y[k] >> 16;
+                blocks[i * 64 + k * 8 + c] = static_cast<int16_t>(v < -256 ? -256 : v > 255 ? 255 : v);
+            }
+        }
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+struct Basis {
+    double v[8][8];
+    Basis()
+    {
+        for (int u = 0; u < 8; ++u)
+            for (int x = 0; x < 8; ++x)
+                v[u][x] = (u == 0 ? std::sqrt(0.125) : 0.5) * std::cos((2 * x + 1) * u * kPi / 16.0);
+    }
+};
+const Basis kBasis;
+double basis(int u, int x) { return kBasis.v[u][x]; }
+
+// Separable double-precision transforms: forward (inverse = false) or inverse.
+void double_dct(const double *in, double *out, bool inverse)
+{
+    double t[64];
+    for (int r = 0; r < 8; ++r)
+        for (int k = 0; k < 8; ++k) {
+            double s = 0;
+            for (int j = 0; j < 8; ++j) s += in[r * 8 + j] * (inverse ? basis(j, k) : basis(k, j));
+            t[r * 8 + k] = s;
+        }
+    for (int c = 0; c < 8; ++c)
+        for (int k = 0; k < 8; ++k) {
+            double s = 0;
+            for (int j = 0; j < 8; ++j) s += t[j * 8 + c] * (inverse ? basis(j, k) : basis(k, j));
+            out[k * 8 + c] = s;
+        }
+}
+
+// Accuracy in the manner of the usual IDCT conformance test: random pixel blocks in [-range, range], forward
+// transformed in double precision, rounded and clipped coefficients, both inverse transforms compared.
+TEST(Idct, AccuracyAgainstDoublePrecision)
+{
+    struct Case { int lo, hi; int sign; };
+    const Case cases[] = {{-256, 255, 1}, {-5, 5, 1}, {-300, 300, 1}, {-256, 255, -1}, {-5, 5, -1}};
+    for (const Case &cs : cases) {
+        std::mt19937 rng(1234 + cs.hi);
+        std::uniform_int_distribution<int> pix(cs.lo, cs.hi);
+        const int trials = 10000 / kTrialScale;
+        double err_sum[64] = {}, sq_sum[64] = {};
+        int peak = 0;
+        for (int t = 0; t < trials; ++t) {
+            double in[64], coef[64], ref[64];
+            for (double &v : in) v = cs.sign * pix(rng);
+            double_dct(in, coef, false);
+            int16_t blk[128] = {};
+            for (int i = 0; i < 64; ++i) {
+                double c = std::round(coef[i]);
+                c = c < -2048 ? -2048 : c > 2047 ? 2047 : c;
+                blk[i] = static_cast<int16_t>(c);
+                coef[i] = c;
+            }
+            double_dct(coef, ref, true);
+            idct_8x8(blk, 1);
+            for (int i = 0; i < 64; ++i) {
+                double r = std::round(ref[i]);
+                r = r < -256 ? -256 : r > 255 ? 255 : r;
+                const int e = blk[i] - static_cast<int>(r);
+                peak = std::max(peak, std::abs(e));
+                err_sum[i] += e;
+                sq_sum[i] += e * e;
+            }
+        }
+        double worst_mean = 0, worst_mse = 0, total_mse = 0, total_mean = 0;
+        for (int i = 0; i < 64; ++i) {
+            worst_mean = std::max(worst_mean, std::fabs(err_sum[i] / trials));
+            worst_mse = std::max(worst_mse, sq_sum[i] / trials);
+            total_mse += sq_sum[i] / trials / 64;
+            total_mean += err_sum[i] / trials / 64;
+        }
+        SCOPED_TRACE(testing::Message() << "range " << cs.lo << ".." << cs.hi << " sign " << cs.sign);
+        EXPECT_LE(peak, 1);
+        EXPECT_LE(worst_mse, 0.06);
+        EXPECT_LE(total_mse, 0.02);
+        EXPECT_LE(worst_mean, 0.015);
+        EXPECT_LE(std::fabs(total_mean), 0.0015);
+    }
+}
+
+// The optimised transform must equal the literal arithmetic, including the 16-bit wrap of pass 1.
+TEST(Idct, BitExactWithLiteralArithmetic)
+{
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> big(-2048, 2047), small(-40, 40), pos(0, 63), cnt(0, 12);
+    for (int t = 0; t < 3000; ++t) {
+        const int n = 1 + t % 6;
+        std::vector<int16_t> a((n + 1) * 64, 0);
+        for (int i = 0; i < n; ++i) {
+            int16_t *b = a.data() + i * 64;
+            switch (t % 4) {
+            case 0: for (int k = 0; k < 64; ++k) b[k] = static_cast<int16_t>(big(rng)); break;
+            case 1: for (int k = cnt(rng); k > 0; --k) b[pos(rng)] = static_cast<int16_t>(small(rng)); break;
+            case 2: b[0] = static_cast<int16_t>(big(rng)); break;
+            default: for (int k = cnt(rng); k > 0; --k) b[pos(rng)] = static_cast<int16_t>(big(rng)); break;
+            }
+        }
+        std::vector<int16_t> b = a;
+        idct_8x8(a.data(), n);
+        literal_idct(b.data(), n);
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * 64 * sizeof(int16_t))) << "trial " << t;
+    }
+}
+
+TEST(Idct, EdgeCases)
+{
+    // Count 0 touches nothing, the scratch block included.
+    int16_t blk[128];
+    for (int i = 0; i < 128; ++i) blk[i] = static_cast<int16_t>(i * 37 - 900);
+    int16_t copy[128];
+    std::memcpy(copy, blk, sizeof blk);
+    idct_8x8(blk, 0);
+    EXPECT_EQ(0, std::memcmp(copy, blk, sizeof blk));
+
+    // A DC-only block gives (D + 4) >> 3 everywhere, clamped to -256 .. 255.
+    struct Dc { int d, expect; };
+    const Dc dcs[] = {{8, 1}, {-2048, -256}, {0, 0}, {3, 0}, {4, 1}, {-4, 0}, {-5, -1}, {1024, 128},
+                      {2040, 255}, {2047, 255}, {-2047, -256}, {2200, 255}};
+    for (const Dc &c : dcs) {
+        int16_t b[128] = {};
+        b[0] = static_cast<int16_t>(c.d);
+        idct_8x8(b, 1);
+        for (int i = 0; i < 64; ++i) ASSERT_EQ(c.expect, b[i]) << "DC " << c.d << " at " << i;
+    }
+
+    // Rows of +-2048 overflow the 16-bit intermediate; both passes follow the stored low 16 bits.
+    for (int sign : {1, -1}) {
+        int16_t a[128] = {}, b[128] = {};
+        for (int i = 0; i < 64; ++i) a[i] = b[i] = static_cast<int16_t>(sign * ((i / 8) % 2 ? -2048 : 2048));
+        idct_8x8(a, 1);
+        literal_idct(b, 1);
+        EXPECT_EQ(0, std::memcmp(a, b, 64 * sizeof(int16_t)));
+        int16_t c[128] = {};
+        for (int i = 0; i < 64; ++i) c[i] = static_cast<int16_t>(sign * 2048);
+        int16_t d[128];
+        std::memcpy(d, c, sizeof c);
+        idct_8x8(c, 1);
+        literal_idct(d, 1);
+        EXPECT_EQ(0, std::memcmp(c, d, 64 * sizeof(int16_t)));
+    }
+}
+
+// Reference prediction for one pixel of a kernel slot.
+int predict(const uint8_t *s, int stride, int x, int y, int slot, int r)
+{
+    const uint8_t *p = s + y * stride + x;
+    switch (slot & 3) {
+    case 0: return p[0];
+    case 1: return (p[0] + p[1] + 1 - r) >> 1;
+    case 2: return (p[0] + p[stride] + 1 - r) >> 1;
+    default: return (p[0] + p[1] + p[stride] + p[stride + 1] + 2 - r) >> 2;
+    }
+}
+
+TEST(McKernels, AllSlotsBothRoundingTypes)
+{
+    std::mt19937 rng(99);
+    std::uniform_int_distribution<int> px(0, 255), res(-300, 300);
+    const int ss = 24, ds = 40;
+    for (int t = 0; t < 200; ++t) {
+        uint8_t src[ss * 10];
+        for (uint8_t &v : src) v = static_cast<uint8_t>(px(rng));
+        int16_t residual[64];
+        for (int16_t &v : residual) v = static_cast<int16_t>(res(rng));
+        for (int slot = 0; slot < 8; ++slot)
+            for (int r = 0; r < 2; ++r) {
+                uint8_t dst[ds * 8];
+                std::memset(dst, 0xA5, sizeof dst);
+                mp4dec_mc_kernel_table[slot](src, slot < 4 ? residual : nullptr, dst, r, ss, ds);
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < ds; ++x) {
+                        if (x >= 8) {
+                            ASSERT_EQ(0xA5, dst[y * ds + x]) << "wrote outside the block";
+                            continue;
+                        }
+                        int v = predict(src, ss, x, y, slot, r);
+                        if (slot < 4) v = std::min(255, std::max(0, v + residual[y * 8 + x]));
+                        ASSERT_EQ(v, dst[y * ds + x]) << "slot " << slot << " r " << r;
+                    }
+            }
+    }
+}
+
+TEST(McKernels, RoundingAndClampCases)
+{
+    struct Case { int slot, r; uint8_t a, b, c, d; int16_t residual; int expect; };
+    const Case cases[] = {
+        {5, 1, 10, 11, 0, 0, 0, 10},    // (10 + 11 + 0) >> 1
+        {5, 0, 10, 11, 0, 0, 0, 11},    // (10 + 11 + 1) >> 1
+        {6, 1, 10, 0, 11, 0, 0, 10},
+        {6, 0, 10, 0, 11, 0, 0, 11},
+        {7, 0, 10, 11, 11, 11, 0, 11},  // (43 + 2) >> 2
+        {7, 1, 10, 10, 11, 11, 0, 10},  // (42 + 1) >> 2
+        {7, 0, 10, 10, 11, 11, 0, 11},  // (42 + 2) >> 2
+        {7, 0, 10, 10, 10, 11, 0, 10},  // (41 + 2) >> 2
+        {0, 0, 250, 0, 0, 0, 10, 255},  // clamped above
+        {1, 0, 5, 6, 0, 0, -20, 0},     // clamped below
+        {3, 1, 100, 101, 102, 103, 5, 106},
+    };
+    for (const Case &c : cases) {
+        uint8_t src[16 * 9];
+        for (int y = 0; y < 9; ++y)
+            for (int x = 0; x < 16; ++x)
+                src[y * 16 + x] = (y % 2 == 0) ? (x % 2 == 0 ? c.a : c.b) : (x % 2 == 0 ? c.c : c.d);
+        int16_t residual[64];
+        for (int16_t &v : residual) v = c.residual;
+        uint8_t dst[64];
+        mp4dec_mc_kernel_table[c.slot](src, residual, dst, c.r, 16, 8);
+        EXPECT_EQ(c.expect, dst[0]) << "slot " << c.slot << " r " << c.r;
+    }
+}
+
+// A padded 48x32 picture with a recognisable pattern, its reference and current planes.
+struct Pictures {
+    static constexpr int W = 48, H = 32;
+    std::vector<uint8_t> ry, rcb, rcr, cy, ccb, ccr;
+    mp4dec_plane cur[3];
+    uint8_t *ref_blocks[6];
+    Pictures()
+        : ry((W + 32) * (H + 32)), rcb((W + 32) / 2 * (H + 32) / 2), rcr(rcb.size()), cy(ry.size()),
+          ccb(rcb.size()), ccr(rcb.size())
+    {
+        const int ls = W + 32, cs = ls / 2;
+        for (int r = 0; r < H; ++r)
+            for (int c = 0; c < W; ++c) ry[(r + 16) * ls + c + 16] = static_cast<uint8_t>(r * 7 + c * 3);
+        for (int r = 0; r < H / 2; ++r)
+            for (int c = 0; c < W / 2; ++c) {
+                rcb[(r + 8) * cs + c + 8] = static_cast<uint8_t>(100 + r * 5 - c);
+                rcr[(r + 8) * cs + c + 8] = static_cast<uint8_t>(30 + r + c * 9);
+            }
+        mp4dec_pad_luma(ry.data(), W, H);
+        mp4dec_pad_chroma(rcb.data(), W / 2, H / 2);
+        mp4dec_pad_chroma(rcr.data(), W / 2, H / 2);
+        cur[0] = {16, cy.data(), 0};
+        cur[1] = {8, ccb.data(), 0};
+        cur[2] = {8, ccr.data(), 0};
+        for (int b = 0; b < 4; ++b) ref_blocks[b] = ry.data();
+        ref_blocks[4] = rcb.data();
+        ref_blocks[5] = rcr.data();
+    }
+    int ref_y(int r, int c) const  // unlimited edge extension of the reference luma
+    {
+        r = std::min(H - 1, std::max(0, r));
+        c = std::min(W - 1, std::max(0, c));
+        return ry[(r + 16) * (W + 32) + c + 16];
+    }
+    int cur_y(int r, int c) const { return cy[(r + 16) * (W + 32) + c + 16]; }
+};
+
+TEST(Padding, BorderHoldsEdgePixels)
+{
+    Pictures p;
+    const int ls = Pictures::W + 32;
+    for (int r = -16; r < Pictures::H + 16; ++r)
+        for (int c = -16; c < Pictures::W + 16; ++c)
+            ASSERT_EQ(p.ref_y(r, c), p.ry[(r + 16) * ls + c + 16]) << r << "," << c;
+    const int cs = ls / 2;
+    for (int r = -8; r < Pictures::H / 2 + 8; ++r)
+        for (int c = -8; c < Pictures::W / 2 + 8; ++c) {
+            const int rr = std::min(Pictures::H / 2 - 1, std::max(0, r));
+            const int cc = std::min(Pictures::W / 2 - 1, std::max(0, c));
+            ASSERT_EQ(p.rcb[(rr + 8) * cs + cc + 8], p.rcb[(r + 8) * cs + c + 8]);
+        }
+}
+
+TEST(InterMacroblock, FarVectorsReadTheEdgeAndUncodedBlocksArePurePredictions)
+{
+    struct Case { int mbx, mby, vx, vy; };
+    // Whole-sample vectors 100 and 16 pixels left (and beyond the other edges) give the same pixels.
+    const Case cases[] = {{0, 0, -200, 0}, {0, 0, -32, 0}, {2, 1, 300, 10}, {1, 1, 0, -400},
+                          {2, 1, 0, 500}, {1, 0, -1000, -1000}, {1, 1, 7, -3}};
+    for (const Case &c : cases) {
+        Pictures p;
+        int16_t mv[6][2];
+        for (int b = 0; b < 4; ++b) { mv[b][0] = static_cast<int16_t>(c.vx); mv[b][1] = static_cast<int16_t>(c.vy); }
+        mv[4][0] = mv[5][0] = static_cast<int16_t>(c.vx / 2);
+        mv[4][1] = mv[5][1] = static_cast<int16_t>(c.vy / 2);
+        mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, p.ref_blocks, p.cur, Pictures::W, Pictures::H, c.mbx,
+                               c.mby, mv, nullptr, 0, 0);
+        const int ix = c.vx >> 1, iy = c.vy >> 1, hx = c.vx & 1, hy = c.vy & 1;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x) {
+                // Clamping the block start keeps within-block offsets, so compare with a clamped origin.
+                const int r0 = std::min(Pictures::H, std::max(-16, 16 * c.mby + (y & 8) + iy)) + (y & 7);
+                const int c0 = std::min(Pictures::W, std::max(-16, 16 * c.mbx + (x & 8) + ix)) + (x & 7);
+                const int a = p.ref_y(r0, c0), b = p.ref_y(r0, c0 + 1), cc = p.ref_y(r0 + 1, c0),
+                          d = p.ref_y(r0 + 1, c0 + 1);
+                const int expect = hx && hy ? (a + b + cc + d + 2) >> 2 : hx ? (a + b + 1) >> 1
+                                   : hy ? (a + cc + 1) >> 1 : a;
+                ASSERT_EQ(expect, p.cur_y(16 * c.mby + y, 16 * c.mbx + x))
+                    << "mv " << c.vx << "," << c.vy << " at " << x << "," << y;
+            }
+    }
+    // -200 and -32 half-pels (100 and 16 pixels left of the picture) predict the same block.
+    Pictures a, b;
+    int16_t mva[6][2] = {{-200, 0}, {-200, 0}, {-200, 0}, {-200, 0}, {-100, 0}, {-100, 0}};
+    int16_t mvb[6][2] = {{-32, 0}, {-32, 0}, {-32, 0}, {-32, 0}, {-16, 0}, {-16, 0}};
+    mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, a.ref_blocks, a.cur, Pictures::W, Pictures::H, 0, 1, mva,
+                           nullptr, 0, 0);
+    mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, b.ref_blocks, b.cur, Pictures::W, Pictures::H, 0, 1, mvb,
+                           nullptr, 0, 0);
+    EXPECT_EQ(a.cy, b.cy);
+    EXPECT_EQ(a.ccb, b.ccb);
+    EXPECT_EQ(a.ccr, b.ccr);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(a.ref_y(16 + y, 0), a.cur_y(16 + y, x));
+}
+
+TEST(InterMacroblock, PackedResidualsGoToCodedBlocksOnly)
+{
+    Pictures p;
+    int16_t mv[6][2] = {};
+    // Blocks 1 and 5 coded: their residuals are packed in coef[0] and coef[64].
+    std::vector<int16_t> coef(128);
+    for (int i = 0; i < 64; ++i) { coef[i] = 20; coef[64 + i] = -300; }
+    mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, p.ref_blocks, p.cur, Pictures::W, Pictures::H, 1, 0, mv,
+                           coef.data(), (1u << 1) | (1u << 5), 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int pred = p.ref_y(y, 16 + x);
+            const int expect = (x >= 8 && y < 8) ? std::min(255, pred + 20) : pred;
+            ASSERT_EQ(expect, p.cur_y(y, 16 + x));
+        }
+    const int cs = (Pictures::W + 32) / 2;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const int o = (y + 8) * cs + 8 + 8 + x;
+            ASSERT_EQ(p.rcb[o], p.ccb[o]);
+            ASSERT_EQ(0, p.ccr[o]);
+        }
+}
+
+TEST(BlockStore, IntraStoreAndClear)
+{
+    int16_t blk[64];
+    const int16_t values[] = {-1, -256, 0, 1, 127, 128, 255};
+    for (int i = 0; i < 64; ++i) blk[i] = values[i % 7];
+    uint8_t dst[8 * 20];
+    std::memset(dst, 0x5A, sizeof dst);
+    mp4dec_put_intra_block(blk, dst, 12);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 20; ++x) {
+            if (x >= 8) { ASSERT_EQ(0x5A, dst[y * 20 + x]); continue; }
+            const int v = blk[y * 8 + x];
+            ASSERT_EQ(v < 0 ? 0 : v, dst[y * 20 + x]);
+        }
+    mp4dec_clear_block(blk);
+    for (int16_t v : blk) EXPECT_EQ(0, v);
+}
+
+}  // namespace
