@@ -8,6 +8,8 @@
 #include "link/FrameHeader.h"
 #include "link/ModelCheck.h"
 #include "link/RemoteFileList.h"
+#include "link/RemoteIndex.h"
+#include "link/SessionLogic.h"
 #include "link/Replies.h"
 #include "link/ReplyStream.h"
 
@@ -16,6 +18,7 @@ struct Sink : IReplySink {
     CReplyStream* stream;
     CRemoteFileList list;
     uint16_t generation = 1;
+    CRecordIndex index;
     void OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length) override
     {
         std::vector<uint8_t> copy(body, body + length);  // exact bounds for the sanitizer
@@ -26,7 +29,10 @@ struct Sink : IReplySink {
         switch (command) {
         case 0x0001: CheckDvrModel(site, parameter, copy.data(), length); generation = site.generationFlag; break;
         case 0x0107: { uint8_t b[8]; list.Begin(uint16_t(parameter % 512), b); break; }
-        case 0x0108: ParseFileInfo(copy.data(), length, &info); break;
+        case 0x0108:
+            if (ParseFileInfo(copy.data(), length, &info))
+                index.Init(info.fileLength, info.entryCount % 4096, info.lastBlockOffset);
+            break;
         case 0x010A: ParseLogCount(copy.data(), length, &count); break;
         case 0x010B: ParseLogPage(copy.data(), length, &page); break;
         default: break;
@@ -43,11 +49,13 @@ struct Sink : IReplySink {
             list.Shuffle([]() -> uint32_t { return 7; });
             list.Sort();
         }
-        IndexBlockView block;
-        if (command == 0x0202 && ParseIndexBlock(view, &block)) {
-            volatile uint8_t last = block.entries[4 * size_t(block.count) - 1];
-            (void)last;
-        }
+        uint32_t nextOffset;
+        if (command == 0x0202 && index.m_pEntries != nullptr)
+            TakeIndexChunk(index, view, &nextOffset);
+        PlaybackFrameHeader header;
+        uint8_t body[12];
+        if (command == 0x0203 && BuildPlaybackHeader(index, view, &header))
+            BuildFrameRequest(index, view.entry, false, body);
         if (length & 1)
             stream->Reset();
     }
