@@ -1,0 +1,111 @@
+"""Recordings as a recorder keeps them: segments of frames, each closed by a signed index block, and the list
+records that describe them."""
+
+import datetime
+import struct
+
+from .sign import Signer
+
+BLOCK_HEAD = struct.Struct("<16sIII")
+END_ENTRY_MARK = 0xFFFF
+TIME_POSITIONS = 160
+MAX_BLOCK_ENTRIES = 16376
+
+
+class Recording:
+    def __init__(self, name, disk, start, end, label, data, block_offsets, entry_count, channels):
+        self.name = name
+        self.disk = disk
+        self.start = start
+        self.end = end
+        self.label = label
+        self.data = data
+        self.block_offsets = block_offsets
+        self.entry_count = entry_count
+        self.channels = channels
+
+    @property
+    def last_block(self):
+        return self.block_offsets[-1]
+
+    def file_info(self):
+        return struct.pack("<III", len(self.data), self.entry_count, self.last_block)
+
+    def index_block(self, offset):
+        """The index block stored at offset, or None when no block starts there."""
+        if offset not in self.block_offsets:
+            return None
+        count = struct.unpack_from("<I", self.data, offset + 20)[0]
+        return self.data[offset:offset + 28 + 4 * count]
+
+    def record48(self):
+        rec = bytearray(48)
+        name = self.name.encode("ascii")[:16]
+        rec[0:len(name)] = name
+        times = "%s - %s" % (self.start.strftime("%H:%M:%S"), self.end.strftime("%H:%M:%S"))
+        rec[16:35] = times.encode("ascii")
+        rec[35:44] = ("  " + self.label.ljust(6)[:6] + " ").encode("ascii")
+        rec[44] = self.disk
+        rec[45] = len(self.channels)
+        return bytes(rec)
+
+    def record44(self):
+        """The narrower record of older recorders: no room for the last three characters of the time range."""
+        rec = self.record48()
+        return rec[0:32] + rec[35:44] + b" " + bytes([rec[44], rec[45]])
+
+
+def build_file(tracks, rounds_per_segment, segments, fixed_text, key_code):
+    """tracks: list of (channel, stream).  Every round adds the next frame of each track; a segment holds
+    rounds_per_segment rounds.  Returns (file bytes, index block offsets, entry count)."""
+    signer = Signer(fixed_text, key_code)
+    out = bytearray()
+    offsets = []
+    previous = 0
+    cumulative = 0
+    total_rounds = rounds_per_segment * segments
+    positions = {channel: 0 for channel, _ in tracks}
+    for segment in range(segments):
+        entries = bytearray()
+        for r in range(rounds_per_segment):
+            round_number = segment * rounds_per_segment + r
+            time_position = round_number * TIME_POSITIONS // total_rounds
+            for channel, stream in tracks:
+                frame = stream.frames[positions[channel] % len(stream.frames)]
+                positions[channel] += 1
+                if len(frame.data) > 0xFFFF:
+                    raise ValueError("a recorded frame holds at most 65,535 bytes")
+                flags = (channel & 0x0F) | (0x10 if frame.key else 0) | (0x80 if stream.wide else 0)
+                entries += struct.pack("<BBH", flags, time_position, len(frame.data))
+                out += frame.data
+                signer.add_frame(frame.data)
+        count = len(entries) // 4 + 1
+        if count > MAX_BLOCK_ENTRIES:
+            raise ValueError("too many frames in one segment")
+        size = 28 + 4 * count
+        entries += struct.pack("<BBH", 0xFF, 0xFF, size)
+        cumulative += count
+        offset = len(out)
+        out += BLOCK_HEAD.pack(signer.final(), previous, count, cumulative) + entries
+        offsets.append(offset)
+        previous = offset
+    return bytes(out), offsets, cumulative
+
+
+def recording_list(count, tracks, fixed_text, key_code, rounds_per_segment=20, segments=2):
+    """count recordings, one every seven hours from the first of December, their files built from the tracks.
+    Files are shared between recordings of the same shape, so long lists stay cheap."""
+    base = datetime.datetime(2026, 12, 1, 8, 0, 0)
+    files = {}
+    result = []
+    for i in range(count):
+        shape = i % 3
+        if shape not in files:
+            files[shape] = build_file(tracks, rounds_per_segment + 10 * shape, segments, fixed_text, key_code)
+        data, offsets, entries = files[shape]
+        start = base + datetime.timedelta(hours=7 * i)
+        end = start + datetime.timedelta(minutes=59, seconds=59)
+        label = "AlarmB" if i % 4 == 3 else ""
+        result.append(Recording(start.strftime("%Y%m%d%H%M%S"), i % 2, start, end, label, data, offsets,
+                                entries, [c for c, _ in tracks]))
+    return result
