@@ -56,7 +56,7 @@ struct Stored {
 };
 using Segments = std::vector<std::vector<Stored>>;
 
-std::string SpecJson(const Segments& segs, int seed, long cut = -1)
+std::string LayoutJson(const Segments& segs, int seed, long cut = -1)
 {
     std::ostringstream s;
     s << "{\"seed\": " << seed << ", \"segments\": [";
@@ -98,7 +98,7 @@ Opened OpenRecording(TempFile& t)
 TEST(Interop, PythonRecordingLoadsAndChecksHere)
 {
     TempFile file("py");
-    const PyRun made = Python("make '" + file.path() + "' --key-code 7E-01-C4 --spec " + SpecJson(kSegs, 3));
+    const PyRun made = Python("make '" + file.path() + "' --key-code 7E-01-C4 --layout " + LayoutJson(kSegs, 3));
     ASSERT_EQ(made.status, 0) << made.out;
     auto o = OpenRecording(file);
     ASSERT_TRUE(o.ok);
@@ -139,7 +139,7 @@ TEST(Interop, PythonCutCopyShowsItsWholeBlocksOnly)
     const long afterFirst = 100 + 28 + 8;  // the first segment with its block
     for (long cut : {afterFirst + 100, afterFirst + 0xFFFB}) {
         SCOPED_TRACE(cut);
-        const PyRun made = Python("make '" + file.path() + "' --spec " + SpecJson(big, 5, cut));
+        const PyRun made = Python("make '" + file.path() + "' --layout " + LayoutJson(big, 5, cut));
         ASSERT_EQ(made.status, 0) << made.out;
         auto o = OpenRecording(file);
         ASSERT_TRUE(o.ok);
@@ -152,7 +152,7 @@ TEST(Interop, PythonCutCopyShowsItsWholeBlocksOnly)
 TEST(Interop, WrittenHereChecksInPython)
 {
     TempFile src("pysrc"), out("cxxout");
-    ASSERT_EQ(Python("make '" + src.path() + "' --key-code 00-11-22 --spec " + SpecJson(kSegs, 9)).status, 0);
+    ASSERT_EQ(Python("make '" + src.path() + "' --key-code 00-11-22 --layout " + LayoutJson(kSegs, 9)).status, 0);
     auto o = OpenRecording(src);
     ASSERT_TRUE(o.ok);
     CRecordWriter w;
@@ -203,7 +203,7 @@ TEST(Interop, SaveAllCutHereReadsInPython)
 {
     TempFile src("pyall"), out("cxxall");
     const Segments big = {{{0x10, 0, 100}}, {{0x10, 1, 40000}, {0x10, 2, 40000}}};
-    ASSERT_EQ(Python("make '" + src.path() + "' --spec " + SpecJson(big, 2)).status, 0);
+    ASSERT_EQ(Python("make '" + src.path() + "' --layout " + LayoutJson(big, 2)).status, 0);
     auto o = OpenRecording(src);
     ASSERT_TRUE(o.ok);
     const auto bytes = src.ReadAll();

@@ -3,7 +3,7 @@
 
 A peer of the program's recording code: it shares nothing with it, so a mistake on one side shows on the other.
 
-  recfixture.py make OUT --spec JSON [--key-code K] [--fixed-text T]
+  recfixture.py make OUT --layout JSON [--key-code K] [--fixed-text T]
       Writes a signed recording. JSON: {"segments": [[[channel_flags, time, size], ...], ...],
       "seed": int, "cut": bytes}; "cut" makes a cut whole-file copy ending in its tail length word.
   recfixture.py verify FILE [--key-code K] [--fixed-text T]
@@ -280,10 +280,10 @@ def summary(data, key_code, fixed_text):
 # ---- commands -----------------------------------------------------------------------------------------------
 
 def cmd_make(args):
-    spec = json.loads(args.spec)
-    data, blocks = make_recording(spec["segments"], args.key_code, args.fixed_text, spec.get("seed", 1))
-    if "cut" in spec:
-        data = cut_copy(data, blocks, spec["cut"])
+    layout = json.loads(args.layout)
+    data, blocks = make_recording(layout["segments"], args.key_code, args.fixed_text, layout.get("seed", 1))
+    if "cut" in layout:
+        data = cut_copy(data, blocks, layout["cut"])
     with open(args.out, "wb") as f:
         f.write(data)
     print(json.dumps({"length": len(data), "blocks": [list(b) for b in blocks]}))
@@ -397,7 +397,7 @@ def main():
         c = sub.add_parser(name)
         c.add_argument("out" if name == "make" else "file")
         if name == "make":
-            c.add_argument("--spec", required=True)
+            c.add_argument("--layout", required=True)
         c.add_argument("--key-code", default=DEFAULT_KEY_CODE)
         c.add_argument("--fixed-text", default=FIXED_TEXT)
     sub.add_parser("selftest")
