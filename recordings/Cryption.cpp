@@ -122,7 +122,7 @@ bool CCryption::VerifyFile(const CRecordIndex& index, std::FILE* file, const std
                 break;
             got += uint32_t(r);
         }
-        std::memset(buffer.data() + got, 0, buffer.size() - got);
+        std::memset(buffer.data() + got, 0, want - got);
         if (span > want)
             recio::SeekBy(fd, int64_t(span - want));
         if (CRecordIndex::IsBlockEnd(e)) {

@@ -55,7 +55,6 @@ constexpr uint32_t kBlockHeaderSize = 28;
 // The block end entry stores the block size in 16 bits: 28 + 4 * 16376 = 65532 is the largest that fits.
 constexpr uint32_t kMaxBlockEntries = 16376;
 constexpr uint32_t kMaxFrameSize = 0xFFFF;
-constexpr int kTimePositions = 160;
 
 inline uint32_t BlockSize(uint32_t count) { return kBlockHeaderSize + 4 * count; }
 

@@ -1,0 +1,412 @@
+#!/usr/bin/env python3
+"""Recording fixtures, written and checked from the file layout alone (standard library only).
+
+A peer of the program's recording code: it shares nothing with it, so a mistake on one side shows on the other.
+
+  recfixture.py make OUT --layout JSON [--key-code K] [--fixed-text T]
+      Writes a signed recording. JSON: {"segments": [[[channel_flags, time, size], ...], ...],
+      "seed": int, "cut": bytes}; "cut" makes a cut whole-file copy ending in its tail length word.
+  recfixture.py verify FILE [--key-code K] [--fixed-text T]
+      Prints the file's index summary and signature verdict as key=value lines.
+      Exit 0: signatures match, 1: they do not, 2: not a recording.
+  recfixture.py selftest
+  recfixture.py check-recinfo RECINFO
+      Runs the command-line summary tool over generated files and compares its report with this one.
+"""
+import argparse
+import hashlib
+import json
+import math
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+
+FIXED_TEXT = "OvrinRecordSeal-2026"   # the program's built-in default
+DEFAULT_KEY_CODE = "5A-3C-96"         # the program's built-in default
+END_TIME = 0xFFFF
+
+
+# ---- MD5 compression and the sparse, chained digest ---------------------------------------------------------
+
+_K = [int(abs(math.sin(i + 1)) * 2 ** 32) & 0xFFFFFFFF for i in range(64)]
+_S = [7, 12, 17, 22] * 4 + [5, 9, 14, 20] * 4 + [4, 11, 16, 23] * 4 + [6, 10, 15, 21] * 4
+_INIT = (0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476)
+
+
+def _rotl(x, s):
+    x &= 0xFFFFFFFF
+    return ((x << s) | (x >> (32 - s))) & 0xFFFFFFFF
+
+
+def md5_compress(state, block):
+    assert len(block) == 64
+    m = struct.unpack("<16I", block)
+    a, b, c, d = state
+    for i in range(64):
+        if i < 16:
+            f, g = (b & c) | (~b & d), i
+        elif i < 32:
+            f, g = (d & b) | (~d & c), (5 * i + 1) % 16
+        elif i < 48:
+            f, g = b ^ c ^ d, (3 * i + 5) % 16
+        else:
+            f, g = c ^ (b | (~d & 0xFFFFFFFF)), (7 * i) % 16
+        a, d, c, b = d, c, b, (b + _rotl(a + (f & 0xFFFFFFFF) + _K[i] + m[g], _S[i])) & 0xFFFFFFFF
+    return tuple((x + y) & 0xFFFFFFFF for x, y in zip(state, (a, b, c, d)))
+
+
+def md5_plain(message):
+    """Ordinary MD5 over the compression function above (checked against hashlib)."""
+    data = message + b"\x80" + b"\0" * ((55 - len(message)) % 64) + struct.pack("<Q", 8 * len(message))
+    state = _INIT
+    for at in range(0, len(data), 64):
+        state = md5_compress(state, data[at:at + 64])
+    return struct.pack("<4I", *state)
+
+
+class RC4:
+    def __init__(self, key):
+        s = list(range(256))
+        j = 0
+        key = key[:256]
+        for i in range(256):
+            j = (j + s[i] + key[i % len(key)]) & 0xFF
+            s[i], s[j] = s[j], s[i]
+        self.s, self.i, self.j = s, 0, 0
+
+    def crypt(self, data):
+        s, out = self.s, bytearray(data)
+        for n in range(len(out)):
+            self.i = (self.i + 1) & 0xFF
+            self.j = (self.j + s[self.i]) & 0xFF
+            s[self.i], s[self.j] = s[self.j], s[self.i]
+            out[n] ^= s[(s[self.i] + s[self.j]) & 0xFF]
+        return bytes(out)
+
+
+def key_text(key_code, fixed_text):
+    pairs = [key_code[p:p + 2] for p in (0, 3, 6)]
+    return (fixed_text + "".join(p.rjust(2) for p in pairs)).encode("latin-1")
+
+
+class Signer:
+    """The digest of a recording: of each frame only the first 64 bytes of every 512 are compressed, but all
+    of its whole 64-byte blocks count; at each block the pad goes in and the state is enciphered."""
+
+    def __init__(self, key_code, fixed_text):
+        self.rc4 = RC4(key_text(key_code, fixed_text))
+        self.state = _INIT
+        self.bits = 0
+
+    def frame(self, data):
+        blocks = len(data) // 64
+        self.bits += 512 * blocks
+        for at in range(0, 64 * blocks, 512):
+            self.state = md5_compress(self.state, data[at:at + 64])
+
+    def close_segment(self):
+        pad = b"\x80" + b"\0" * 55 + struct.pack("<Q", self.bits & 0xFFFFFFFFFFFFFFFF)
+        self.frame(pad)
+        return self.rc4.crypt(struct.pack("<4I", *self.state))
+
+
+# ---- writing ------------------------------------------------------------------------------------------------
+
+def frame_bytes(seed, number, size):
+    x = (seed * 2654435761 + number * 40503 + 1) & 0xFFFFFFFF
+    out = bytearray(size)
+    for k in range(size):
+        x = (x * 1103515245 + 12345) & 0xFFFFFFFF
+        out[k] = x >> 16 & 0xFF
+    return bytes(out)
+
+
+def make_recording(segments, key_code, fixed_text, seed=1):
+    """Returns the bytes and a list of block descriptions (offset, end, cumulative count)."""
+    out = bytearray()
+    signer = Signer(key_code, fixed_text)
+    previous = cumulative = number = 0
+    blocks = []
+    for seg in segments:
+        entries = bytearray()
+        for channel_flags, time, size in seg:
+            data = frame_bytes(seed, number, size)
+            number += 1
+            out += data
+            signer.frame(data)
+            entries += struct.pack("<BBH", channel_flags, time, size)
+        count = len(seg) + 1
+        assert count <= 16376
+        entries += struct.pack("<BBH", 0xFF, 0xFF, 28 + 4 * count)
+        cumulative += count
+        at = len(out)
+        out += signer.close_segment() + struct.pack("<3I", previous, count, cumulative) + entries
+        blocks.append((at, len(out), cumulative))
+        previous = at
+    return bytes(out), blocks
+
+
+def tail_word(cut, blocks):
+    """The word for a copy cut after `cut` bytes: it points back at the end of the last block the cut keeps
+    whole. A word ending in 0xFFFF would read as a block end entry, so one byte less is kept."""
+    while True:
+        ends = [end for _, end, _ in blocks if end <= cut]
+        word = cut + 4 - ends[-1] if ends else cut
+        if word & 0xFFFF != 0xFFFF:
+            return cut, word
+        cut -= 1
+
+
+def cut_copy(data, blocks, cut):
+    keep, word = tail_word(cut, blocks)
+    return data[:keep] + struct.pack("<I", word)
+
+
+# ---- reading ------------------------------------------------------------------------------------------------
+
+class NotARecording(Exception):
+    pass
+
+
+def u32(data, at):
+    if at < 0 or at + 4 > len(data):
+        raise NotARecording("read past the end at %d" % at)
+    return struct.unpack_from("<I", data, at)[0]
+
+
+def read_index(data):
+    """Entries as (channel, flags, time, offset) in file order, and the end of the last block."""
+    n = len(data)
+    if n < 4 or n > 0xFFFFFFFF:
+        raise NotARecording("length %d" % n)
+    end = n
+    word = u32(data, n - 4)
+    if word & 0xFFFF != 0xFFFF:
+        if word < 4 or word > n - 4:
+            raise NotARecording("tail word %d" % word)
+        end = n - word
+        word = u32(data, end - 4)
+        if word & 0xFFFF != 0xFFFF:
+            raise NotARecording("tail word leads to no block end")
+    size = word >> 16
+    if size > end:
+        raise NotARecording("block size %d" % size)
+    block = end - size
+    chain = []
+    while True:
+        previous, count, cumulative = u32(data, block + 16), u32(data, block + 20), u32(data, block + 24)
+        if previous >= block or count < 1 or count > cumulative:
+            raise NotARecording("block at %d" % block)
+        if block + 28 + 4 * count > n:
+            raise NotARecording("block at %d runs past the end" % block)
+        tail = data[block + 24 + 4 * count:block + 28 + 4 * count]
+        if tail[:2] != b"\xff\xff" or struct.unpack("<H", tail[2:])[0] != 28 + 4 * count:
+            raise NotARecording("end entry of block at %d" % block)
+        chain.append((block, previous, count, cumulative))
+        if previous == 0:
+            break
+        block = previous
+    chain.reverse()
+    total = chain[-1][3]
+    if total > n // 4:
+        raise NotARecording("entry count %d" % total)
+    entries = []
+    frames_end = 0
+    for block, previous, count, cumulative in chain:
+        if cumulative - count != len(entries):
+            raise NotARecording("cumulative count of block at %d" % block)
+        stored = [struct.unpack_from("<BBH", data, block + 28 + 4 * k) for k in range(count - 1)]
+        offset = block
+        offsets = []
+        for _, _, fsize in reversed(stored):
+            offset -= fsize
+            offsets.append(offset)
+        offsets.reverse()
+        if stored and offsets[0] < frames_end:
+            raise NotARecording("frames of block at %d start before the previous block ends" % block)
+        for (cf, time, _), off in zip(stored, offsets):
+            flags = cf & 0xF0
+            channel = (cf & 0x0F) + (16 if flags & 0x40 else 0)
+            entries.append((channel, flags, time, off))
+        entries.append((0xFF, 0xFF, END_TIME, block))
+        frames_end = block + 28 + 4 * count
+    return entries, frames_end
+
+
+def verify(data, entries, key_code, fixed_text):
+    """Index of the block end entry whose signature differs, or -1 when all match."""
+    signer = Signer(key_code, fixed_text)
+    bounds = [e[3] for e in entries] + [len(data)]
+    for i, (channel, flags, time, offset) in enumerate(entries):
+        span = data[offset:bounds[i + 1]]
+        if time == END_TIME:
+            if signer.close_segment() != span[:16]:
+                return i
+        else:
+            signer.frame(span)
+    return -1
+
+
+def summary(data, key_code, fixed_text):
+    try:
+        entries, last_end = read_index(data)
+    except NotARecording as why:
+        return {"recording": 0, "reason": str(why)}, 2
+    per_channel = {}
+    for channel, flags, time, _ in entries:
+        if time == END_TIME:
+            continue
+        frames, keys = per_channel.get(channel, (0, 0))
+        per_channel[channel] = (frames + 1, keys + (1 if flags & 0x10 else 0))
+    blocks = sum(1 for e in entries if e[2] == END_TIME)
+    failed = verify(data, entries, key_code, fixed_text)
+    info = {
+        "recording": 1,
+        "length": len(data),
+        "blocks": blocks,
+        "entries": len(entries),
+        "frames": len(entries) - blocks,
+        "keyframes": sum(k for _, k in per_channel.values()),
+        "channels": " ".join("%d:%d/%d" % (c, f, k) for c, (f, k) in sorted(per_channel.items())),
+        "partial": len(data) - last_end,
+        "signature": "original" if failed < 0 else "modified",
+        "failed_entry": failed,
+    }
+    return info, 0 if failed < 0 else 1
+
+
+# ---- commands -----------------------------------------------------------------------------------------------
+
+def cmd_make(args):
+    layout = json.loads(args.layout)
+    data, blocks = make_recording(layout["segments"], args.key_code, args.fixed_text, layout.get("seed", 1))
+    if "cut" in layout:
+        data = cut_copy(data, blocks, layout["cut"])
+    with open(args.out, "wb") as f:
+        f.write(data)
+    print(json.dumps({"length": len(data), "blocks": [list(b) for b in blocks]}))
+    return 0
+
+
+def cmd_verify(args):
+    with open(args.file, "rb") as f:
+        data = f.read()
+    info, status = summary(data, args.key_code, args.fixed_text)
+    for k, v in info.items():
+        print("%s=%s" % (k, v))
+    return status
+
+
+def check(condition, what):
+    if not condition:
+        raise SystemExit("FAILED: " + what)
+
+
+def cmd_selftest(_args):
+    for message in [b"", b"abc", b"a" * 55, b"b" * 56, b"c" * 64, bytes(range(256)) * 3]:
+        check(md5_plain(message) == hashlib.md5(message).digest(), "md5 of %d bytes" % len(message))
+    check(RC4(b"Key").crypt(b"Plaintext").hex() == "bbf316e8d940af0ad3", "rc4 vector")
+    check(RC4(b"Wiki").crypt(b"pedia").hex() == "1021bf0420", "rc4 vector")
+    check(len(key_text("AB-C", FIXED_TEXT)) == 26 and key_text("AB-C", FIXED_TEXT).endswith(b"AB C  "), "key text")
+    # A frame of 600 bytes: 9 blocks counted, bytes 0-63 and 512-575 digested.
+    s1, s2 = Signer("00-00-00", FIXED_TEXT), Signer("00-00-00", FIXED_TEXT)
+    frame = bytes(range(200)) * 3
+    s1.frame(frame)
+    s2.frame(frame[:100] + b"x" + frame[101:512] + frame[512:580] + b"y" + frame[581:])
+    check(s1.bits == 9 * 512 and s1.state == s2.state, "sparse digest ignores unread bytes")
+    segs = [[[0x10, 0, 700], [0x01, 1, 64]], [[0x11, 2, 5000]], [[0x10, 3, 100], [0x90, 4, 65535]]]
+    data, blocks = make_recording(segs, "12-34-56", FIXED_TEXT)
+    info, status = summary(data, "12-34-56", FIXED_TEXT)
+    check(status == 0 and info["entries"] == 8 and info["blocks"] == 3, "round trip: %s" % info)
+    info, status = summary(data, "12-34-57", FIXED_TEXT)
+    check(status == 1 and info["failed_entry"] == 2, "wrong key fails at the first block: %s" % info)
+    cut = cut_copy(data, blocks, blocks[1][1] + 3000)
+    info, status = summary(cut, "12-34-56", FIXED_TEXT)
+    check(status == 0 and info["blocks"] == 2 and info["partial"] == 3004, "cut copy: %s" % info)
+    check(summary(data[:blocks[0][1] - 1], "12-34-56", FIXED_TEXT)[1] == 2, "truncated file")
+    keep, word = tail_word(blocks[1][1] + 0xFFFB, blocks)
+    check(word & 0xFFFF == 0xFFFE and keep == blocks[1][1] + 0xFFFA, "tail word avoids 0xFFFF")
+    print("recfixture selftest passed")
+    return 0
+
+
+def cmd_check_recinfo(args):
+    """The summary tool must agree with this reader on files made here."""
+    with tempfile.TemporaryDirectory() as tmp:
+        def run(path, *extra):
+            p = subprocess.run([args.recinfo, path, *extra], capture_output=True, text=True)
+            return p.returncode, p.stdout
+
+        segs = [[[0x10, 0, 700], [0x01, 1, 64], [0x11, 1, 64]], [[0x10, 2, 5000], [0x00, 3, 10]],
+                [[0x45, 4, 100]]]
+        data, blocks = make_recording(segs, DEFAULT_KEY_CODE, FIXED_TEXT)
+        cases = [
+            ("complete.qv2", data, [], 0),
+            ("complete-other-key.qv2", data, ["--key-code", "5A-3C-97"], 1),
+            ("cut.qv2", cut_copy(data, blocks, blocks[1][1] + 50), [], 0),
+            ("tampered.qv2", data[:5] + bytes([data[5] ^ 1]) + data[6:], [], 1),
+        ]
+        other_data, _ = make_recording(segs, "01-02-03", "Another fixed text!!")
+        cases.append(("other-settings.qv2", other_data, ["--key-code", "01-02-03", "--fixed-text",
+                                                         "Another fixed text!!"], 0))
+        for name, blob, extra, want in cases:
+            path = os.path.join(tmp, name)
+            with open(path, "wb") as f:
+                f.write(blob)
+            key = extra[extra.index("--key-code") + 1] if "--key-code" in extra else DEFAULT_KEY_CODE
+            fixed = extra[extra.index("--fixed-text") + 1] if "--fixed-text" in extra else FIXED_TEXT
+            info, status = summary(blob, key, fixed)
+            check(status == want, "%s: this reader says %d" % (name, status))
+            code, out = run(path, *extra)
+            check(code == want, "%s: recinfo exit %d, expected %d\n%s" % (name, code, want, out))
+            lines = dict(line.split(": ", 1) for line in out.splitlines() if ": " in line)
+            check(lines.get("length") == str(info["length"]), "%s length: %s" % (name, out))
+            check(lines.get("blocks") == str(info["blocks"]), "%s blocks: %s" % (name, out))
+            check(lines.get("entries") == "%d (%d frames)" % (info["entries"], info["frames"]),
+                  "%s entries: %s" % (name, out))
+            check(lines.get("key frames") == str(info["keyframes"]), "%s key frames: %s" % (name, out))
+            for item in info["channels"].split():
+                channel, counts = item.split(":")
+                frames, keys = counts.split("/")
+                check(lines.get("channel %s" % channel) == "%s frames, %s key frames" % (frames, keys),
+                      "%s channel %s: %s" % (name, channel, out))
+            check(lines.get("partial segment") == str(info["partial"]), "%s partial: %s" % (name, out))
+            check(lines.get("signature", "").startswith(info["signature"]), "%s signature: %s" % (name, out))
+        for name, blob in [("empty.qv2", b""), ("short.qv2", b"\xff\xff\x20"), ("text.qv2", b"hello world\n" * 9),
+                           ("tail-to-nowhere.qv2", data + struct.pack("<I", 14))]:
+            path = os.path.join(tmp, name)
+            with open(path, "wb") as f:
+                f.write(blob)
+            check(summary(blob, DEFAULT_KEY_CODE, FIXED_TEXT)[1] == 2, name)
+            code, out = run(path)
+            check(code == 2, "%s: recinfo exit %d for a file that is not a recording\n%s" % (name, code, out))
+        code, _ = run(os.path.join(tmp, "missing.qv2"))
+        check(code == 2, "missing file: exit %d" % code)
+        code, _ = run(path, "--key-code")
+        check(code not in (0, 1, 2), "bad usage: exit %d" % code)
+    print("recinfo agrees with recfixture")
+    return 0
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = p.add_subparsers(dest="command", required=True)
+    for name in ("make", "verify"):
+        c = sub.add_parser(name)
+        c.add_argument("out" if name == "make" else "file")
+        if name == "make":
+            c.add_argument("--layout", required=True)
+        c.add_argument("--key-code", default=DEFAULT_KEY_CODE)
+        c.add_argument("--fixed-text", default=FIXED_TEXT)
+    sub.add_parser("selftest")
+    c = sub.add_parser("check-recinfo")
+    c.add_argument("recinfo")
+    args = p.parse_args()
+    return {"make": cmd_make, "verify": cmd_verify, "selftest": cmd_selftest,
+            "check-recinfo": cmd_check_recinfo}[args.command](args)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
