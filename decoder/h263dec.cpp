@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ---- Code tables ---------------------------------------------------------------------------------------
@@ -156,6 +160,25 @@ constexpr Table<96> kTcoef2 = make_tcoef<96>(2, 32);
 constexpr Table<120> kTcoef3 = make_tcoef<120>(0, 8);
 
 // Every index the readers can reach holds a code.
+// The three TCOEF tables merged into one indexed by all 12 peeked bits: the same entries, without the
+// branches that choose between them. Length 0 marks the codes that do not exist (below 8).
+struct TcoefEntry {
+    uint8_t len, run, size, last;   // last 2 = ESCAPE
+};
+struct FlatTcoef {
+    TcoefEntry e[4096] = {};
+    constexpr FlatTcoef()
+    {
+        for (uint32_t v = 8; v < 4096; ++v) {
+            const Vlc x = v >= 512 ? kTcoef1.e[(v >> 5) - 16] : v >= 128 ? kTcoef2.e[(v >> 2) - 32] : kTcoef3.e[v - 8];
+            if (x.value == kEscape) e[v] = {x.len, 0, 0, 2};
+            else e[v] = {x.len, static_cast<uint8_t>((x.value >> 4) & 255), static_cast<uint8_t>(x.value & 15),
+                         static_cast<uint8_t>(x.value >> 12)};
+        }
+    }
+};
+constexpr FlatTcoef kTcoefFlat{};
+
 template <int Size>
 constexpr bool complete(const Table<Size> &t, int from, int to)
 {
@@ -177,9 +200,10 @@ constexpr uint8_t kZigzag[64] = {
 constexpr int kDquant[4] = {-1, -2, 1, 2};
 
 // The copy appended to every frame: the end-of-sequence code, then zeros. The zeros are the slack for the
-// 32-bit reads and for the few codes a reader may take before it notices that it passed the end code.
+// wide reads and for the codes a reader may take before it notices that it passed the end code (at most one
+// block of coefficients: 64 codes of up to 22 bits).
 constexpr uint32_t kEndCodeBytes = 3;
-constexpr uint32_t kSlackBytes = 64;
+constexpr uint32_t kSlackBytes = 256;
 
 // ---- Decoding -------------------------------------------------------------------------------------------
 
@@ -302,39 +326,52 @@ struct Decoder {
         return v;
     }
 
-    // Coefficients of one block from index `start`; false on error.
+    // 64 bits from the byte of bit_pos on, aligned so that the next unread bit is the top one (at least 57
+    // valid bits). The slack after the end code covers the eight-byte read.
+    uint64_t window() const
+    {
+        const uint8_t *p = o->data + (o->bit_pos >> 3);
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        return w << (o->bit_pos & 7);
+    }
+
+    // Coefficients of one block from index `index`; false on error. One window serves each code with its
+    // sign or escape fields (at most 22 bits); a block holds at most 64 codes, which the slack after the end
+    // code covers, so the end is checked once per block.
     bool decode_tcoef(int16_t *blk, int index)
     {
+        if (past_end()) { o->error = 1; return false; }
         const int q = o->quant;
-        const int odd = (q & 1) ? 0 : 1;
+        const int q2 = 2 * q, qa = q - ((q & 1) ? 0 : 1);   // |rec| = q (2 size + 1), minus 1 for even q
+        uint32_t pos = o->bit_pos;
+        const uint8_t *data = o->data;
         for (;;) {
-            if (past_end()) { o->error = 1; return false; }
-            const uint32_t v = peek(12);
-            Vlc e;
-            if (v >= 512) e = kTcoef1.e[(v >> 5) - 16];
-            else if (v >= 128) e = kTcoef2.e[(v >> 2) - 32];
-            else if (v >= 8) e = kTcoef3.e[v - 8];
-            else { o->error = 1; return false; }
-            o->bit_pos += e.len;
-            int last, run, size;
-            bool negative;
-            if (e.value == kEscape) {
-                const uint32_t x = get(15);
+            uint64_t w;
+            std::memcpy(&w, data + (pos >> 3), 8);
+            w = __builtin_bswap64(w) << (pos & 7);
+            const TcoefEntry &e = kTcoefFlat.e[w >> 52];
+            if (e.len == 0) { o->bit_pos = pos; o->error = 1; return false; }
+            int last, run, size, negative;
+            if (e.last == 2) {
+                const uint32_t x = static_cast<uint32_t>(w >> (64 - 7 - 15)) & 0x7FFF;
+                pos += 7 + 15;
                 last = static_cast<int>(x >> 14);
                 run = static_cast<int>((x >> 8) & 63);
                 const int l = static_cast<int>(x & 255);
                 negative = l >= 128;
                 size = negative ? 256 - l : l;
             } else {
-                last = e.value >> 12;
-                run = (e.value >> 4) & 255;
-                size = e.value & 15;
-                negative = get(1) != 0;
+                last = e.last;
+                run = e.run;
+                size = e.size;
+                negative = static_cast<int>((w >> (63 - e.len)) & 1);
+                pos += e.len + 1u;
             }
-            if (index + run >= 64) { o->error = 1; return false; }
-            const int mag = q * (2 * size + 1) - odd;
+            if (index + run >= 64) { o->bit_pos = pos; o->error = 1; return false; }
+            const int mag = q2 * size + qa;
             blk[kZigzag[index + run]] = static_cast<int16_t>(negative ? -mag : mag);
-            if (last) return true;
+            if (last) { o->bit_pos = pos; return true; }
             index += run + 1;
         }
     }
@@ -345,14 +382,34 @@ struct Decoder {
 
     static void store_block(const int16_t *b, uint8_t *d, int stride)
     {
+#if defined(__SSE2__)
+        const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
+        for (int y = 0; y < 8; ++y, d += stride, b += 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+            v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        }
+#else
         for (int y = 0; y < 8; ++y, d += stride, b += 8)
             for (int x = 0; x < 8; ++x) d[x] = clamp235(b[x]);
+#endif
     }
 
     static void add_block(const int16_t *b, uint8_t *d, int stride)
     {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
+        for (int y = 0; y < 8; ++y, d += stride, b += 8) {
+            const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
+            // Prediction 0 .. 255 plus residual -256 .. 255 cannot overflow 16 bits.
+            __m128i v = _mm_add_epi16(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+            v = _mm_min_epi16(_mm_max_epi16(v, zero), hi);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        }
+#else
         for (int y = 0; y < 8; ++y, d += stride, b += 8)
             for (int x = 0; x < 8; ++x) d[x] = clamp235(d[x] + b[x]);
+#endif
     }
 
     // One n x n prediction (n = 8 or 16) from the w x h plane src at (px + ix, py + iy) into dst at (px, py).

@@ -1,5 +1,5 @@
 // Decode throughput of the H.263 frame decoder against libavcodec's h263 decoder on the same pictures,
-// single thread, one run: frames per second for both and their ratio, also against libavcodec without SIMD.
+// single thread, in one run: frames per second for both and their ratio, also against libavcodec without SIMD.
 //
 //   h263_bench [name scale]...   reads <name>.h263 (baseline headers) and <name>.ref (the same pictures for
 //                                libavcodec); without arguments, the test fixtures
@@ -119,11 +119,15 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "%s: no pictures or different picture counts\n", name.c_str());
             return 1;
         }
-        // About two seconds of work per decoder whatever the stream length.
-        const int repeats = std::max(1, static_cast<int>(3000 / (a.size() * scale)));
-        const double o = ours(a, scale, repeats, sink);
-        const double l = libavcodec(b, repeats, true, sink);
-        const double c = libavcodec(b, repeats, false, sink);
+        // About half a second of work per pass; the passes alternate between the decoders and the best of
+        // three counts, so that load from elsewhere on the machine hits both alike.
+        const int repeats = std::max(1, static_cast<int>(1200 / (a.size() * scale)));
+        double o = 0, l = 0, c = 0;
+        for (int pass = 0; pass < 3; ++pass) {
+            o = std::max(o, ours(a, scale, repeats, sink));
+            l = std::max(l, libavcodec(b, repeats, true, sink));
+            c = std::max(c, libavcodec(b, repeats, false, sink));
+        }
         const std::string shown = name.substr(name.find_last_of('/') + 1);
         std::printf("%-40s %6zu %12.0f %12.0f %8.2f %14.0f %8.2f\n", shown.c_str(), a.size() * repeats, o, l, o / l,
                     c, o / c);
