@@ -85,6 +85,22 @@ int mp4dec_skip_user_data(mp4dec_bitreader* r)
     return error;
 }
 
+namespace {
+
+// User data blocks after a header. Whether another one follows is only decided with the whole next start code
+// loaded; otherwise the reader runs past the end and the header is parsed again after a reload.
+int skip_all_user_data(mp4dec_bitreader* r)
+{
+    int error = 0;
+    for (;;) {
+        if (mp4dec_past_end(r) || start_code_unloaded(r)) return error;
+        if (mp4dec_peek_bits(r, 32) != 0x000001B2) return error;
+        if (mp4dec_skip_user_data(r)) error = 1;
+    }
+}
+
+}  // namespace
+
 int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_right, u8* crop_bottom)
 {
     Flags f;
@@ -191,9 +207,7 @@ int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_righ
     }
     if (mp4dec_get_bit(r)) f.error = 1;  // scalability
     if (mp4dec_skip_stuffing(r)) f.error = 1;
-    while (mp4dec_peek_bits(r, 32) == 0x000001B2 && !mp4dec_past_end(r)) {
-        if (mp4dec_skip_user_data(r)) f.error = 1;
-    }
+    if (skip_all_user_data(r)) f.error = 1;
     return (!f.marker_ok || f.error) ? STEP_UNSUPPORTED : STEP_CONTINUE;
 }
 
@@ -225,9 +239,7 @@ int mp4dec_parse_gov(mp4dec_stream_state* st, mp4dec_bitreader* r)
     st->closed_gov = (u8)mp4dec_get_bit(r);
     st->broken_link = (u8)mp4dec_get_bit(r);
     if (mp4dec_skip_stuffing(r)) error = 1;
-    while (mp4dec_peek_bits(r, 32) == 0x000001B2 && !mp4dec_past_end(r)) {
-        if (mp4dec_skip_user_data(r)) error = 1;
-    }
+    if (skip_all_user_data(r)) error = 1;
     return error;
 }
 

@@ -305,6 +305,24 @@ TEST(Decode, RefusedStreams)
     }
 }
 
+
+TEST(Decode, ShortHeaderResynchronisesOnThePictureStartCode)
+{
+    auto frames = split_frames(fixture("qcif_h263.m4v"));
+    ASSERT_EQ(frames.size(), 4u);
+    // Damage the middle of the second picture; the third and fourth must still come out.
+    for (size_t i = frames[1].size() / 3; i < frames[1].size() / 3 + 40; ++i) frames[1][i] = 0xFF;
+    Decoder d(176, 144);
+    d.open();
+    const auto pics = d.decode_frames(frames);
+    EXPECT_GT(d.errors, 0);
+    EXPECT_GE(pics.size(), 3u);
+    Decoder ref(176, 144);
+    ref.open();
+    const auto clean = ref.decode_frames(split_frames(fixture("qcif_h263.m4v")));
+    EXPECT_EQ(pics[0], clean[0]);
+}
+
 // ---- probe ------------------------------------------------------------------------------------------------
 
 TEST(Probe, Examples)

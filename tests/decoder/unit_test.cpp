@@ -797,4 +797,152 @@ TEST(Streams, DcAsFirstCoefficientAboveTheThreshold)
     EXPECT_EQ(a.errors + b.errors, 0);
 }
 
+
+// A data-partitioned I-VOP of 64x32: DC differentials 0, and in every luma block the coefficients (0, 0, 1) and
+// (1, 0, 1) written with the reversible or the ordinary table.
+std::vector<uint8_t> partitioned_stream(Vol vol, bool coded)
+{
+    BitWriter w;
+    put_vol(w, vol);
+    put_vop_header(w, vol, Vop{});
+    for (int i = 0; i < 8; ++i) {
+        w.put(1, 1);  // MCBPC intra, cbpc 0
+        for (int b = 0; b < 4; ++b) w.put(0x3, 3);
+        w.put(0x3, 2);
+        w.put(0x3, 2);
+    }
+    w.put(0x6B001, 19);  // dc_marker
+    for (int i = 0; i < 8; ++i) {
+        w.put(0, 1);                  // ac_pred_flag
+        if (coded) w.put(0x3, 2);     // CBPY 15
+        else w.put(0x3, 4);           // CBPY 0
+    }
+    if (coded) {
+        for (int i = 0; i < 8 * 4; ++i) {
+            if (vol.rvlc) {
+                w.put(0x6, 3), w.put(0, 1);   // 110 s: (0, 0, 1)
+                w.put(0xB, 4), w.put(1, 1);   // 1011 s: (1, 0, 1), negative
+            } else {
+                w.put(0x2, 2), w.put(0, 1);   // 10 s
+                w.put(0x7, 4), w.put(1, 1);   // 0111 s
+            }
+        }
+    }
+    w.stuffing();
+    return w.data();
+}
+
+TEST(Streams, PartitionedWithoutResyncMarkersAndReversibleCodes)
+{
+    struct Case {
+        const char* what;
+        int resync_disable, rvlc;
+    };
+    const Case cases[] = {{"markers on", 0, 0}, {"markers off", 1, 0}, {"reversible", 0, 1},
+                          {"reversible, markers off", 1, 1}};
+    std::vector<uint8_t> first;
+    for (const auto& c : cases) {
+        Vol vol;
+        vol.data_partitioned = 1;
+        vol.resync_disable = c.resync_disable;
+        vol.rvlc = c.rvlc;
+        Decoder d(64, 32);
+        d.open();
+        auto pics = d.decode_all(partitioned_stream(vol, true));
+        ASSERT_EQ(pics.size(), 1u) << c.what;
+        EXPECT_EQ(d.errors, 0) << c.what;
+        if (first.empty()) first = pics[0];
+        EXPECT_EQ(pics[0], first) << c.what;
+    }
+    // The coefficients reached the picture: it is not flat.
+    EXPECT_NE(first, std::vector<uint8_t>(first.size(), 128));
+}
+
+TEST(Streams, HeaderExtensionInAVideoPacket)
+{
+    Vol vol;
+    vol.resync_disable = 0;
+    BitWriter w;
+    put_vol(w, vol);
+    put_vop_header(w, vol, Vop{});
+    for (int i = 0; i < 8; ++i) {
+        if (i == 4) {
+            w.stuffing();
+            w.put(1, 17);   // resync_marker
+            w.put(4, 3);    // macroblock_number (3 bits for 8 macroblocks)
+            w.put(6, 5);    // quant_scale
+            w.put(1, 1);    // header_extension_code
+            w.put(0, 1);    // modulo_time_base
+            w.put(1, 1);
+            w.put(3, 5);    // vop_time_increment
+            w.put(1, 1);
+            w.put(0, 2);    // I-VOP
+            w.put(0, 3);    // intra_dc_vlc_thr
+        }
+        put_flat_intra_mb(w);
+    }
+    w.stuffing();
+    Decoder d(64, 32);
+    d.open();
+    auto pics = d.decode_all(w.data());
+    ASSERT_EQ(pics.size(), 1u);
+    EXPECT_EQ(d.errors, 0);
+    EXPECT_EQ(d.state()->vop_time_increment, 3);
+    EXPECT_EQ(d.state()->vop_quant, 6);
+    for (size_t i = 0; i < 64 * 32; ++i) ASSERT_EQ(pics[0][i], 128) << i;
+}
+
+TEST(Streams, StretchLongerThanOneLoadEndsInAnError)
+{
+    // A GOV with 3,000 bytes of user data can never be parsed from one load; the call must end and the VOP after
+    // it decode.
+    BitWriter w;
+    put_vol(w, Vol{});
+    w.put(0x1B3, 32);
+    w.put(1, 5);
+    w.put(2, 6);
+    w.put(1, 1);
+    w.put(3, 6);
+    w.put(0, 2);
+    w.stuffing();
+    w.put(0x1B2, 32);
+    for (int i = 0; i < 3000; ++i) w.put(0xAA, 8);
+    Vop v;
+    put_vop_header(w, Vol{}, v);
+    for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+    w.stuffing();
+    auto data = w.data();
+    Decoder d(64, 32);
+    d.open();
+    d.decode(data.data(), (uint32_t)data.size());
+    EXPECT_EQ(d.last.error, 4u);
+    std::vector<std::vector<uint8_t>> pics;
+    d.collect(&pics);
+    if (pics.empty()) {
+        d.decode(nullptr, 0);
+        d.collect(&pics);
+    }
+    EXPECT_EQ(pics.size(), 1u);
+}
+
+TEST(Streams, UserDataCutByTheLoadWaitsForMore)
+{
+    BitWriter w;
+    put_vol(w, Vol{});
+    // The encoder's own user data after the layer, as ffmpeg writes it.
+    w.put(0x1B2, 32);
+    for (char c : std::string("Ovrin test")) w.put((uint8_t)c, 8);
+    put_vop_header(w, Vol{}, Vop{});
+    for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+    w.stuffing();
+    auto data = w.data();
+    for (size_t chunk : {1, 3, 7}) {
+        Decoder d(64, 32, 1, 128);
+        d.open();
+        auto pics = d.decode_all(data, chunk);
+        EXPECT_EQ(pics.size(), 1u) << chunk;
+        EXPECT_EQ(d.errors, 0) << chunk;
+    }
+}
+
 }  // namespace
