@@ -1,0 +1,303 @@
+// Internal records of the MPEG-4 decoder shared by its modules.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "decoder/mp4dec.h"
+#include "decoder/recon.h"
+
+typedef uint8_t u8;
+typedef uint16_t u16;
+typedef uint32_t u32;
+typedef int16_t i16;
+typedef int32_t i32;
+
+// ---- bit reader ------------------------------------------------------------------------------------------
+
+enum { MP4DEC_WORD_BUFFER_BYTES = 2048, MP4DEC_LOAD_BYTES = 2036, MP4DEC_WORD_BUFFER_WORDS = 512 };
+
+struct mp4dec_bitreader {
+    i32 bits_left;
+    u32 cur;
+    const u32* next;
+    u32 spare[2];
+    i32 mark_bits;
+    u32 mark_cur;
+    const u32* mark_next;
+    u32* end;
+    i32 end_bytes;
+    u8 more_pending;
+    // The word buffer's bounds: reads beyond `limit` see zero words and never touch memory.
+    u32* base;
+    const u32* limit;
+};
+
+struct mp4dec_packet_node {
+    mp4dec_packet_node* next;
+    mp4dec_packet_node* prev;
+    const u8* current;
+    const u8* start;
+    u32 remaining;
+};
+
+struct mp4dec_packet_queue {
+    u8 open;
+    u32 count;
+    u32 capacity;
+    mp4dec_packet_node* head;
+    mp4dec_packet_node* tail;
+    mp4dec_packet_node* read_node;
+    mp4dec_release_fn release;
+};
+
+u32 mp4dec_get_bits(mp4dec_bitreader* r, int n);
+u32 mp4dec_get_bit(mp4dec_bitreader* r);
+u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n);
+u32 mp4dec_peek_bits_aligned(const mp4dec_bitreader* r, int n);
+void mp4dec_byte_align(mp4dec_bitreader* r);
+u32 mp4dec_skip_stuffing(mp4dec_bitreader* r);
+u8 mp4dec_is_resync_marker(const mp4dec_bitreader* r, int is_p, int fcode);
+u32 mp4dec_next_start_code(mp4dec_bitreader* r);
+int mp4dec_skip_to_motion_marker(mp4dec_bitreader* r);
+u8 mp4dec_past_end(const mp4dec_bitreader* r);
+void mp4dec_mark(mp4dec_bitreader* r);
+i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q);
+i32 mp4dec_give_back(mp4dec_bitreader* r, mp4dec_packet_queue* q);
+// Skips n bits (any count) by repeated reads.
+void mp4dec_skip_bits(mp4dec_bitreader* r, int n);
+// Points a fresh reader at the word buffer (no data loaded).
+void mp4dec_reader_attach(mp4dec_bitreader* r, u32* word_buffer);
+
+
+// ---- macroblock layer ------------------------------------------------------------------------------------
+
+struct mp4dec_pred_entry {
+    u8 unavailable;
+    u8 qp;
+    i16 row_ac[7];
+    i16 col_ac[7];
+    i16 dc;
+};
+
+struct mp4dec_mv_entry {
+    i16 x;
+    i16 y;
+    u8 invalid;
+};
+
+struct mp4dec_mb_context {
+    u16 mb_number;
+    u16 mb_x;
+    u16 mb_y;
+    i16* coef;
+    u8 cbpc;
+    u8 mb_type;
+    i16 block_mv[6][2];
+};
+
+enum {
+    ERR_PACKET_HEADER = 1,
+    ERR_BLOCK_CODE = 8,
+    ERR_BLOCK_OVERRUN = 9,
+    ERR_VLC = 10,
+    ERR_MVD = 11,
+    ERR_MARKER = 12,
+    // A stretch between two marks that no single load can hold.
+    ERR_TOO_LONG = 13,
+};
+
+enum {
+    STEP_PICTURE = 0,
+    STEP_CONTINUE = 1,
+    STEP_NEED_DATA = 2,
+    STEP_END_OF_SEQUENCE = 3,
+    STEP_NOT_CODED = 4,
+    STEP_NO_START_CODE = 6,
+    STEP_UNSUPPORTED = 7,
+};
+
+struct mp4dec_stream_state;
+typedef void (*mp4dec_mb_decoder)(mp4dec_stream_state*, mp4dec_mb_context*);
+typedef int (*mp4dec_block_decoder)(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r,
+                                    int short_escape, int inter_table, int clamp);
+
+struct mp4dec_stream_state {
+    u8 short_video_header;
+    u8 random_accessible_vol;
+    u8 video_object_type_indication;
+    u8 vop_coded;
+    u16 vop_coding_type;
+    u32 modulo_time_seconds;
+    u32 vop_time_count;
+    u32 vop_time;
+    u32 time_base;
+    u32 temporal_reference;
+    u32 last_time_product;
+    u16 hec_modulo_time_base;
+    u16 vop_time_increment;
+    u8 vop_rounding_type;
+    u8 intra_dc_vlc_thr;
+    u8 vop_fcode_forward;
+    mp4dec_pred_entry* pred_y;
+    mp4dec_pred_entry* pred_cb;
+    mp4dec_pred_entry* pred_cr;
+    mp4dec_mv_entry* mv_row;
+    mp4dec_mb_context* mb;
+    u8 resync_marker_length;
+    mp4dec_mb_decoder mb_decoders[6];
+    u8 mb_error;
+    u16 vop_quant;
+    u16 next_mb_number;
+    u8 closed_gov, broken_link;
+    u8 video_object_layer_id, video_object_layer_verid, video_object_layer_priority, aspect_ratio_info;
+    u8 par_width, par_height, chroma_format, low_delay, vbv_parameters;
+    u16 first_half_bit_rate, latter_half_bit_rate, first_half_vbv_buffer_size;
+    u8 latter_half_vbv_buffer_size;
+    u16 first_half_vbv_occupancy, latter_half_vbv_occupancy;
+    u16 fixed_vop_time_increment;
+    u16 vop_time_increment_resolution;
+    u8 time_increment_bits;
+    u16 width, height;
+    u8 blocks_per_row, half_blocks_per_row;
+    u32 mb_count;
+    u8 mb_number_bits;
+    u8 quant_precision;
+    u8 quant_type;
+    u8 complexity_estimation_disable;
+    u8 resync_marker_disable;
+    u8 data_partitioned;
+    u8 reversible_vlc;
+    u16 macroblock_number;
+    u16 packet_mb_count;
+    u8 quant_scale;
+    mp4dec_plane ref_planes[3];
+    mp4dec_plane cur_planes[3];
+    u8 picture_ready;
+    mp4dec_bitreader reader;
+    mp4dec_bitreader* part_reader[3];
+    u8 video_object_layer_shape;
+    mp4dec_block_decoder decode_block;
+    mp4dec_mc_kernel mc_kernels[8];
+    u8* ref_block_planes[6];
+    // Largest coded size the frame buffers hold (from the creation parameters).
+    u16 max_width, max_height;
+    // 1 while an accepted VOL or short video header stands (a refused one never replaces it).
+    u8 layer_accepted;
+    // The accepted layer's crop, kept so that a reconfiguration keeps the visible size.
+    u8 crop_right, crop_bottom;
+    // 1 when the stuffing after a VOP lay beyond the loaded data: it is skipped before the next header instead.
+    u8 stuffing_pending;
+    // Optional observer of every decoded macroblock (used by the tests to compare motion vectors).
+    void (*mb_observer)(void* ctx, const mp4dec_stream_state* st, const mp4dec_mb_context* mb, int not_coded);
+    void* mb_observer_ctx;
+};
+
+// ---- compositor ------------------------------------------------------------------------------------------
+
+struct mp4dec_layout {
+    u8 smoothing_on;
+    i16 smoothing;
+    i16 edge_smoothing;
+    i16 dest_x, dest_y;
+    u16 dest_width, dest_height;
+    u16 clip_top, clip_bottom;
+    u16 clip_left, clip_right;
+    u32 x_step, y_step;
+    u32 src_width, src_height;
+    i16 taps[9];
+};
+
+// ---- instance ----------------------------------------------------------------------------------------------
+
+struct mp4dec_stream_record {
+    mp4dec_stream_state* state;
+};
+
+struct mp4dec_stream_slot {
+    mp4dec_stream_record* record;
+    u8 opened;
+};
+
+struct mp4dec_context {
+    mp4dec_stream_slot* streams;
+    u32* word_buffer;
+    u16 out_width, out_height;
+    mp4dec_layout layout[4];
+    i16 z_order[4];
+    i16 z_count;
+    u8* bitstream_area;
+    u32 bitstream_area_size;
+    u8 parse_state[4];
+    u32 ticks_per_second;
+    mp4dec_packet_queue queue[4];
+    mp4dec_packet_node* free_nodes;
+    u16 stream_count;
+};
+
+struct mp4dec_obj {
+    const mp4dec_fxns* fxns;
+    mp4dec_context* context;
+    IALG_MemRec recs[5];
+    u32 nodes_per_stream;
+    u16 stream_count;
+};
+
+// Headers and stream control.
+int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now);
+int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_right, u8* crop_bottom);
+void mp4dec_setup_vol(mp4dec_context* ctx, mp4dec_stream_state* st, u32 stream, u32 now, u8 crop_right,
+                      u8 crop_bottom);
+int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r);
+int mp4dec_parse_gov(mp4dec_stream_state* st, mp4dec_bitreader* r);
+int mp4dec_skip_user_data(mp4dec_bitreader* r);
+int mp4dec_parse_short_header(mp4dec_stream_state* st, mp4dec_bitreader* r);
+int mp4dec_parse_video_packet_header(mp4dec_stream_state* st, mp4dec_bitreader* r);
+void mp4dec_update_time(u32 now, u32 ticks_per_second, mp4dec_stream_state* st);
+void mp4dec_swap_pictures(mp4dec_stream_state* st);
+u8 mp4dec_bits_for_count(u32 count);
+
+// Texture coefficients and small codes.
+enum { MP4DEC_VLC_FAIL = 128 };
+int mp4dec_lookup_mcbpc_i(mp4dec_bitreader* r, u8* cbpc);
+int mp4dec_lookup_mcbpc_p(mp4dec_bitreader* r, u8* cbpc);
+int mp4dec_lookup_cbpy(mp4dec_bitreader* r);
+int mp4dec_decode_intra_dc(mp4dec_bitreader* r, int block_index, i16* block);
+int mp4dec_decode_block_vlc(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r, int short_escape,
+                            int inter_table, int clamp);
+int mp4dec_decode_block_rvlc(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r, int short_escape,
+                             int inter_table, int clamp);
+extern const u8 mp4dec_scan_tables[3][64];
+enum { SCAN_ALT_HORIZONTAL = 0, SCAN_ALT_VERTICAL = 1, SCAN_ZIGZAG = 2 };
+
+// Motion vectors.
+int mp4dec_decode_mvd(mp4dec_bitreader* r, int fcode, int* failed);
+int mp4dec_decode_motion_vectors(mp4dec_bitreader* r, mp4dec_stream_state* st, int mb_type);
+
+// Macroblock layer.
+void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+void mp4dec_reset_predictors(mp4dec_stream_state* st);
+void mp4dec_apply_dquant(mp4dec_stream_state* st, mp4dec_bitreader* r);
+int mp4dec_dc_prediction(const mp4dec_pred_entry* a, const mp4dec_pred_entry* b, const mp4dec_pred_entry* c,
+                         int* direction);
+void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a, const mp4dec_pred_entry* c, int q);
+int mp4dec_dc_scaler(int qp, int chroma);
+int mp4dec_use_intra_dc_vlc(int qp, int thr);
+void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask);
+void mp4dec_pad_reference(mp4dec_stream_state* st);
+
+// VOP data decoders.
+int mp4dec_decode_vop_plain(mp4dec_stream_state* st);
+int mp4dec_decode_vop_packets(mp4dec_stream_state* st);
+int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st);
+
+// Compositor.
+void mp4dec_set_scale(mp4dec_context* ctx, u32 stream, u8 crop_right, u8 crop_bottom);
+int mp4dec_render_impl(mp4dec_handle h, uint8_t* out, uint32_t presentation_time, const uint8_t* background);
+int mp4dec_clip_layout(u16 out_width, u16 out_height, mp4dec_layout* l);
+void mp4dec_compute_taps(mp4dec_layout* l);
+// Scratch bytes the scaler needs for a destination width.
+enum { MP4DEC_SCALER_MAX_DEST = 720, MP4DEC_SCALER_MAX_SOURCE = 640 };

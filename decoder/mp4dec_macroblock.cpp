@@ -1,0 +1,322 @@
+// Macroblock layer: intra and inter macroblocks, DC/AC prediction on rows updated in place, DQUANT, not-coded
+// macroblocks, and the motion-compensated reconstruction of an inter macroblock.
+#include <cstring>
+
+#include "decoder/mp4dec_internal.h"
+
+namespace {
+
+inline int clamp2048(int v) { return v < -2048 ? -2048 : v > 2047 ? 2047 : v; }
+
+inline void make_unavailable(mp4dec_pred_entry* e)
+{
+    e->unavailable = 1;
+    e->dc = 1024;
+}
+
+inline void store_entry(mp4dec_pred_entry* e, const i16* blk, int qp)
+{
+    e->unavailable = 0;
+    e->qp = (u8)qp;
+    for (int k = 0; k < 7; ++k) {
+        e->row_ac[k] = blk[k + 1];
+        e->col_ac[k] = blk[8 * (k + 1)];
+    }
+    e->dc = blk[0];
+}
+
+inline u8* luma_at(const mp4dec_stream_state* st, const mp4dec_plane* planes, int mbx, int mby)
+{
+    int stride = st->width + 32;
+    return planes[0].base + (16 * mby + 16) * stride + 16 * mbx + 16;
+}
+
+inline u8* chroma_at(const mp4dec_stream_state* st, const mp4dec_plane* plane, int mbx, int mby)
+{
+    int stride = (st->width + 32) / 2;
+    return plane->base + (8 * mby + 8) * stride + 8 * mbx + 8;
+}
+
+// Prediction rows after a macroblock that carries no intra prediction data.
+inline void rows_after_non_intra(mp4dec_stream_state* st, int x)
+{
+    st->pred_y[2 * x + 2] = st->pred_y[0];
+    st->pred_cb[x + 1] = st->pred_cb[0];
+    st->pred_cr[x + 1] = st->pred_cr[0];
+    make_unavailable(&st->pred_y[0]);
+    make_unavailable(&st->pred_y[1]);
+    make_unavailable(&st->pred_y[2 * x + 3]);
+    make_unavailable(&st->pred_cb[0]);
+    make_unavailable(&st->pred_cr[0]);
+}
+
+inline void zero_vectors(mp4dec_stream_state* st, int x)
+{
+    mp4dec_mv_entry z = {0, 0, 0};
+    st->mv_row[0] = z;
+    st->mv_row[2 * x + 3] = z;
+    st->mv_row[2 * x + 4] = z;
+}
+
+}  // namespace
+
+void mp4dec_reset_predictors(mp4dec_stream_state* st)
+{
+    for (int i = 0; i < st->blocks_per_row; ++i) {
+        make_unavailable(&st->pred_y[i]);
+        st->mv_row[i] = {0, 0, 1};
+    }
+    for (int i = 0; i < st->half_blocks_per_row; ++i) {
+        make_unavailable(&st->pred_cb[i]);
+        make_unavailable(&st->pred_cr[i]);
+    }
+}
+
+void mp4dec_apply_dquant(mp4dec_stream_state* st, mp4dec_bitreader* r)
+{
+    static const int kDelta[4] = {-1, -2, 1, 2};
+    int q = st->vop_quant + kDelta[mp4dec_get_bits(r, 2)];
+    st->vop_quant = (u16)(q < 1 ? 1 : q > 31 ? 31 : q);
+}
+
+int mp4dec_dc_prediction(const mp4dec_pred_entry* a, const mp4dec_pred_entry* b, const mp4dec_pred_entry* c,
+                         int* direction)
+{
+    int ab = a->dc - b->dc, bc = b->dc - c->dc;
+    if (ab < 0) ab = -ab;
+    if (bc < 0) bc = -bc;
+    if (ab < bc) {
+        *direction = 0;
+        return c->dc;
+    }
+    *direction = 1;
+    return a->dc;
+}
+
+void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a, const mp4dec_pred_entry* c, int q)
+{
+    const mp4dec_pred_entry* n = direction == 0 ? c : a;
+    if (n->unavailable) return;
+    const int qn = n->qp;
+    const int e = (qn & 1) ? 0 : 1;
+    const int off = (q & 1) ? q : q - 1;
+    for (int k = 0; k < 7; ++k) {
+        int p = direction == 0 ? n->row_ac[k] : n->col_ac[k];
+        if (p == 0) continue;
+        int pos = direction == 0 ? k + 1 : 8 * (k + 1);
+        int t = q - qn + e;
+        int scaled = p > 0 ? (p + t) / (2 * q) : (p - t) / (2 * q);
+        int cv = block[pos];
+        int c0 = cv > 0 ? cv - off : cv < 0 ? cv + off : 0;
+        int c1 = c0 + 2 * q * (i16)scaled;
+        block[pos] = (i16)(c1 > 0 ? c1 + off : c1 < 0 ? c1 - off : 0);
+    }
+}
+
+void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    mp4dec_bitreader* r0 = st->part_reader[0];
+    mp4dec_bitreader* r1 = st->part_reader[1];
+    mp4dec_bitreader* r2 = st->part_reader[2];
+    const int sh = st->short_video_header;
+    const int x = mb->mb_x;
+    int ac_pred = sh ? 0 : (int)mp4dec_get_bit(r1);
+    int cbpy = mp4dec_lookup_cbpy(r1);
+    if (cbpy == MP4DEC_VLC_FAIL) {
+        st->mb_error = ERR_VLC;
+        return;
+    }
+    int cbp = mb->cbpc | (cbpy << 2);
+    if (mb->mb_type == 4) mp4dec_apply_dquant(st, r0);
+    const int qp = st->vop_quant;
+    const int use_vlc = mp4dec_use_intra_dc_vlc(qp, st->intra_dc_vlc_thr);
+    i16* coef = mb->coef;
+    std::memset(coef, 0, 6 * 64 * sizeof(i16));
+    mp4dec_pred_entry e[6];
+    for (int i = 0; i < 6; ++i) {
+        i16* blk = coef + 64 * i;
+        const int coded = (cbp >> (5 - i)) & 1;
+        if (sh) {
+            int dc = (int)mp4dec_get_bits(r0, 8);
+            if (dc == 0 || dc == 128) {
+                st->mb_error = ERR_VLC;
+                return;
+            }
+            if (dc == 255) dc = 128;
+            blk[0] = (i16)(dc * 8);
+            if (coded) {
+                int res = st->decode_block(blk, 1, qp, mp4dec_scan_tables[SCAN_ZIGZAG], r2, 1, 1, 1);
+                if (res) {
+                    st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
+                    return;
+                }
+            }
+            continue;
+        }
+        const mp4dec_pred_entry *A, *B, *C;
+        switch (i) {
+        case 0: A = &st->pred_y[1]; B = &st->pred_y[2 * x + 2]; C = &st->pred_y[2 * x + 3]; break;
+        case 1: A = &e[0]; B = &st->pred_y[2 * x + 3]; C = &st->pred_y[2 * x + 4]; break;
+        case 2: A = &st->pred_y[0]; B = &st->pred_y[1]; C = &e[0]; break;
+        case 3: A = &e[2]; B = &e[0]; C = &e[1]; break;
+        case 4: A = &st->pred_cb[0]; B = &st->pred_cb[x + 1]; C = &st->pred_cb[x + 2]; break;
+        default: A = &st->pred_cr[0]; B = &st->pred_cr[x + 1]; C = &st->pred_cr[x + 2]; break;
+        }
+        int dir;
+        const int P = mp4dec_dc_prediction(A, B, C, &dir);
+        if (use_vlc && mp4dec_decode_intra_dc(r0, i, blk)) {
+            st->mb_error = ERR_VLC;
+            return;
+        }
+        if (coded) {
+            const u8* scan = mp4dec_scan_tables[ac_pred ? dir : SCAN_ZIGZAG];
+            int res = st->decode_block(blk, use_vlc ? 1 : 0, qp, scan, r2, 0, 0, !ac_pred);
+            if (res) {
+                st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
+                return;
+            }
+        }
+        const int S = mp4dec_dc_scaler(qp, i >= 4);
+        const int rp = P >= 0 ? (2 * P + S) / (2 * S) : (2 * P - S) / (2 * S);
+        blk[0] = (i16)clamp2048((rp + blk[0]) * S);
+        if (ac_pred) {
+            mp4dec_ac_prediction(blk, dir, A, C, qp);
+            for (int k = 1; k < 64; ++k) blk[k] = (i16)clamp2048(blk[k]);
+        }
+        store_entry(&e[i], blk, qp);
+        switch (i) {
+        case 2:
+            st->pred_y[2 * x + 2] = st->pred_y[0];
+            st->pred_y[2 * x + 3] = e[2];
+            st->pred_y[1] = e[1];
+            break;
+        case 3: st->pred_y[0] = e[3]; break;
+        case 4:
+            st->pred_cb[x + 1] = st->pred_cb[0];
+            st->pred_cb[0] = e[4];
+            break;
+        case 5:
+            st->pred_cr[x + 1] = st->pred_cr[0];
+            st->pred_cr[0] = e[5];
+            break;
+        default: break;
+        }
+    }
+    idct_8x8(coef, 6);
+    const int ls = st->width + 32, cs = (st->width + 32) / 2;
+    u8* y = luma_at(st, st->cur_planes, x, mb->mb_y);
+    mp4dec_put_intra_block(coef, y, ls - 8);
+    mp4dec_put_intra_block(coef + 64, y + 8, ls - 8);
+    mp4dec_put_intra_block(coef + 128, y + 8 * ls, ls - 8);
+    mp4dec_put_intra_block(coef + 192, y + 8 * ls + 8, ls - 8);
+    mp4dec_put_intra_block(coef + 256, chroma_at(st, &st->cur_planes[1], x, mb->mb_y), cs - 8);
+    mp4dec_put_intra_block(coef + 320, chroma_at(st, &st->cur_planes[2], x, mb->mb_y), cs - 8);
+    if (sh) {
+        // Short-header pictures carry no prediction; their rows stay as for any non-predicting macroblock.
+        rows_after_non_intra(st, x);
+    }
+    if (st->vop_coding_type != 0) zero_vectors(st, x);
+    st->mb_error = 0;
+}
+
+void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    mp4dec_bitreader* r1 = st->part_reader[1];
+    mp4dec_bitreader* r2 = st->part_reader[2];
+    const int x = mb->mb_x;
+    int v = mp4dec_lookup_cbpy(r1);
+    if (v == MP4DEC_VLC_FAIL) {
+        st->mb_error = ERR_VLC;
+        return;
+    }
+    int cbp = mb->cbpc | ((15 - v) << 2);
+    if (mb->mb_type == 1) mp4dec_apply_dquant(st, r1);
+    if (mp4dec_decode_motion_vectors(st->part_reader[0], st, mb->mb_type)) {
+        st->mb_error = ERR_MVD;
+        return;
+    }
+    const int qp = st->vop_quant;
+    int mask = 0, count = 0;
+    for (int i = 0; i < 6; ++i) {
+        if (!((cbp >> (5 - i)) & 1)) continue;
+        i16* blk = mb->coef + 64 * count;
+        mp4dec_clear_block(blk);
+        int res = st->decode_block(blk, 0, qp, mp4dec_scan_tables[SCAN_ZIGZAG], r2, st->short_video_header, 1, 1);
+        if (res) {
+            st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
+            return;
+        }
+        mask |= 1 << i;
+        ++count;
+    }
+    idct_8x8(mb->coef, count);
+    mp4dec_mc_inter_mb(st, mask);
+    rows_after_non_intra(st, x);
+    st->mb_error = 0;
+}
+
+void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    --mb->mb_number;
+    --mb->mb_x;
+    st->mb_error = 0;
+}
+
+void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    const int x = mb->mb_x, y = mb->mb_y;
+    const int ls = st->width + 32, cs = ls / 2;
+    const u8* s = luma_at(st, st->ref_planes, x, y);
+    u8* d = luma_at(st, st->cur_planes, x, y);
+    for (int r = 0; r < 16; ++r) std::memcpy(d + r * ls, s + r * ls, 16);
+    for (int p = 1; p < 3; ++p) {
+        const u8* cs_ = chroma_at(st, &st->ref_planes[p], x, y);
+        u8* cd = chroma_at(st, &st->cur_planes[p], x, y);
+        for (int r = 0; r < 8; ++r) std::memcpy(cd + r * cs, cs_ + r * cs, 8);
+    }
+    rows_after_non_intra(st, x);
+    zero_vectors(st, x);
+}
+
+void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
+{
+    const mp4dec_mb_context* mb = st->mb;
+    const int W = st->width, H = st->height;
+    const i16* residual = mb->coef;
+    for (int b = 0; b < 6; ++b) {
+        const int vx = mb->block_mv[b][0], vy = mb->block_mv[b][1];
+        const int ix = vx >> 1, iy = vy >> 1, hx = vx & 1, hy = vy & 1;
+        int col, row, stride, maxc, maxr;
+        u8* dst;
+        if (b < 4) {
+            stride = W + 32;
+            col = ix + 16 * mb->mb_x + 16 + 8 * (b & 1);
+            row = iy + 16 * mb->mb_y + 16 + 8 * (b >> 1);
+            maxc = W + 16;
+            maxr = H + 16;
+            dst = st->cur_planes[0].base + (16 * mb->mb_y + 16 + 8 * (b >> 1)) * stride + 16 * mb->mb_x + 16 +
+                  8 * (b & 1);
+        } else {
+            stride = (W + 32) / 2;
+            col = ix + 8 * mb->mb_x + 8;
+            row = iy + 8 * mb->mb_y + 8;
+            // One further in when interpolating, so the ninth column or row still lies inside the plane.
+            maxc = (W + 16) / 2 - hx;
+            maxr = (H + 16) / 2 - hy;
+            dst = st->cur_planes[b - 3].base + (8 * mb->mb_y + 8) * stride + 8 * mb->mb_x + 8;
+        }
+        col = col < 0 ? 0 : col > maxc ? maxc : col;
+        row = row < 0 ? 0 : row > maxr ? maxr : row;
+        const u8* src = st->ref_block_planes[b] + row * stride + col;
+        const int coded = (coded_mask >> b) & 1;
+        st->mc_kernels[hx + 2 * hy + 4 * (1 - coded)](src, residual, dst, st->vop_rounding_type, stride, stride);
+        if (coded) residual += 64;
+    }
+}
+
+void mp4dec_pad_reference(mp4dec_stream_state* st)
+{
+    mp4dec_pad_luma(st->ref_planes[0].base, st->width, st->height);
+    mp4dec_pad_chroma(st->ref_planes[1].base, st->width / 2, st->height / 2);
+    mp4dec_pad_chroma(st->ref_planes[2].base, st->width / 2, st->height / 2);
+}

@@ -1,0 +1,457 @@
+// VOP data decoders: the macroblock walk of plain VOPs, of VOPs with video packets and of data-partitioned VOPs,
+// with GOB headers of short-header pictures and resumption when the loaded data runs out.
+#include "decoder/mp4dec_internal.h"
+
+namespace {
+
+void set_position(mp4dec_stream_state* st, int n)
+{
+    const int mbw = st->width / 16;
+    mp4dec_mb_context* mb = st->mb;
+    mb->mb_number = (u16)n;
+    mb->mb_x = (u16)(mbw ? n % mbw : 0);
+    mb->mb_y = (u16)(mbw ? n / mbw : 0);
+}
+
+void row_start(mp4dec_stream_state* st, bool reset_left_vector)
+{
+    const int mbw = st->width / 16;
+    mp4dec_mb_context* mb = st->mb;
+    ++mb->mb_y;
+    mb->mb_x = 0;
+    st->pred_y[2 * mbw + 2] = st->pred_y[0];
+    st->pred_cb[mbw + 1] = st->pred_cb[0];
+    st->pred_cr[mbw + 1] = st->pred_cr[0];
+    mp4dec_pred_entry* e[4] = {&st->pred_y[0], &st->pred_y[1], &st->pred_cb[0], &st->pred_cr[0]};
+    for (mp4dec_pred_entry* p : e) {
+        p->unavailable = 1;
+        p->dc = 1024;
+    }
+    if (reset_left_vector) st->mv_row[0] = {0, 0, 1};
+}
+
+// The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
+struct Saved {
+    mp4dec_mv_entry mv[3];
+    mp4dec_pred_entry y[4], cb[2], cr[2];
+    u16 quant;
+    u16 mb_number, mb_x, mb_y;
+
+    void save(const mp4dec_stream_state* st)
+    {
+        const mp4dec_mb_context* mb = st->mb;
+        const int x = mb->mb_x;
+        mv[0] = st->mv_row[0];
+        mv[1] = st->mv_row[2 * x + 3];
+        mv[2] = st->mv_row[2 * x + 4];
+        y[0] = st->pred_y[0];
+        y[1] = st->pred_y[1];
+        y[2] = st->pred_y[2 * x + 2];
+        y[3] = st->pred_y[2 * x + 3];
+        cb[0] = st->pred_cb[0];
+        cb[1] = st->pred_cb[x + 1];
+        cr[0] = st->pred_cr[0];
+        cr[1] = st->pred_cr[x + 1];
+        quant = st->vop_quant;
+        mb_number = mb->mb_number;
+        mb_x = mb->mb_x;
+        mb_y = mb->mb_y;
+    }
+
+    void restore(mp4dec_stream_state* st) const
+    {
+        mp4dec_mb_context* mb = st->mb;
+        const int x = mb_x;
+        st->mv_row[0] = mv[0];
+        st->mv_row[2 * x + 3] = mv[1];
+        st->mv_row[2 * x + 4] = mv[2];
+        st->pred_y[0] = y[0];
+        st->pred_y[1] = y[1];
+        st->pred_y[2 * x + 2] = y[2];
+        st->pred_y[2 * x + 3] = y[3];
+        st->pred_cb[0] = cb[0];
+        st->pred_cb[x + 1] = cb[1];
+        st->pred_cr[0] = cr[0];
+        st->pred_cr[x + 1] = cr[1];
+        st->vop_quant = quant;
+        mb->mb_number = mb_number;
+        mb->mb_x = mb_x;
+        mb->mb_y = mb_y;
+        st->next_mb_number = mb_number;
+    }
+};
+
+bool ahead_past_end(const mp4dec_bitreader* r, int bits)
+{
+    mp4dec_bitreader c = *r;
+    mp4dec_skip_bits(&c, bits);
+    return mp4dec_past_end(&c) != 0;
+}
+
+// An error counts as such only when it does not fall within the last 30 loaded bits.
+inline bool thirty_bits_ok(const mp4dec_bitreader* r) { return !ahead_past_end(r, 30); }
+
+void one_macroblock(mp4dec_stream_state* st)
+{
+    mp4dec_mb_context* mb = st->mb;
+    mp4dec_bitreader* r0 = st->part_reader[0];
+    const bool is_p = st->vop_coding_type != 0;
+    if (is_p && mp4dec_get_bit(r0)) {
+        mp4dec_skip_mb(st, mb);
+        st->mb_error = 0;
+        if (st->mb_observer) st->mb_observer(st->mb_observer_ctx, st, mb, 1);
+    } else {
+        u8 cbpc = 0;
+        int type = is_p ? mp4dec_lookup_mcbpc_p(r0, &cbpc) : mp4dec_lookup_mcbpc_i(r0, &cbpc);
+        if (type == MP4DEC_VLC_FAIL) {
+            st->mb_error = ERR_VLC;
+        } else {
+            mb->mb_type = (u8)type;
+            mb->cbpc = cbpc;
+            st->mb_decoders[type](st, mb);
+            if (st->mb_observer && !st->mb_error && type != 5) st->mb_observer(st->mb_observer_ctx, st, mb, 0);
+        }
+    }
+    ++mb->mb_x;
+    ++mb->mb_number;
+}
+
+void read_gob_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
+{
+    bool found = false;
+    if (mp4dec_peek_bits(r, 17) == 1) {
+        found = true;
+    } else if (mp4dec_peek_bits_aligned(r, 17) == 1) {
+        mp4dec_byte_align(r);
+        found = true;
+    }
+    if (!found) return;
+    mp4dec_skip_bits(r, 24);
+    st->vop_quant = (u16)mp4dec_get_bits(r, 5);
+    mp4dec_reset_predictors(st);
+}
+
+i32 loaded_bits_left(const mp4dec_bitreader* r)
+{
+    return (i32)((r->end - (r->next - 1)) * 32) - (32 - r->bits_left) + 8 * r->end_bytes;
+}
+
+enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
+
+// Whether stuffing and a resync marker come next. When the loaded data ends inside what could still be one, the
+// answer waits for more data: decoding those bits as a macroblock would give a false one.
+MarkerTest resync_marker_ahead(const mp4dec_stream_state* st)
+{
+    const mp4dec_bitreader* r = &st->reader;
+    if (mp4dec_is_resync_marker(r, st->vop_coding_type != 0, st->vop_fcode_forward)) {
+        mp4dec_bitreader c = *r;
+        mp4dec_skip_stuffing(&c);
+        return loaded_bits_left(&c) >= st->resync_marker_length ? MARKER : MARKER_UNSURE;
+    }
+    mp4dec_bitreader c = *r;
+    if (mp4dec_skip_stuffing(&c)) return NO_MARKER;
+    const i32 avail = loaded_bits_left(&c);
+    if (avail < 0) return MARKER_UNSURE;
+    const int len = st->vop_coding_type != 0 ? 16 + st->vop_fcode_forward : 17;
+    if (avail >= len) return NO_MARKER;
+    return mp4dec_peek_bits(&c, len) == 0 ? MARKER_UNSURE : NO_MARKER;
+}
+
+// Reads and checks a video packet header when a resync marker comes next. Returns 1 for a bad header, 2 when the
+// loaded data cannot yet tell whether a marker comes.
+int packet_start(mp4dec_stream_state* st, bool* started)
+{
+    mp4dec_bitreader* r = &st->reader;
+    *started = false;
+    const MarkerTest t = resync_marker_ahead(st);
+    if (t == MARKER_UNSURE) return 2;
+    if (t == NO_MARKER) return 0;
+    *started = true;
+    mp4dec_skip_stuffing(r);
+    st->next_mb_number = st->mb->mb_number;
+    const int bad = mp4dec_parse_video_packet_header(st, r);
+    // A header cut by the end of the loaded data is read again after the reload, never marked half-read.
+    if (mp4dec_past_end(r)) return 2;
+    if (bad) {
+        st->mb_error = ERR_PACKET_HEADER;
+        return 1;
+    }
+    st->vop_quant = st->quant_scale;
+    mp4dec_mark(r);
+    mp4dec_reset_predictors(st);
+    return 0;
+}
+
+}  // namespace
+
+int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
+{
+    mp4dec_bitreader* r = &st->reader;
+    mp4dec_mb_context* mb = st->mb;
+    const int mbw = st->width / 16;
+    st->part_reader[0] = st->part_reader[1] = st->part_reader[2] = r;
+    const int n = st->next_mb_number;
+    set_position(st, n);
+    if (n == 0) {
+        mp4dec_reset_predictors(st);
+    } else if (st->short_video_header && mb->mb_x == 0) {
+        mb->mb_x = (u16)mbw;
+        --mb->mb_y;
+    }
+    while (mb->mb_number < st->mb_count) {
+        if (mb->mb_x >= mbw) {
+            row_start(st, true);
+            if (st->short_video_header && mb->mb_y != 0) read_gob_header(st, r);
+        }
+        Saved saved;
+        saved.save(st);
+        one_macroblock(st);
+        if (st->mb_error && thirty_bits_ok(r)) return st->mb_error;
+        if (st->mb_error || mp4dec_past_end(r)) {
+            saved.restore(st);
+            return STEP_NEED_DATA;
+        }
+        mp4dec_mark(r);
+    }
+    return 0;
+}
+
+int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
+{
+    mp4dec_bitreader* r = &st->reader;
+    mp4dec_mb_context* mb = st->mb;
+    const int mbw = st->width / 16;
+    st->part_reader[0] = st->part_reader[1] = st->part_reader[2] = r;
+    set_position(st, st->next_mb_number);
+    if (st->next_mb_number == 0) mp4dec_reset_predictors(st);
+    while (mb->mb_number < st->mb_count) {
+        bool started;
+        const int bad = packet_start(st, &started);
+        if (bad == 2) {
+            st->next_mb_number = mb->mb_number;
+            return STEP_NEED_DATA;
+        }
+        if (mb->mb_x >= mbw) row_start(st, true);
+        Saved saved;
+        saved.save(st);
+        if (!bad) {
+            one_macroblock(st);
+        } else {
+            ++mb->mb_x;
+            ++mb->mb_number;
+        }
+        if (st->mb_error || mp4dec_past_end(r)) {
+            if (st->mb_error && thirty_bits_ok(r)) return st->mb_error;
+            saved.restore(st);
+            return STEP_NEED_DATA;
+        }
+        mp4dec_mark(r);
+    }
+    return 0;
+}
+
+namespace {
+
+int read_dc_codes(mp4dec_bitreader* r)
+{
+    i16 scratch[1];
+    for (int b = 0; b < 6; ++b)
+        if (mp4dec_decode_intra_dc(r, b, scratch)) return 1;
+    return 0;
+}
+
+void dquant_on(int* q, mp4dec_bitreader* r)
+{
+    static const int kDelta[4] = {-1, -2, 1, 2};
+    int v = *q + kDelta[mp4dec_get_bits(r, 2)];
+    *q = v < 1 ? 1 : v > 31 ? 31 : v;
+}
+
+int prescan_ivop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader* part2, mp4dec_bitreader* tex)
+{
+    mp4dec_bitreader p2 = *r;
+    int q = st->vop_quant;
+    u32 count = 0, coded = 0;
+    u8 cbpc;
+    int type = mp4dec_lookup_mcbpc_i(&p2, &cbpc);
+    if (type > 6) {
+        *tex = p2;
+        return ERR_VLC;
+    }
+    for (;;) {
+        if (type == 4) dquant_on(&q, &p2);
+        if (type != 5) {
+            ++coded;
+            if (mp4dec_use_intra_dc_vlc(q, st->intra_dc_vlc_thr) && read_dc_codes(&p2)) {
+                *tex = p2;
+                return ERR_VLC;
+            }
+        }
+        ++count;
+        if (count > st->mb_count + 1) {
+            *tex = p2;
+            return ERR_MARKER;
+        }
+        if (mp4dec_peek_bits(&p2, 19) == 0x6B001) break;
+        type = mp4dec_lookup_mcbpc_i(&p2, &cbpc);
+        if (type > 6) {
+            *tex = p2;
+            return ERR_VLC;
+        }
+    }
+    mp4dec_get_bits(&p2, 19);
+    *part2 = p2;
+    *tex = p2;
+    for (u32 i = 0; i < coded; ++i) {
+        mp4dec_get_bit(tex);
+        if (mp4dec_lookup_cbpy(tex) == MP4DEC_VLC_FAIL) return ERR_VLC;
+    }
+    st->packet_mb_count = (u16)count;
+    return 0;
+}
+
+int prescan_pvop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader* part2, mp4dec_bitreader* tex)
+{
+    mp4dec_bitreader b = *r;
+    mp4dec_bitreader c = *r;
+    mp4dec_skip_to_motion_marker(&c);
+    int q = st->vop_quant;
+    const int f = st->vop_fcode_forward;
+    u32 count = 0;
+    for (;;) {
+        if (!mp4dec_get_bit(&b)) {
+            u8 cbpc;
+            int type = mp4dec_lookup_mcbpc_p(&b, &cbpc);
+            if (type > 6) {
+                *tex = b;
+                return ERR_VLC;
+            }
+            int pairs = type <= 1 ? 1 : type == 2 ? 4 : 0;
+            for (int i = 0; i < 2 * pairs; ++i) {
+                int failed;
+                mp4dec_decode_mvd(&b, f, &failed);
+                if (failed) {
+                    *tex = b;
+                    return ERR_VLC;
+                }
+            }
+            if (type == 3 || type == 4) mp4dec_get_bit(&c);
+            if (type != 5 && mp4dec_lookup_cbpy(&c) == MP4DEC_VLC_FAIL) {
+                *tex = c;
+                return ERR_VLC;
+            }
+            if (type == 1 || type == 4) dquant_on(&q, &c);
+            if ((type == 3 || type == 4) && mp4dec_use_intra_dc_vlc(q, st->intra_dc_vlc_thr) && read_dc_codes(&c)) {
+                *tex = c;
+                return ERR_VLC;
+            }
+        }
+        ++count;
+        if (count > st->mb_count + 1) {
+            *tex = c;
+            return ERR_MARKER;
+        }
+        if (mp4dec_peek_bits(&b, 17) == 0x1F001) {
+            mp4dec_get_bits(&b, 17);
+            st->packet_mb_count = (u16)count;
+            *part2 = b;
+            *tex = c;
+            return 0;
+        }
+        if (mp4dec_past_end(&b)) {
+            *tex = b;
+            return ERR_MARKER;
+        }
+    }
+}
+
+}  // namespace
+
+int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
+{
+    mp4dec_bitreader* r = &st->reader;
+    mp4dec_mb_context* mb = st->mb;
+    const int mbw = st->width / 16;
+    const bool is_p = st->vop_coding_type != 0;
+    set_position(st, st->next_mb_number);
+    mp4dec_reset_predictors(st);
+    while (mb->mb_number < st->mb_count) {
+        const u16 first = mb->mb_number;
+        bool started;
+        if (packet_start(st, &started) == 2) {
+            st->next_mb_number = first;
+            return STEP_NEED_DATA;
+        }
+        const u16 quant_at_start = st->vop_quant;
+        mp4dec_bitreader part2, tex;
+        int res = is_p ? prescan_pvop(st, r, &part2, &tex) : prescan_ivop(st, r, &part2, &tex);
+        if (res) {
+            if (thirty_bits_ok(&tex)) return res;
+            st->next_mb_number = first;
+            st->vop_quant = quant_at_start;
+            return STEP_NEED_DATA;
+        }
+        st->part_reader[0] = r;
+        st->part_reader[1] = &part2;
+        st->part_reader[2] = &tex;
+        for (u32 k = 0; k < st->packet_mb_count; ++k) {
+            if (mb->mb_number >= st->mb_count) {
+                // More entries than macroblocks left: nothing may be drawn below the picture.
+                st->part_reader[1] = st->part_reader[2] = r;
+                return ERR_MARKER;
+            }
+            if (mb->mb_x >= mbw) row_start(st, is_p);
+            if (!is_p) {
+                u8 cbpc = 0;
+                int type = mp4dec_lookup_mcbpc_i(r, &cbpc);
+                if (type == MP4DEC_VLC_FAIL) {
+                    st->mb_error = ERR_VLC;
+                } else {
+                    mb->mb_type = (u8)type;
+                    mb->cbpc = cbpc;
+                    st->mb_decoders[type](st, mb);
+                }
+            } else if (mp4dec_get_bit(r)) {
+                mp4dec_skip_mb(st, mb);
+                st->mb_error = 0;
+                if (st->mb_observer) st->mb_observer(st->mb_observer_ctx, st, mb, 1);
+            } else {
+                u8 cbpc = 0;
+                int type = mp4dec_lookup_mcbpc_p(r, &cbpc);
+                if (type == MP4DEC_VLC_FAIL) {
+                    st->mb_error = ERR_VLC;
+                } else {
+                    mb->mb_type = (u8)type;
+                    mb->cbpc = cbpc;
+                    if (type == 3 || type == 4) st->part_reader[0] = &part2;
+                    st->mb_decoders[type](st, mb);
+                    st->part_reader[0] = r;
+                    if (st->mb_observer && !st->mb_error && type != 5) st->mb_observer(st->mb_observer_ctx, st, mb, 0);
+                }
+            }
+            ++mb->mb_x;
+            ++mb->mb_number;
+            bool resume = false;
+            if (st->mb_error) {
+                if (thirty_bits_ok(&tex)) {
+                    st->part_reader[1] = st->part_reader[2] = r;
+                    return st->mb_error;
+                }
+                resume = true;
+            }
+            if (mp4dec_past_end(&tex) || mp4dec_past_end(r) || mp4dec_past_end(&part2)) resume = true;
+            if (resume) {
+                st->part_reader[1] = st->part_reader[2] = r;
+                st->next_mb_number = first;
+                st->vop_quant = quant_at_start;
+                return STEP_NEED_DATA;
+            }
+        }
+        *r = tex;
+        st->part_reader[1] = st->part_reader[2] = r;
+        // A retry after a reload then starts at the next packet, not at this one's header.
+        st->next_mb_number = mb->mb_number;
+        mp4dec_mark(r);
+    }
+    return 0;
+}
