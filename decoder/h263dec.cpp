@@ -212,40 +212,40 @@ struct Decoder {
     int s, width, cwidth, mbw, tstride;
     uint8_t *cur, *prev;
 
-    uint32_t peek(int n) const
+    uint32_t h263dec_peek_bits(int n) const
     {
         const uint8_t *p = o->data + (o->bit_pos >> 3);
         const uint32_t w = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                            (static_cast<uint32_t>(p[2]) << 8) | p[3];
         return (w << (o->bit_pos & 7)) >> (32 - n);
     }
-    uint32_t get(int n)
+    uint32_t h263dec_get_bits(int n)
     {
-        const uint32_t v = peek(n);
+        const uint32_t v = h263dec_peek_bits(n);
         o->bit_pos += static_cast<uint32_t>(n);
         return v;
     }
     bool past_end() const { return o->bit_pos > o->end_bits; }
 
-    void find_start_code()
+    void h263dec_find_start_code()
     {
-        while (o->bit_pos < o->end_bits && peek(17) != 1) ++o->bit_pos;
+        while (o->bit_pos < o->end_bits && h263dec_peek_bits(17) != 1) ++o->bit_pos;
         if (o->bit_pos > o->end_bits) o->bit_pos = o->end_bits;
     }
 
     void read_picture_header()
     {
-        o->picture_type = static_cast<uint8_t>(get(17) & 1);
-        o->quant = static_cast<uint8_t>(get(9) & 31);
-        uint32_t last = get(2) & 1;
-        while (last && !past_end()) last = get(9) & 1;
+        o->picture_type = static_cast<uint8_t>(h263dec_get_bits(17) & 1);
+        o->quant = static_cast<uint8_t>(h263dec_get_bits(9) & 31);
+        uint32_t last = h263dec_get_bits(2) & 1;
+        while (last && !past_end()) last = h263dec_get_bits(9) & 1;
     }
 
     // 0 end of sequence, 1 picture header read, GN + 1 for a GOB start code.
-    int read_start_code()
+    int h263dec_read_start_code()
     {
-        find_start_code();
-        const int gn = static_cast<int>(get(22) & 31);
+        h263dec_find_start_code();
+        const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
         if (gn == 31) return 0;
         if (gn == 0) {
             read_picture_header();
@@ -254,9 +254,9 @@ struct Decoder {
         return gn + 1;
     }
 
-    int read_mcbpc_p()
+    int h263dec_read_mcbpc_p()
     {
-        const uint32_t v = peek(9);
+        const uint32_t v = h263dec_peek_bits(9);
         if (v == 1) { o->bit_pos += 9; return 255; }
         if (v == 0) { o->error = 1; return 0; }
         if (v < 256) {
@@ -268,9 +268,9 @@ struct Decoder {
         return 0;
     }
 
-    int read_mcbpc_i()
+    int h263dec_read_mcbpc_i()
     {
-        const uint32_t v = peek(9);
+        const uint32_t v = h263dec_peek_bits(9);
         if (v == 1) { o->bit_pos += 9; return 255; }
         if (v < 8) { o->error = 1; return 0; }
         if ((v >> 3) < 32) {
@@ -282,9 +282,9 @@ struct Decoder {
         return 3;
     }
 
-    int read_cbpy()
+    int h263dec_read_cbpy()
     {
-        const uint32_t v = peek(6);
+        const uint32_t v = h263dec_peek_bits(6);
         if (v < 2) { o->error = 1; return -1; }
         if (v < 48) {
             const Vlc e = kCbpyTable.e[v];
@@ -295,10 +295,10 @@ struct Decoder {
         return 0;
     }
 
-    int read_mvd()
+    int h263dec_read_mvd()
     {
-        if (get(1)) return 0;
-        const uint32_t v = peek(12);
+        if (h263dec_get_bits(1)) return 0;
+        const uint32_t v = h263dec_peek_bits(12);
         Vlc e;
         if (v >= 512) e = kMvd1.e[(v >> 8) - 2];
         else if (v >= 128) e = kMvd2.e[(v >> 2) - 32];
@@ -314,7 +314,7 @@ struct Decoder {
         return c < a ? a : (c > b ? b : c);
     }
 
-    int predict_component(const int16_t *table, int idx, bool gob_header_seen, int mvd)
+    int h263dec_predict_mv(const int16_t *table, int idx, bool gob_header_seen, int mvd)
     {
         const int l = table[idx - 1];
         int a = table[idx - tstride], r = table[idx - tstride + 1];
@@ -339,7 +339,7 @@ struct Decoder {
     // Coefficients of one block from index `index`; false on error. One window serves each code with its
     // sign or escape fields (at most 22 bits); a block holds at most 64 codes, which the slack after the end
     // code covers, so the end is checked once per block.
-    bool decode_tcoef(int16_t *blk, int index)
+    bool h263dec_decode_tcoef(int16_t *blk, int index)
     {
         if (past_end()) { o->error = 1; return false; }
         const int q = o->quant;
@@ -443,7 +443,7 @@ struct Decoder {
 
     static int chroma_component(int v) { return (v & 3) == 0 ? v >> 1 : (v | 2) >> 1; }
 
-    void motion_compensate(int x, int y, int vx, int vy)
+    void h263dec_motion_compensate(int x, int y, int vx, int vy)
     {
         predict(prev, cur, width, width, 240, x, y, vx >> 1, vy >> 1, vx & 1, vy & 1, 16);
         const int cx = chroma_component(vx), cy = chroma_component(vy);
@@ -477,7 +477,7 @@ struct Decoder {
             }
             return;
         }
-        motion_compensate(x, y, vx, vy);
+        h263dec_motion_compensate(x, y, vx, vy);
         for (int k = 0; k < 6; ++k)
             if (cbp & (32 >> k)) {
                 int16_t *b = coef + 64 * k;
@@ -498,7 +498,7 @@ struct Decoder {
         }
     }
 
-    void decode_macroblocks()
+    void h263dec_decode_macroblocks()
     {
         init_tables();
         const int total = mbw * H263DEC_MB_ROWS;
@@ -508,24 +508,24 @@ struct Decoder {
         int p_n = 0, p_type = 0, p_cbp = 0, p_vx = 0, p_vy = 0;
         for (;;) {
             if (o->error) {
-                find_start_code();
+                h263dec_find_start_code();
                 o->error = 0;
                 pending = false;
             }
-            if (peek(22) < 64) {
+            if (h263dec_peek_bits(22) < 64) {
                 // A start code ends the GOB: its last macroblock is complete, so write it now and an error
                 // in the next GOB cannot take it along.
                 if (pending) {
                     write_macroblock(p_n, p_type, p_cbp, p_vx, p_vy);
                     pending = false;
                 }
-                find_start_code();
-                const uint32_t sc = peek(22);
+                h263dec_find_start_code();
+                const uint32_t sc = h263dec_peek_bits(22);
                 if (sc == 0x3F || sc == 0x20) break;
-                const int gn = static_cast<int>(get(22) & 31);
+                const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
                 if (gn > 15) break;
-                get(2);   // GFID
-                o->quant = static_cast<uint8_t>(get(5));
+                h263dec_get_bits(2);   // GFID
+                o->quant = static_cast<uint8_t>(h263dec_get_bits(5));
                 n = mbw * gn;
                 gob_header_seen = true;
             } else if (n % mbw == 0 && n != 0) {
@@ -541,28 +541,28 @@ struct Decoder {
             int type = 0, cbp = 0, vx = 0, vy = 0;
             for (;;) {
                 if (past_end()) { o->error = 1; break; }
-                if (o->picture_type == 1 && get(1)) { coded = false; break; }
-                const int v = o->picture_type == 1 ? read_mcbpc_p() : read_mcbpc_i();
+                if (o->picture_type == 1 && h263dec_get_bits(1)) { coded = false; break; }
+                const int v = o->picture_type == 1 ? h263dec_read_mcbpc_p() : h263dec_read_mcbpc_i();
                 if (o->error) break;
                 if (v == 255) continue;
                 type = v & 7;
                 if (type == 2) { o->error = 1; break; }   // advanced prediction is not supported
-                const int cbpy = read_cbpy();
+                const int cbpy = h263dec_read_cbpy();
                 if (o->error) break;
                 const bool intra = type == 3 || type == 4;
                 cbp = ((intra ? cbpy ^ 15 : cbpy) << 2) | (v >> 4);
                 if (type == 1 || type == 4) {
-                    const int q = o->quant + kDquant[get(2)];
+                    const int q = o->quant + kDquant[h263dec_get_bits(2)];
                     o->quant = static_cast<uint8_t>(q < 1 ? 1 : (q > 31 ? 31 : q));
                 }
                 type = intra ? H263DEC_MB_INTRA : H263DEC_MB_INTER;
                 if (type == H263DEC_MB_INTER) {
-                    const int mx = read_mvd();
+                    const int mx = h263dec_read_mvd();
                     if (o->error) break;
-                    const int my = read_mvd();
+                    const int my = h263dec_read_mvd();
                     if (o->error) break;
-                    vx = predict_component(o->mv_x, idx, gob_header_seen, mx);
-                    vy = predict_component(o->mv_y, idx, gob_header_seen, my);
+                    vx = h263dec_predict_mv(o->mv_x, idx, gob_header_seen, mx);
+                    vy = h263dec_predict_mv(o->mv_y, idx, gob_header_seen, my);
                     const int lx = (vx >> 1) + 16 * col, ly = 16 * row + (vy >> 1);
                     if (lx < 0 || lx > 16 * mbw - 16 || ly < 0 || ly > 224) o->error = 1;
                 }
@@ -581,17 +581,17 @@ struct Decoder {
                     for (int k = 0; k < 6 && !o->error; ++k) {
                         int16_t *b = o->coef + 64 * k;
                         if (past_end()) { o->error = 1; break; }
-                        int dc = static_cast<int>(get(8));
+                        int dc = static_cast<int>(h263dec_get_bits(8));
                         if (dc == 255) dc = 128;
                         b[0] = static_cast<int16_t>(dc * 8);
-                        if (cbp & (32 >> k)) decode_tcoef(b, 1);
+                        if (cbp & (32 >> k)) h263dec_decode_tcoef(b, 1);
                     }
                 } else {
                     for (int k = 0; k < 6 && !o->error; ++k)
                         if (cbp & (32 >> k)) {
                             int16_t *b = o->coef + 64 * k;
                             std::memset(b, 0, 64 * sizeof(int16_t));
-                            decode_tcoef(b, 0);
+                            h263dec_decode_tcoef(b, 0);
                         }
                 }
                 if (o->error) continue;
@@ -681,7 +681,7 @@ int h263dec_decode_frame(h263dec_obj *obj, const uint8_t *data, uint32_t length)
     d.cwidth = 160 * d.s;
     d.mbw = 20 * d.s;
     d.tstride = d.mbw + 2;
-    if (d.read_start_code() == 0) return 0;
+    if (d.h263dec_read_start_code() == 0) return 0;
     if (obj->black_scale && obj->black_scale != obj->scale) {
         // The first picture predicts from black in its own layout.
         fill_black(obj->buffers[0], obj->scale);
@@ -693,7 +693,7 @@ int h263dec_decode_frame(h263dec_obj *obj, const uint8_t *data, uint32_t length)
     obj->previous = t;
     d.cur = obj->current;
     d.prev = obj->previous;
-    d.decode_macroblocks();
+    d.h263dec_decode_macroblocks();
     return 1;
 }
 
