@@ -412,6 +412,40 @@ struct Decoder {
 #endif
     }
 
+#if defined(__SSE2__)
+    // The 16 x 16 luma prediction a row at a time; rounding type 0, so the byte average (a + b + 1) >> 1 is
+    // exactly the half-sample formula.
+    static void predict16(const uint8_t *s, uint8_t *d, int stride, int kind)
+    {
+        auto ld = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+        auto st = [](uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
+        switch (kind) {
+        case 0:
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, ld(s));
+            break;
+        case 1:
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, _mm_avg_epu8(ld(s), ld(s + 1)));
+            break;
+        case 2:
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, _mm_avg_epu8(ld(s), ld(s + stride)));
+            break;
+        default: {
+            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) {
+                const __m128i a = ld(s), b = ld(s + 1), c = ld(s + stride), e = ld(s + stride + 1);
+                const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                                 _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(e, zero)));
+                const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                                 _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(e, zero)));
+                st(d, _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2),
+                                       _mm_srli_epi16(_mm_add_epi16(hi, two), 2)));
+            }
+            break;
+        }
+        }
+    }
+#endif
+
     // One n x n prediction (n = 8 or 16) from the w x h plane src at (px + ix, py + iy) into dst at (px, py).
     // A half-sample neighbour outside the plane repeats the edge sample.
     static void predict(const uint8_t *src, uint8_t *dst, int stride, int w, int h, int px, int py, int ix,
@@ -422,6 +456,12 @@ struct Decoder {
         uint8_t *d = dst + py * stride + px;
         if (sx >= 0 && sy >= 0 && sx + n + hx <= w && sy + n + hy <= h) {
             const uint8_t *sp = src + sy * stride + sx;
+#if defined(__SSE2__)
+            if (n == 16) {
+                predict16(sp, d, stride, hx + 2 * hy);
+                return;
+            }
+#endif
             for (int by = 0; by < n; by += 8)
                 for (int bx = 0; bx < n; bx += 8)
                     mp4dec_mc_kernel_table[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0,
