@@ -7,6 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // ---- Code tables ---------------------------------------------------------------------------------------
@@ -156,6 +160,25 @@ constexpr Table<96> kTcoef2 = make_tcoef<96>(2, 32);
 constexpr Table<120> kTcoef3 = make_tcoef<120>(0, 8);
 
 // Every index the readers can reach holds a code.
+// The three TCOEF tables merged into one indexed by all 12 peeked bits: the same entries, without the
+// branches that choose between them. Length 0 marks the codes that do not exist (below 8).
+struct TcoefEntry {
+    uint8_t len, run, size, last;   // last 2 = ESCAPE
+};
+struct FlatTcoef {
+    TcoefEntry e[4096] = {};
+    constexpr FlatTcoef()
+    {
+        for (uint32_t v = 8; v < 4096; ++v) {
+            const Vlc x = v >= 512 ? kTcoef1.e[(v >> 5) - 16] : v >= 128 ? kTcoef2.e[(v >> 2) - 32] : kTcoef3.e[v - 8];
+            if (x.value == kEscape) e[v] = {x.len, 0, 0, 2};
+            else e[v] = {x.len, static_cast<uint8_t>((x.value >> 4) & 255), static_cast<uint8_t>(x.value & 15),
+                         static_cast<uint8_t>(x.value >> 12)};
+        }
+    }
+};
+constexpr FlatTcoef kTcoefFlat{};
+
 template <int Size>
 constexpr bool complete(const Table<Size> &t, int from, int to)
 {
@@ -177,9 +200,10 @@ constexpr uint8_t kZigzag[64] = {
 constexpr int kDquant[4] = {-1, -2, 1, 2};
 
 // The copy appended to every frame: the end-of-sequence code, then zeros. The zeros are the slack for the
-// 32-bit reads and for the few codes a reader may take before it notices that it passed the end code.
+// wide reads and for the codes a reader may take before it notices that it passed the end code (at most one
+// block of coefficients: 64 codes of up to 22 bits).
 constexpr uint32_t kEndCodeBytes = 3;
-constexpr uint32_t kSlackBytes = 64;
+constexpr uint32_t kSlackBytes = 256;
 
 // ---- Decoding -------------------------------------------------------------------------------------------
 
@@ -188,40 +212,40 @@ struct Decoder {
     int s, width, cwidth, mbw, tstride;
     uint8_t *cur, *prev;
 
-    uint32_t peek(int n) const
+    uint32_t h263dec_peek_bits(int n) const
     {
         const uint8_t *p = o->data + (o->bit_pos >> 3);
         const uint32_t w = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                            (static_cast<uint32_t>(p[2]) << 8) | p[3];
         return (w << (o->bit_pos & 7)) >> (32 - n);
     }
-    uint32_t get(int n)
+    uint32_t h263dec_get_bits(int n)
     {
-        const uint32_t v = peek(n);
+        const uint32_t v = h263dec_peek_bits(n);
         o->bit_pos += static_cast<uint32_t>(n);
         return v;
     }
     bool past_end() const { return o->bit_pos > o->end_bits; }
 
-    void find_start_code()
+    void h263dec_find_start_code()
     {
-        while (o->bit_pos < o->end_bits && peek(17) != 1) ++o->bit_pos;
+        while (o->bit_pos < o->end_bits && h263dec_peek_bits(17) != 1) ++o->bit_pos;
         if (o->bit_pos > o->end_bits) o->bit_pos = o->end_bits;
     }
 
     void read_picture_header()
     {
-        o->picture_type = static_cast<uint8_t>(get(17) & 1);
-        o->quant = static_cast<uint8_t>(get(9) & 31);
-        uint32_t last = get(2) & 1;
-        while (last && !past_end()) last = get(9) & 1;
+        o->picture_type = static_cast<uint8_t>(h263dec_get_bits(17) & 1);
+        o->quant = static_cast<uint8_t>(h263dec_get_bits(9) & 31);
+        uint32_t last = h263dec_get_bits(2) & 1;
+        while (last && !past_end()) last = h263dec_get_bits(9) & 1;
     }
 
     // 0 end of sequence, 1 picture header read, GN + 1 for a GOB start code.
-    int read_start_code()
+    int h263dec_read_start_code()
     {
-        find_start_code();
-        const int gn = static_cast<int>(get(22) & 31);
+        h263dec_find_start_code();
+        const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
         if (gn == 31) return 0;
         if (gn == 0) {
             read_picture_header();
@@ -230,9 +254,9 @@ struct Decoder {
         return gn + 1;
     }
 
-    int read_mcbpc_p()
+    int h263dec_read_mcbpc_p()
     {
-        const uint32_t v = peek(9);
+        const uint32_t v = h263dec_peek_bits(9);
         if (v == 1) { o->bit_pos += 9; return 255; }
         if (v == 0) { o->error = 1; return 0; }
         if (v < 256) {
@@ -244,9 +268,9 @@ struct Decoder {
         return 0;
     }
 
-    int read_mcbpc_i()
+    int h263dec_read_mcbpc_i()
     {
-        const uint32_t v = peek(9);
+        const uint32_t v = h263dec_peek_bits(9);
         if (v == 1) { o->bit_pos += 9; return 255; }
         if (v < 8) { o->error = 1; return 0; }
         if ((v >> 3) < 32) {
@@ -258,9 +282,9 @@ struct Decoder {
         return 3;
     }
 
-    int read_cbpy()
+    int h263dec_read_cbpy()
     {
-        const uint32_t v = peek(6);
+        const uint32_t v = h263dec_peek_bits(6);
         if (v < 2) { o->error = 1; return -1; }
         if (v < 48) {
             const Vlc e = kCbpyTable.e[v];
@@ -271,10 +295,10 @@ struct Decoder {
         return 0;
     }
 
-    int read_mvd()
+    int h263dec_read_mvd()
     {
-        if (get(1)) return 0;
-        const uint32_t v = peek(12);
+        if (h263dec_get_bits(1)) return 0;
+        const uint32_t v = h263dec_peek_bits(12);
         Vlc e;
         if (v >= 512) e = kMvd1.e[(v >> 8) - 2];
         else if (v >= 128) e = kMvd2.e[(v >> 2) - 32];
@@ -290,7 +314,7 @@ struct Decoder {
         return c < a ? a : (c > b ? b : c);
     }
 
-    int predict_component(const int16_t *table, int idx, bool gob_header_seen, int mvd)
+    int h263dec_predict_mv(const int16_t *table, int idx, bool gob_header_seen, int mvd)
     {
         const int l = table[idx - 1];
         int a = table[idx - tstride], r = table[idx - tstride + 1];
@@ -302,39 +326,52 @@ struct Decoder {
         return v;
     }
 
-    // Coefficients of one block from index `start`; false on error.
-    bool decode_tcoef(int16_t *blk, int index)
+    // 64 bits from the byte of bit_pos on, aligned so that the next unread bit is the top one (at least 57
+    // valid bits). The slack after the end code covers the eight-byte read.
+    uint64_t window() const
     {
+        const uint8_t *p = o->data + (o->bit_pos >> 3);
+        uint64_t w = 0;
+        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        return w << (o->bit_pos & 7);
+    }
+
+    // Coefficients of one block from index `index`; false on error. One window serves each code with its
+    // sign or escape fields (at most 22 bits); a block holds at most 64 codes, which the slack after the end
+    // code covers, so the end is checked once per block.
+    bool h263dec_decode_tcoef(int16_t *blk, int index)
+    {
+        if (past_end()) { o->error = 1; return false; }
         const int q = o->quant;
-        const int odd = (q & 1) ? 0 : 1;
+        const int q2 = 2 * q, qa = q - ((q & 1) ? 0 : 1);   // |rec| = q (2 size + 1), minus 1 for even q
+        uint32_t pos = o->bit_pos;
+        const uint8_t *data = o->data;
         for (;;) {
-            if (past_end()) { o->error = 1; return false; }
-            const uint32_t v = peek(12);
-            Vlc e;
-            if (v >= 512) e = kTcoef1.e[(v >> 5) - 16];
-            else if (v >= 128) e = kTcoef2.e[(v >> 2) - 32];
-            else if (v >= 8) e = kTcoef3.e[v - 8];
-            else { o->error = 1; return false; }
-            o->bit_pos += e.len;
-            int last, run, size;
-            bool negative;
-            if (e.value == kEscape) {
-                const uint32_t x = get(15);
+            uint64_t w;
+            std::memcpy(&w, data + (pos >> 3), 8);
+            w = __builtin_bswap64(w) << (pos & 7);
+            const TcoefEntry &e = kTcoefFlat.e[w >> 52];
+            if (e.len == 0) { o->bit_pos = pos; o->error = 1; return false; }
+            int last, run, size, negative;
+            if (e.last == 2) {
+                const uint32_t x = static_cast<uint32_t>(w >> (64 - 7 - 15)) & 0x7FFF;
+                pos += 7 + 15;
                 last = static_cast<int>(x >> 14);
                 run = static_cast<int>((x >> 8) & 63);
                 const int l = static_cast<int>(x & 255);
                 negative = l >= 128;
                 size = negative ? 256 - l : l;
             } else {
-                last = e.value >> 12;
-                run = (e.value >> 4) & 255;
-                size = e.value & 15;
-                negative = get(1) != 0;
+                last = e.last;
+                run = e.run;
+                size = e.size;
+                negative = static_cast<int>((w >> (63 - e.len)) & 1);
+                pos += e.len + 1u;
             }
-            if (index + run >= 64) { o->error = 1; return false; }
-            const int mag = q * (2 * size + 1) - odd;
+            if (index + run >= 64) { o->bit_pos = pos; o->error = 1; return false; }
+            const int mag = q2 * size + qa;
             blk[kZigzag[index + run]] = static_cast<int16_t>(negative ? -mag : mag);
-            if (last) return true;
+            if (last) { o->bit_pos = pos; return true; }
             index += run + 1;
         }
     }
@@ -345,15 +382,69 @@ struct Decoder {
 
     static void store_block(const int16_t *b, uint8_t *d, int stride)
     {
+#if defined(__SSE2__)
+        const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
+        for (int y = 0; y < 8; ++y, d += stride, b += 8) {
+            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
+            v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        }
+#else
         for (int y = 0; y < 8; ++y, d += stride, b += 8)
             for (int x = 0; x < 8; ++x) d[x] = clamp235(b[x]);
+#endif
     }
 
     static void add_block(const int16_t *b, uint8_t *d, int stride)
     {
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
+        for (int y = 0; y < 8; ++y, d += stride, b += 8) {
+            const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
+            // Prediction 0 .. 255 plus residual -256 .. 255 cannot overflow 16 bits.
+            __m128i v = _mm_add_epi16(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+            v = _mm_min_epi16(_mm_max_epi16(v, zero), hi);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        }
+#else
         for (int y = 0; y < 8; ++y, d += stride, b += 8)
             for (int x = 0; x < 8; ++x) d[x] = clamp235(d[x] + b[x]);
+#endif
     }
+
+#if defined(__SSE2__)
+    // The 16 x 16 luma prediction a row at a time; rounding type 0, so the byte average (a + b + 1) >> 1 is
+    // exactly the half-sample formula.
+    static void predict16(const uint8_t *s, uint8_t *d, int stride, int kind)
+    {
+        auto ld = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+        auto st = [](uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
+        switch (kind) {
+        case 0:
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, ld(s));
+            break;
+        case 1:
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, _mm_avg_epu8(ld(s), ld(s + 1)));
+            break;
+        case 2:
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, _mm_avg_epu8(ld(s), ld(s + stride)));
+            break;
+        default: {
+            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+            for (int y = 0; y < 16; ++y, s += stride, d += stride) {
+                const __m128i a = ld(s), b = ld(s + 1), c = ld(s + stride), e = ld(s + stride + 1);
+                const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
+                                                 _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(e, zero)));
+                const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
+                                                 _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(e, zero)));
+                st(d, _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2),
+                                       _mm_srli_epi16(_mm_add_epi16(hi, two), 2)));
+            }
+            break;
+        }
+        }
+    }
+#endif
 
     // One n x n prediction (n = 8 or 16) from the w x h plane src at (px + ix, py + iy) into dst at (px, py).
     // A half-sample neighbour outside the plane repeats the edge sample.
@@ -365,6 +456,12 @@ struct Decoder {
         uint8_t *d = dst + py * stride + px;
         if (sx >= 0 && sy >= 0 && sx + n + hx <= w && sy + n + hy <= h) {
             const uint8_t *sp = src + sy * stride + sx;
+#if defined(__SSE2__)
+            if (n == 16) {
+                predict16(sp, d, stride, hx + 2 * hy);
+                return;
+            }
+#endif
             for (int by = 0; by < n; by += 8)
                 for (int bx = 0; bx < n; bx += 8)
                     mp4dec_mc_kernel_table[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0,
@@ -386,7 +483,7 @@ struct Decoder {
 
     static int chroma_component(int v) { return (v & 3) == 0 ? v >> 1 : (v | 2) >> 1; }
 
-    void motion_compensate(int x, int y, int vx, int vy)
+    void h263dec_motion_compensate(int x, int y, int vx, int vy)
     {
         predict(prev, cur, width, width, 240, x, y, vx >> 1, vy >> 1, vx & 1, vy & 1, 16);
         const int cx = chroma_component(vx), cy = chroma_component(vy);
@@ -420,7 +517,7 @@ struct Decoder {
             }
             return;
         }
-        motion_compensate(x, y, vx, vy);
+        h263dec_motion_compensate(x, y, vx, vy);
         for (int k = 0; k < 6; ++k)
             if (cbp & (32 >> k)) {
                 int16_t *b = coef + 64 * k;
@@ -441,7 +538,7 @@ struct Decoder {
         }
     }
 
-    void decode_macroblocks()
+    void h263dec_decode_macroblocks()
     {
         init_tables();
         const int total = mbw * H263DEC_MB_ROWS;
@@ -451,24 +548,24 @@ struct Decoder {
         int p_n = 0, p_type = 0, p_cbp = 0, p_vx = 0, p_vy = 0;
         for (;;) {
             if (o->error) {
-                find_start_code();
+                h263dec_find_start_code();
                 o->error = 0;
                 pending = false;
             }
-            if (peek(22) < 64) {
+            if (h263dec_peek_bits(22) < 64) {
                 // A start code ends the GOB: its last macroblock is complete, so write it now and an error
                 // in the next GOB cannot take it along.
                 if (pending) {
                     write_macroblock(p_n, p_type, p_cbp, p_vx, p_vy);
                     pending = false;
                 }
-                find_start_code();
-                const uint32_t sc = peek(22);
+                h263dec_find_start_code();
+                const uint32_t sc = h263dec_peek_bits(22);
                 if (sc == 0x3F || sc == 0x20) break;
-                const int gn = static_cast<int>(get(22) & 31);
+                const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
                 if (gn > 15) break;
-                get(2);   // GFID
-                o->quant = static_cast<uint8_t>(get(5));
+                h263dec_get_bits(2);   // GFID
+                o->quant = static_cast<uint8_t>(h263dec_get_bits(5));
                 n = mbw * gn;
                 gob_header_seen = true;
             } else if (n % mbw == 0 && n != 0) {
@@ -484,28 +581,28 @@ struct Decoder {
             int type = 0, cbp = 0, vx = 0, vy = 0;
             for (;;) {
                 if (past_end()) { o->error = 1; break; }
-                if (o->picture_type == 1 && get(1)) { coded = false; break; }
-                const int v = o->picture_type == 1 ? read_mcbpc_p() : read_mcbpc_i();
+                if (o->picture_type == 1 && h263dec_get_bits(1)) { coded = false; break; }
+                const int v = o->picture_type == 1 ? h263dec_read_mcbpc_p() : h263dec_read_mcbpc_i();
                 if (o->error) break;
                 if (v == 255) continue;
                 type = v & 7;
                 if (type == 2) { o->error = 1; break; }   // advanced prediction is not supported
-                const int cbpy = read_cbpy();
+                const int cbpy = h263dec_read_cbpy();
                 if (o->error) break;
                 const bool intra = type == 3 || type == 4;
                 cbp = ((intra ? cbpy ^ 15 : cbpy) << 2) | (v >> 4);
                 if (type == 1 || type == 4) {
-                    const int q = o->quant + kDquant[get(2)];
+                    const int q = o->quant + kDquant[h263dec_get_bits(2)];
                     o->quant = static_cast<uint8_t>(q < 1 ? 1 : (q > 31 ? 31 : q));
                 }
                 type = intra ? H263DEC_MB_INTRA : H263DEC_MB_INTER;
                 if (type == H263DEC_MB_INTER) {
-                    const int mx = read_mvd();
+                    const int mx = h263dec_read_mvd();
                     if (o->error) break;
-                    const int my = read_mvd();
+                    const int my = h263dec_read_mvd();
                     if (o->error) break;
-                    vx = predict_component(o->mv_x, idx, gob_header_seen, mx);
-                    vy = predict_component(o->mv_y, idx, gob_header_seen, my);
+                    vx = h263dec_predict_mv(o->mv_x, idx, gob_header_seen, mx);
+                    vy = h263dec_predict_mv(o->mv_y, idx, gob_header_seen, my);
                     const int lx = (vx >> 1) + 16 * col, ly = 16 * row + (vy >> 1);
                     if (lx < 0 || lx > 16 * mbw - 16 || ly < 0 || ly > 224) o->error = 1;
                 }
@@ -524,17 +621,17 @@ struct Decoder {
                     for (int k = 0; k < 6 && !o->error; ++k) {
                         int16_t *b = o->coef + 64 * k;
                         if (past_end()) { o->error = 1; break; }
-                        int dc = static_cast<int>(get(8));
+                        int dc = static_cast<int>(h263dec_get_bits(8));
                         if (dc == 255) dc = 128;
                         b[0] = static_cast<int16_t>(dc * 8);
-                        if (cbp & (32 >> k)) decode_tcoef(b, 1);
+                        if (cbp & (32 >> k)) h263dec_decode_tcoef(b, 1);
                     }
                 } else {
                     for (int k = 0; k < 6 && !o->error; ++k)
                         if (cbp & (32 >> k)) {
                             int16_t *b = o->coef + 64 * k;
                             std::memset(b, 0, 64 * sizeof(int16_t));
-                            decode_tcoef(b, 0);
+                            h263dec_decode_tcoef(b, 0);
                         }
                 }
                 if (o->error) continue;
@@ -624,7 +721,7 @@ int h263dec_decode_frame(h263dec_obj *obj, const uint8_t *data, uint32_t length)
     d.cwidth = 160 * d.s;
     d.mbw = 20 * d.s;
     d.tstride = d.mbw + 2;
-    if (d.read_start_code() == 0) return 0;
+    if (d.h263dec_read_start_code() == 0) return 0;
     if (obj->black_scale && obj->black_scale != obj->scale) {
         // The first picture predicts from black in its own layout.
         fill_black(obj->buffers[0], obj->scale);
@@ -636,7 +733,7 @@ int h263dec_decode_frame(h263dec_obj *obj, const uint8_t *data, uint32_t length)
     obj->previous = t;
     d.cur = obj->current;
     d.prev = obj->previous;
-    d.decode_macroblocks();
+    d.h263dec_decode_macroblocks();
     return 1;
 }
 

@@ -21,6 +21,16 @@ struct Flags {
     }
 };
 
+// A start code test needs 32 loaded bits; with fewer the answer waits for more data (the reader is moved past
+// the end, so the step asks for a reload) instead of reporting a missing start code.
+bool start_code_unloaded(mp4dec_bitreader* r)
+{
+    const i32 left = loaded_bits_left(r);
+    if (left >= 32) return false;
+    if (left >= 0) mp4dec_skip_bits(r, left + 1);
+    return true;
+}
+
 u32 count_modulo_time_base(mp4dec_bitreader* r)
 {
     u32 n = 0;
@@ -75,9 +85,26 @@ int mp4dec_skip_user_data(mp4dec_bitreader* r)
     return error;
 }
 
+namespace {
+
+// User data blocks after a header. Whether another one follows is only decided with the whole next start code
+// loaded; otherwise the reader runs past the end and the header is parsed again after a reload.
+int skip_all_user_data(mp4dec_bitreader* r)
+{
+    int error = 0;
+    for (;;) {
+        if (mp4dec_past_end(r) || start_code_unloaded(r)) return error;
+        if (mp4dec_peek_bits(r, 32) != 0x000001B2) return error;
+        if (mp4dec_skip_user_data(r)) error = 1;
+    }
+}
+
+}  // namespace
+
 int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_right, u8* crop_bottom)
 {
     Flags f;
+    if (start_code_unloaded(r)) return STEP_NO_START_CODE;
     u32 v = mp4dec_peek_bits(r, 32);
     if (v >= 0x100 && v <= 0x11F) mp4dec_get_bits(r, 32);
     if (mp4dec_peek_bits(r, 28) != 0x0000012) {
@@ -180,9 +207,7 @@ int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_righ
     }
     if (mp4dec_get_bit(r)) f.error = 1;  // scalability
     if (mp4dec_skip_stuffing(r)) f.error = 1;
-    while (mp4dec_peek_bits(r, 32) == 0x000001B2 && !mp4dec_past_end(r)) {
-        if (mp4dec_skip_user_data(r)) f.error = 1;
-    }
+    if (skip_all_user_data(r)) f.error = 1;
     return (!f.marker_ok || f.error) ? STEP_UNSUPPORTED : STEP_CONTINUE;
 }
 
@@ -214,9 +239,7 @@ int mp4dec_parse_gov(mp4dec_stream_state* st, mp4dec_bitreader* r)
     st->closed_gov = (u8)mp4dec_get_bit(r);
     st->broken_link = (u8)mp4dec_get_bit(r);
     if (mp4dec_skip_stuffing(r)) error = 1;
-    while (mp4dec_peek_bits(r, 32) == 0x000001B2 && !mp4dec_past_end(r)) {
-        if (mp4dec_skip_user_data(r)) error = 1;
-    }
+    if (skip_all_user_data(r)) error = 1;
     return error;
 }
 
@@ -225,6 +248,7 @@ int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
     Flags f;
     if (mp4dec_peek_bits(r, 32) == 0x000001B3) f.error = mp4dec_parse_gov(st, r);
     if (mp4dec_peek_bits(r, 8) == 0x7F) mp4dec_get_bits(r, 8);
+    if (start_code_unloaded(r)) return STEP_NO_START_CODE;
     u32 v = mp4dec_peek_bits(r, 32);
     if (v == 0x000001B1) {
         mp4dec_get_bits(r, 32);
@@ -390,8 +414,13 @@ int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now)
             st->reader = keep;
             mp4dec_setup_vol(ctx, st, stream, now, 0, 0);
         } else {
+            if (st->stuffing_pending) {
+                mp4dec_skip_stuffing(r);
+                if (mp4dec_past_end(r)) return STEP_NEED_DATA;
+            }
             res = mp4dec_parse_vop_header(&t, r);
             if (mp4dec_past_end(r)) return STEP_NEED_DATA;
+            st->stuffing_pending = 0;
             if (res == STEP_CONTINUE || res == STEP_NOT_CODED) commit_vop_fields(st, &t);
             if (res != STEP_CONTINUE) return res;
         }
@@ -410,10 +439,16 @@ int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now)
     else
         res = mp4dec_decode_vop_packets(st);
     if (res == 0) {
+        const mp4dec_bitreader before = *r;
         if (st->short_video_header)
             mp4dec_byte_align(r);
         else
             mp4dec_skip_stuffing(r);
+        if (mp4dec_past_end(r)) {
+            // Never mark beyond the loaded data: the stuffing is skipped before the next header instead.
+            *r = before;
+            st->stuffing_pending = !st->short_video_header;
+        }
         mp4dec_mark(r);
         state = 1;
         for (int i = 0; i < 3; ++i) st->cur_planes[i].time = st->vop_time;

@@ -186,6 +186,8 @@ struct mp4dec_stream_state {
     u8 layer_accepted;
     // The accepted layer's crop, kept so that a reconfiguration keeps the visible size.
     u8 crop_right, crop_bottom;
+    // 1 when the stuffing after a VOP lay beyond the loaded data: it is skipped before the next header instead.
+    u8 stuffing_pending;
     // Optional observer of every decoded macroblock (used by the tests to compare motion vectors).
     void (*mb_observer)(void* ctx, const mp4dec_stream_state* st, const mp4dec_mb_context* mb, int not_coded);
     void* mb_observer_ctx;

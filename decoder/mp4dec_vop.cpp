@@ -81,8 +81,6 @@ struct Saved {
     }
 };
 
-// The look-ahead before a macroblock only matters while more data waits in the queue: once everything queued is
-// loaded, a VOP whose last macroblocks take fewer bits than the look-ahead must still complete.
 bool ahead_past_end(const mp4dec_bitreader* r, int bits)
 {
     mp4dec_bitreader c = *r;
@@ -133,16 +131,48 @@ void read_gob_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
     mp4dec_reset_predictors(st);
 }
 
-// Reads and checks a video packet header when a resync marker comes next. Returns 1 for a bad header.
+i32 loaded_bits_left(const mp4dec_bitreader* r)
+{
+    return (i32)((r->end - (r->next - 1)) * 32) - (32 - r->bits_left) + 8 * r->end_bytes;
+}
+
+enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
+
+// Whether stuffing and a resync marker come next. When the loaded data ends inside what could still be one, the
+// answer waits for more data: decoding those bits as a macroblock would give a false one.
+MarkerTest resync_marker_ahead(const mp4dec_stream_state* st)
+{
+    const mp4dec_bitreader* r = &st->reader;
+    if (mp4dec_is_resync_marker(r, st->vop_coding_type != 0, st->vop_fcode_forward)) {
+        mp4dec_bitreader c = *r;
+        mp4dec_skip_stuffing(&c);
+        return loaded_bits_left(&c) >= st->resync_marker_length ? MARKER : MARKER_UNSURE;
+    }
+    mp4dec_bitreader c = *r;
+    if (mp4dec_skip_stuffing(&c)) return NO_MARKER;
+    const i32 avail = loaded_bits_left(&c);
+    if (avail < 0) return MARKER_UNSURE;
+    const int len = st->vop_coding_type != 0 ? 16 + st->vop_fcode_forward : 17;
+    if (avail >= len) return NO_MARKER;
+    return mp4dec_peek_bits(&c, len) == 0 ? MARKER_UNSURE : NO_MARKER;
+}
+
+// Reads and checks a video packet header when a resync marker comes next. Returns 1 for a bad header, 2 when the
+// loaded data cannot yet tell whether a marker comes.
 int packet_start(mp4dec_stream_state* st, bool* started)
 {
     mp4dec_bitreader* r = &st->reader;
     *started = false;
-    if (!mp4dec_is_resync_marker(r, st->vop_coding_type != 0, st->vop_fcode_forward)) return 0;
+    const MarkerTest t = resync_marker_ahead(st);
+    if (t == MARKER_UNSURE) return 2;
+    if (t == NO_MARKER) return 0;
     *started = true;
     mp4dec_skip_stuffing(r);
     st->next_mb_number = st->mb->mb_number;
-    if (mp4dec_parse_video_packet_header(st, r)) {
+    const int bad = mp4dec_parse_video_packet_header(st, r);
+    // A header cut by the end of the loaded data is read again after the reload, never marked half-read.
+    if (mp4dec_past_end(r)) return 2;
+    if (bad) {
         st->mb_error = ERR_PACKET_HEADER;
         return 1;
     }
@@ -197,6 +227,10 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
     while (mb->mb_number < st->mb_count) {
         bool started;
         const int bad = packet_start(st, &started);
+        if (bad == 2) {
+            st->next_mb_number = mb->mb_number;
+            return STEP_NEED_DATA;
+        }
         if (mb->mb_x >= mbw) row_start(st, true);
         Saved saved;
         saved.save(st);
@@ -206,9 +240,7 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
             ++mb->mb_x;
             ++mb->mb_number;
         }
-        const bool short_ahead = r->more_pending && ahead_past_end(r, 18);
-        const bool last = mb->mb_number >= st->mb_count;
-        if (st->mb_error || mp4dec_past_end(r) || (short_ahead && !last)) {
+        if (st->mb_error || mp4dec_past_end(r)) {
             if (st->mb_error && thirty_bits_ok(r)) return st->mb_error;
             saved.restore(st);
             return STEP_NEED_DATA;
@@ -346,7 +378,10 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
     while (mb->mb_number < st->mb_count) {
         const u16 first = mb->mb_number;
         bool started;
-        packet_start(st, &started);
+        if (packet_start(st, &started) == 2) {
+            st->next_mb_number = first;
+            return STEP_NEED_DATA;
+        }
         const u16 quant_at_start = st->vop_quant;
         mp4dec_bitreader part2, tex;
         int res = is_p ? prescan_pvop(st, r, &part2, &tex) : prescan_ivop(st, r, &part2, &tex);
@@ -396,7 +431,6 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
             }
             ++mb->mb_x;
             ++mb->mb_number;
-            const bool short_ahead = r->more_pending && ahead_past_end(&tex, 18);
             bool resume = false;
             if (st->mb_error) {
                 if (thirty_bits_ok(&tex)) {
@@ -405,7 +439,7 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
                 }
                 resume = true;
             }
-            if (mp4dec_past_end(&tex) || (short_ahead && mb->mb_number < st->mb_count)) resume = true;
+            if (mp4dec_past_end(&tex) || mp4dec_past_end(r) || mp4dec_past_end(&part2)) resume = true;
             if (resume) {
                 st->part_reader[1] = st->part_reader[2] = r;
                 st->next_mb_number = first;

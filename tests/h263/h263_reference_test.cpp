@@ -189,4 +189,70 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AgainstLibavcodec,
                                          Fixture{"wide", 2, 60.0}),
                          [](const testing::TestParamInfo<Fixture> &i) { return std::string(i.param.name); });
 
+// Bit positions of the GOB start codes (GN 1 .. 14) of one picture.
+std::vector<size_t> gob_starts(const std::vector<uint8_t> &pic)
+{
+    std::vector<size_t> out;
+    auto bit = [&](size_t i) { return (pic[i >> 3] >> (7 - (i & 7))) & 1; };
+    const size_t n = pic.size() * 8;
+    for (size_t i = 1; i + 22 <= n; ++i) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 22; ++k) v = (v << 1) | static_cast<uint32_t>(bit(i + k));
+        if ((v >> 5) == 1 && (v & 31) >= 1 && (v & 31) <= 14) out.push_back(i);
+    }
+    return out;
+}
+
+// Corrupted bytes inside one GOB lose that GOB (its macroblock row) and nothing else.
+TEST(CorruptedStream, DamageStaysInItsGob)
+{
+    const auto pics = split_pictures(read_file("gob.h263"));
+    ASSERT_GE(pics.size(), 3u);
+    // Clean decodes of pictures 0..2 (an INTRA picture and two INTER pictures).
+    std::vector<std::vector<uint8_t>> clean;
+    {
+        h263dec_obj o;
+        ASSERT_EQ(1, h263dec_create(&o, 1));
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_EQ(1, h263dec_decode_frame(&o, pics[i].data(), static_cast<uint32_t>(pics[i].size())));
+            clean.emplace_back(o.current, o.current + 115200);
+        }
+        h263dec_destroy(&o);
+    }
+    struct Case { int picture, gob; uint8_t bytes[3]; };
+    const Case cases[] = {{0, 3, {0xFF, 0x31, 0xC7}}, {0, 9, {0x5A, 0x5A, 0x5A}}, {1, 2, {0xFF, 0xFF, 0xFF}},
+                          {2, 4, {0x12, 0x34, 0x56}}, {1, 1, {0x80, 0x01, 0x80}}, {2, 2, {0x00, 0x01, 0xFF}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "picture " << c.picture << " GOB " << c.gob);
+        h263dec_obj o;
+        ASSERT_EQ(1, h263dec_create(&o, 1));
+        for (int i = 0; i < c.picture; ++i)
+            ASSERT_EQ(1, h263dec_decode_frame(&o, pics[i].data(), static_cast<uint32_t>(pics[i].size())));
+        std::vector<uint8_t> bad = pics[c.picture];
+        const auto starts = gob_starts(bad);
+        ASSERT_EQ(14u, starts.size());
+        // The middle of GOB gob: between its start code and the next one.
+        const size_t from = starts[c.gob - 1] / 8 + 3, to = starts[c.gob] / 8;
+        ASSERT_GT(to, from + 6);
+        std::memcpy(bad.data() + (from + to) / 2, c.bytes, 3);
+        ASSERT_EQ(1, h263dec_decode_frame(&o, bad.data(), static_cast<uint32_t>(bad.size())));
+        const uint8_t *ok = clean[c.picture].data();
+        int damaged = 0;
+        for (int row = 0; row < 15; ++row) {
+            bool same = true;
+            for (int r = row * 16; r < row * 16 + 16 && same; ++r)
+                same = std::memcmp(ok + r * 320, o.current + r * 320, 320) == 0;
+            for (int p = 0; p < 2 && same; ++p)
+                for (int r = row * 8; r < row * 8 + 8 && same; ++r) {
+                    const int off = (p ? 96000 : 76800) + r * 160;
+                    same = std::memcmp(ok + off, o.current + off, 160) == 0;
+                }
+            if (row == c.gob) damaged = !same;
+            else EXPECT_TRUE(same) << "row " << row << " changed";
+        }
+        EXPECT_TRUE(damaged) << "the corruption went unnoticed";
+        h263dec_destroy(&o);
+    }
+}
+
 }  // namespace

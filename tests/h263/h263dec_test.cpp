@@ -468,6 +468,35 @@ TEST(H263Decoder, StuffingAndHeaderExtension)
     EXPECT_TRUE(d.mb_is(1, 0, 33, 33));
 }
 
+TEST(H263Decoder, GobStartCodesOutsideTheRules)
+{
+    Decoder d;
+    BitWriter w;
+    w.picture(0, 5);
+    w.intra_dc_mb(100);
+    ASSERT_EQ(1, d.decode(w.bytes()));
+    // Data that begins with a GOB start code: decoding starts at macroblock 0 with the bits right after GN
+    // (no GFID, no GQUANT), with the previous picture type and quantiser.
+    BitWriter g;
+    g.put(17, 1);
+    g.put(5, 7);
+    g.intra_dc_mb(99);
+    ASSERT_EQ(1, d.decode(g.bytes()));
+    EXPECT_TRUE(d.mb_is(0, 0, 99, 99));
+    EXPECT_EQ(0, d.obj.picture_type);
+    EXPECT_EQ(5, d.obj.quant);
+    // A GOB number above 15 ends the picture; what follows it is not decoded.
+    BitWriter e;
+    e.picture(0, 5);
+    e.intra_dc_mb(40);
+    e.gob(20, 9);
+    e.intra_dc_mb(41);
+    ASSERT_EQ(1, d.decode(e.bytes()));
+    EXPECT_TRUE(d.mb_is(0, 0, 40, 40));
+    EXPECT_TRUE(d.mb_is(1, 0, 16, 128));   // as the picture before the previous one left it
+    EXPECT_EQ(5, d.obj.quant);
+}
+
 // The caller's frame may fill its buffer exactly and is never written.
 TEST(H263Decoder, FrameFillsItsBufferExactly)
 {
