@@ -82,8 +82,7 @@ void ClearEntry(GroupChannelEntry* e)
     e->channel = CHANNEL_NONE;
 }
 
-int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* out, ConfigIncorrectFileFn onIncorrect,
-          void* context)
+int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* out)
 {
     RC4State rc4;
     RC4KeySetup(&rc4, key, keyLength);
@@ -93,11 +92,8 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
     size_t got = src.Read(header, sizeof header);
     ExpectedHeaderBlock(expected);
     RC4Crypt(&rc4, expected, sizeof expected);
-    if (got < sizeof header || std::memcmp(header, expected, sizeof header) != 0) {
-        if (onIncorrect)
-            onIncorrect(context);
+    if (got < sizeof header || std::memcmp(header, expected, sizeof header) != 0)
         return CONFIG_INCORRECT_FILE;
-    }
 
     for (;;) {
         uint8_t rh[sizeof(ConfigRecordHeader)];
@@ -231,9 +227,12 @@ int ConfigReadBytes(const uint8_t* data, size_t size, const uint8_t* key, int ke
     if (!KeyUsable(key, keyLength))
         return CONFIG_BAD_KEY;
     MemorySource src(data, data ? size : 0);
-    int status = Parse(src, key, keyLength, out, onIncorrect, context);
-    if (status != CONFIG_OK)
+    int status = Parse(src, key, keyLength, out);
+    if (status != CONFIG_OK) {
         *out = ConfigContents{};
+        if (onIncorrect)
+            onIncorrect(context);
+    }
     return status;
 }
 
@@ -247,10 +246,14 @@ int ConfigReadFile(const char* path, const uint8_t* key, int keyLength, ConfigCo
     if (!file)
         return CONFIG_NO_FILE;
     FileSource src(file);
-    int status = Parse(src, key, keyLength, out, onIncorrect, context);
+    int status = Parse(src, key, keyLength, out);
     std::fclose(file);
-    if (status != CONFIG_OK)
+    if (status != CONFIG_OK) {
+        // The file is closed before anyone is told, and is left as it is.
         *out = ConfigContents{};
+        if (onIncorrect)
+            onIncorrect(context);
+    }
     return status;
 }
 
