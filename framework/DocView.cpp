@@ -173,8 +173,8 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   m_pCreateContext = pContext;
   int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   if (rect.left == CW_USEDEFAULT) cx = cy = CW_USEDEFAULT;
-  m_dwCreateStyle = dwStyle;
-  BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, x, y, cx, cy,
+  // FWS_ADDTOTITLE travels in the style (a bit no frame class uses), so PreCreateWindow can drop it.
+  BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
                      pParentWnd->GetSafeHwnd(), hMenu, pContext);
   if (!ok && hMenu) ::DestroyMenu(hMenu);
   return ok;
@@ -258,7 +258,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     if (p && p->IsKindOf(RUNTIME_CLASS(CView))) m_pViewActive = (CView*)p;
   }
   SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-  OnUpdateFrameTitle((m_dwCreateStyle & FWS_ADDTOTITLE) != 0);
+  OnUpdateFrameTitle((GetStyle() & FWS_ADDTOTITLE) != 0);
   (void)pDoc;
   if (bMakeVisible) {
     CWinApp* pApp = AfxGetApp();

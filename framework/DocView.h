@@ -134,7 +134,6 @@ protected:
   void PostNcDestroy() override;  // frames delete themselves
   CView* m_pViewActive = nullptr;
   CCreateContext* m_pCreateContext = nullptr;
-  DWORD m_dwCreateStyle = 0;
   HMENU m_hMenu = nullptr;
   DECLARE_MESSAGE_MAP()
 };

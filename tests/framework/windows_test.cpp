@@ -279,3 +279,132 @@ TEST_F(FrameworkTest, SeparateAttributeDCAnswersQueries) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- control wrappers ----------------------------------------------------------------------------------
+
+TEST_F(FrameworkTest, ControlWrappersOnRealControls) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "controls", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+
+  // Report-view list: pointer-sized item data, sub-item hit test and rectangles.
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &top, 10));
+  list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(list.InsertColumn(0, "Date/Time", LVCFMT_LEFT, 150), 0);
+  EXPECT_EQ(list.InsertColumn(1, "Event", LVCFMT_LEFT, 100), 1);
+  EXPECT_EQ(list.InsertItem(0, "first"), 0);
+  EXPECT_EQ(list.InsertItem(1, "second"), 1);
+  EXPECT_TRUE(list.SetItemText(1, 1, "sub text"));
+  static int record;
+  DWORD_PTR data = (DWORD_PTR)&record;  // above 4 GiB on x64 Wine: all 64 bits must survive
+  EXPECT_TRUE(list.SetItemData(1, data));
+  EXPECT_EQ(list.GetItemData(1), data);
+  EXPECT_STREQ((LPCSTR)list.GetItemText(1, 1), "sub text");
+  EXPECT_STREQ((LPCSTR)list.GetItemText(0, 0), "first");
+  CRect cell;
+  ASSERT_TRUE(list.GetSubItemRect(1, 1, LVIR_BOUNDS, cell));
+  EXPECT_GE(cell.left, 140);
+  LVHITTESTINFO hti = {};
+  hti.pt = cell.CenterPoint();
+  EXPECT_EQ(list.SubItemHitTest(&hti), 1);
+  EXPECT_EQ(hti.iItem, 1);
+  EXPECT_EQ(hti.iSubItem, 1);
+  EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+
+  // Combo item data and texts.
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &top, 11));
+  EXPECT_EQ(combo.AddString("NTSC"), 0);
+  EXPECT_EQ(combo.AddString("PAL"), 1);
+  combo.SetItemData(1, data);
+  EXPECT_EQ(combo.GetItemData(1), data);
+  CString text;
+  combo.GetLBText(1, text);
+  EXPECT_STREQ((LPCSTR)text, "PAL");
+
+  // Multi-line edit: a line as the field shows it, cut to the buffer.
+  CEdit memo;
+  ASSERT_TRUE(memo.Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 200, 100), &top, 12));
+  memo.SetWindowText("first line\r\nsecond");
+  char buf[64];
+  int n = memo.GetLine(1, buf, 63);
+  EXPECT_EQ(std::string(buf, n), "second");
+  n = memo.GetLine(0, buf, 5);
+  EXPECT_EQ(std::string(buf, n), "first");
+  EXPECT_EQ(memo.GetLine(7, buf, 63), 0);
+
+  // IP address, first octet most significant.
+  CIPAddressCtrl ip;
+  ASSERT_TRUE(ip.Create(WS_CHILD, CRect(0, 0, 150, 20), &top, 13));
+  ip.SetAddress(127, 0, 0, 2);
+  DWORD addr = 0;
+  EXPECT_EQ(ip.GetAddress(addr), 4);
+  EXPECT_EQ(addr, 0x7F000002u);
+  ip.ClearAddress();
+  EXPECT_TRUE(ip.IsBlank());
+
+  // Slider and progress ranges.
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 150, 20), &top, 14));
+  slider.SetRange(0, 190);
+  slider.SetPos(250);
+  EXPECT_EQ(slider.GetPos(), 190);
+  CProgressCtrl progress;
+  ASSERT_TRUE(progress.Create(WS_CHILD, CRect(0, 0, 150, 20), &top, 15));
+  progress.SetRange(0, 100);
+  progress.SetPos(40);
+  EXPECT_EQ(progress.GetPos(), 40);
+
+  // A button's state is the pushed look only; its check is separate.
+  CButton check;
+  ASSERT_TRUE(check.Create("c", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 0, 50, 20), &top, 16));
+  check.SetState(TRUE);
+  EXPECT_TRUE(check.GetState() & BST_PUSHED);
+  EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
+  check.SetState(FALSE);
+  EXPECT_FALSE(check.GetState() & BST_PUSHED);
+
+  // Tree and image list.
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 150, 100), &top, 17));
+  HTREEITEM root = tree.InsertItem("2026-03-04");
+  HTREEITEM leaf = tree.InsertItem("12:00", root);
+  tree.SetItemData(leaf, data);
+  EXPECT_EQ(tree.GetItemData(leaf), data);
+  EXPECT_EQ(tree.GetChildItem(root), leaf);
+  EXPECT_STREQ((LPCSTR)tree.GetItemText(leaf), "12:00");
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2));
+  CDC screen;
+  screen.Attach(::GetDC(nullptr));
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 32, 16));
+  ::ReleaseDC(nullptr, screen.Detach());
+  EXPECT_EQ(images.Add(&strip, RGB(255, 255, 255)), 0);
+  EXPECT_EQ(images.GetImageCount(), 2);
+
+  top.DestroyWindow();
+}
+
+TEST_F(FrameworkTest, FileDialogFilterForm) {
+  struct Case {
+    const char* bars;
+    std::string want;
+  } cases[] = {
+      {"Recordings (*.qv2)|*.qv2|All Files (*.*)|*.*||",
+       std::string("Recordings (*.qv2)\0*.qv2\0All Files (*.*)\0*.*\0\0\0\0", 48)},
+      {"Text (*.txt)|*.txt", std::string("Text (*.txt)\0*.txt\0\0", 20)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CFileDialog::ConvertFilter(c.bars), c.want) << c.bars;
+  CFileDialog dlg(FALSE, "txt", "C:\\logs\\event.txt", OFN_OVERWRITEPROMPT, "Text (*.txt)|*.txt||");
+  EXPECT_STREQ(dlg.m_ofn.lpstrDefExt, "txt");
+  EXPECT_STREQ(dlg.m_ofn.lpstrFile, "C:\\logs\\event.txt");
+  EXPECT_STREQ((LPCSTR)dlg.GetFileName(), "event.txt");
+  EXPECT_STREQ((LPCSTR)dlg.GetFileExt(), "txt");
+  EXPECT_STREQ((LPCSTR)dlg.GetFileTitle(), "event");
+}
+
+}  // namespace
