@@ -9,6 +9,12 @@
 #include <string>
 #include <system_error>
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace {
 
 // Where the reader takes its bytes from: a file or a buffer. Read returns how many bytes it gave (fewer only at
@@ -294,6 +300,12 @@ int ConfigWriteFile(const char* path, const uint8_t* key, int keyLength, const S
         return CONFIG_OPEN_FAILED;
     bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
     ok = (std::fflush(file) == 0) && ok;
+    // On disk before it takes the old file's place.
+#ifdef _WIN32
+    ok = (_commit(_fileno(file)) == 0) && ok;
+#else
+    ok = (fsync(fileno(file)) == 0) && ok;
+#endif
     ok = (std::fclose(file) == 0) && ok;
     if (!ok) {
         std::remove(newPath.c_str());

@@ -35,10 +35,14 @@ CConfigurationSheet::CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UI
     std::memset(m_machineKey, 0, sizeof m_machineKey);
     std::memset(m_szPath, 0, sizeof m_szPath);
     ReadConfigFile();
+    // From here on every text comes in the stored language.
+    SetLangStringSettings(&m_settings);
 }
 
 CConfigurationSheet::~CConfigurationSheet()
 {
+    if (GetLangStringSettings() == &m_settings)
+        SetLangStringSettings(nullptr);
     WriteConfigFile();
     FreeRecords();
 }

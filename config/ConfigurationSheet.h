@@ -29,7 +29,8 @@ public:
 class CConfigurationSheet : public CPropertySheetEx {
     DECLARE_DYNAMIC(CConfigurationSheet)
 public:
-    // Reads the configuration file; a foreign or damaged file shows message 8001 without an owner window.
+    // Reads the configuration file; a foreign or damaged file shows message 8001 without an owner window. Then
+    // LoadLangString follows this store's UI language until the store is destroyed.
     CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage);
     // Writes the configuration file a last time and frees every record.
     ~CConfigurationSheet() override;

@@ -13,6 +13,11 @@ void SetLangStringSettings(const SystemSettings* settings)
     g_pLangSettings = settings;
 }
 
+const SystemSettings* GetLangStringSettings()
+{
+    return g_pLangSettings;
+}
+
 unsigned short CurrentLangStringLanguage()
 {
     return g_pLangSettings ? static_cast<unsigned short>(g_pLangSettings->uiLanguage & 0xFFFF) : 0;

@@ -196,12 +196,24 @@ TEST_F(ConfigStore, ProgramPasswordIsKeptOnlyAsItsHash)
     EXPECT_EQ(sheet.m_settings.promptFlags, uint32_t(PROMPT_START));
 }
 
-TEST_F(ConfigStore, LanguageFollowsTheStoreOnceTheViewHoldsIt)
+TEST_F(ConfigStore, LanguageIsZeroWhileReadingThenTheStores)
 {
+    Store s;
+    s.settings.uiLanguage = 1031;
+    {
+        // While the store reads its file the language is 0; once built, the store's language holds.
+        int seen = -1;
+        m_boxes.whileOpen = [&seen](const AfxMessageBoxCall&) { seen = CurrentLangStringLanguage(); };
+        Save(ConfigPath(), Encode(s, kOtherKey));
+        CConfigurationSheet foreign("", nullptr, 0);
+        EXPECT_EQ(m_boxes.calls.size(), 1u);
+        EXPECT_EQ(seen, 0);
+        EXPECT_EQ(CurrentLangStringLanguage(), 0);  // the foreign file's language was not taken
+    }
+    EXPECT_EQ(GetLangStringSettings(), nullptr);
+    Save(ConfigPath(), Encode(s));
     CConfigurationSheet sheet("", nullptr, 0);
-    EXPECT_STREQ(LoadLangString(8001), "Incorrect the configuration file!");  // language 0: neutral lookup
-    SetLangStringSettings(&sheet.m_settings);
-    sheet.m_settings.uiLanguage = 1031;
+    EXPECT_EQ(GetLangStringSettings(), &sheet.m_settings);
     EXPECT_STREQ(LoadLangString(8001), "Fehlerhafte Konfigurationsdatei!");
     sheet.m_settings.uiLanguage = 1041;
     EXPECT_STREQ(LoadLangString(6011), "Configuration");
@@ -209,7 +221,6 @@ TEST_F(ConfigStore, LanguageFollowsTheStoreOnceTheViewHoldsIt)
     EXPECT_STREQ(LoadLangString(6011), "");
     sheet.m_settings.uiLanguage = 1033;
     EXPECT_STREQ(LoadLangString(7001), "");
-    SetLangStringSettings(nullptr);
 }
 
 }  // namespace
