@@ -408,3 +408,32 @@ TEST_F(FrameworkTest, FileDialogFilterForm) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL CALLBACK PressOkOnBox(HWND h, LPARAM) {
+  char cls[16] = "";
+  ::GetClassNameA(h, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h)) ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+void CALLBACK CloseBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), PressOkOnBox, 0);
+}
+
+TEST_F(FrameworkTest, RealMessageBoxLoopStillPreTranslates) {
+  CWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  w.PostMessage(WM_APP + 5);
+  ::PostThreadMessageA(::GetCurrentThreadId(), WM_APP + 6, 0, 0);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 300, CloseBoxTimer);
+  EXPECT_EQ(AfxShowMessageBox(w.m_hWnd, "Real box", "Caption", MB_OK), IDOK);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(TestApp().preTranslated, 1);
+  EXPECT_EQ(TestApp().threadMessages, 1);
+  EXPECT_EQ(AfxGetModalDepth(), 0);
+  w.DestroyWindow();
+}
+
+}  // namespace
