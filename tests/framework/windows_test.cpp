@@ -119,6 +119,20 @@ BEGIN_MESSAGE_MAP(CReflectButton, CButton)
   ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
+class CColorEdit : public CEdit {
+public:
+  CBrush brush{RGB(1, 2, 3)};
+  HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    pDC->SetTextColor(RGB(200, 0, 0));
+    return nCtlColor == CTLCOLOR_EDIT ? (HBRUSH)brush.m_hObject : nullptr;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorEdit, CEdit)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
 class CPanelStatic : public CStatic {
 public:
   int parentClicks = 0;
@@ -148,6 +162,13 @@ TEST_F(FrameworkTest, ReflectionThroughSubclassedStatic) {
   plain.SendMessage(BM_CLICK);
   EXPECT_EQ(plain.clicks, 1);
   EXPECT_EQ(panel.parentClicks, 0);
+  // Colours are asked of the control itself.
+  CColorEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(70, 5, 140, 25), &panel, 44));
+  HDC hdc = ::GetDC(edit.m_hWnd);
+  EXPECT_EQ((HBRUSH)panel.SendMessage(WM_CTLCOLOREDIT, (WPARAM)hdc, (LPARAM)edit.m_hWnd), (HBRUSH)edit.brush.m_hObject);
+  EXPECT_EQ(::GetTextColor(hdc), RGB(200, 0, 0));
+  ::ReleaseDC(edit.m_hWnd, hdc);
   top.DestroyWindow();
 }
 
