@@ -176,7 +176,8 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   // FWS_ADDTOTITLE travels in the style (a bit no frame class uses), so PreCreateWindow can drop it.
   BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
                      pParentWnd->GetSafeHwnd(), hMenu, pContext);
-  if (!ok && hMenu) ::DestroyMenu(hMenu);
+  // PreCreateWindow may have dropped the menu.
+  if (hMenu && (!ok || ::GetMenu(m_hWnd) != hMenu)) ::DestroyMenu(hMenu);
   return ok;
 }
 
@@ -190,6 +191,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   LPCSTR menu = ::FindResourceA(hInst, MAKEINTRESOURCEA(nIDResource), (LPCSTR)RT_MENU) ? MAKEINTRESOURCEA(nIDResource)
                                                                                     : nullptr;
   if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, menu, 0, pContext)) return FALSE;
+  m_hAccelTable = ::LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(nIDResource));
   HICON hIcon = ::LoadIconA(hInst, MAKEINTRESOURCEA(nIDResource));
   if (hIcon) SetIcon(hIcon, TRUE);
   return TRUE;
@@ -273,6 +275,12 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) 
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   CWinApp* pApp = AfxGetApp();
   return pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (m_hAccelTable && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+    return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg) != 0;
+  return FALSE;
 }
 
 void CFrameWnd::OnClose() {

@@ -119,6 +119,20 @@ BEGIN_MESSAGE_MAP(CReflectButton, CButton)
   ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
+class CColorEdit : public CEdit {
+public:
+  CBrush brush{RGB(1, 2, 3)};
+  HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    pDC->SetTextColor(RGB(200, 0, 0));
+    return nCtlColor == CTLCOLOR_EDIT ? (HBRUSH)brush.m_hObject : nullptr;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorEdit, CEdit)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
 class CPanelStatic : public CStatic {
 public:
   int parentClicks = 0;
@@ -148,6 +162,13 @@ TEST_F(FrameworkTest, ReflectionThroughSubclassedStatic) {
   plain.SendMessage(BM_CLICK);
   EXPECT_EQ(plain.clicks, 1);
   EXPECT_EQ(panel.parentClicks, 0);
+  // Colours are asked of the control itself.
+  CColorEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(70, 5, 140, 25), &panel, 44));
+  HDC hdc = ::GetDC(edit.m_hWnd);
+  EXPECT_EQ((HBRUSH)panel.SendMessage(WM_CTLCOLOREDIT, (WPARAM)hdc, (LPARAM)edit.m_hWnd), (HBRUSH)edit.brush.m_hObject);
+  EXPECT_EQ(::GetTextColor(hdc), RGB(200, 0, 0));
+  ::ReleaseDC(edit.m_hWnd, hdc);
   top.DestroyWindow();
 }
 
@@ -405,6 +426,35 @@ TEST_F(FrameworkTest, FileDialogFilterForm) {
   EXPECT_STREQ((LPCSTR)dlg.GetFileName(), "event.txt");
   EXPECT_STREQ((LPCSTR)dlg.GetFileExt(), "txt");
   EXPECT_STREQ((LPCSTR)dlg.GetFileTitle(), "event");
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK PressOkOnBox(HWND h, LPARAM) {
+  char cls[16] = "";
+  ::GetClassNameA(h, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h)) ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+void CALLBACK CloseBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), PressOkOnBox, 0);
+}
+
+TEST_F(FrameworkTest, RealMessageBoxLoopStillPreTranslates) {
+  CWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  w.PostMessage(WM_APP + 5);
+  ::PostThreadMessageA(::GetCurrentThreadId(), WM_APP + 6, 0, 0);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 300, CloseBoxTimer);
+  EXPECT_EQ(AfxShowMessageBox(w.m_hWnd, "Real box", "Caption", MB_OK), IDOK);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(TestApp().preTranslated, 1);
+  EXPECT_EQ(TestApp().threadMessages, 1);
+  EXPECT_EQ(AfxGetModalDepth(), 0);
+  w.DestroyWindow();
 }
 
 }  // namespace
