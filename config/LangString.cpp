@@ -1,6 +1,6 @@
 #include "config/LangString.h"
 
-#include <windows.h>
+#include "framework/framework.h"
 
 #include <cstring>
 
@@ -26,7 +26,7 @@ unsigned short CurrentLangStringLanguage()
 int LoadLangStringTo(unsigned id, unsigned short langId, char* buffer)
 {
     buffer[0] = 0;
-    HMODULE module = GetModuleHandleA(nullptr);
+    HMODULE module = AfxGetResourceHandle();
     HRSRC res = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(static_cast<WORD>((id >> 4) + 1)), langId);
     if (!res)
         return 0;
