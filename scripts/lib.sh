@@ -30,21 +30,20 @@ wine_template() {
   printf '%s/wine-template-%s\n' "$OVRIN_STATE" "$v"
 }
 
-# Starts an Xvfb on a free display; prints "display pid".
+# Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one;
+# prints "display pid".
 start_xvfb() {
-  local n
-  for n in $(seq 90 190); do
-    [ -e "/tmp/.X${n}-lock" ] && continue
-    [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-    local pid=$!
-    local t
-    for t in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X${n}" ] && { printf '%s %s\n' ":$n" "$pid"; return 0; }
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
-    kill "$pid" 2>/dev/null || true
+  local out pid n t
+  out=$(mktemp "${TMPDIR:-/tmp}/ovrin-xvfb.XXXXXX")
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
+  pid=$!
+  for t in $(seq 1 100); do
+    read -r n < "$out" 2>/dev/null || n=
+    if [ -n "$n" ]; then rm -f "$out"; printf ':%s %s\n' "$n" "$pid"; return 0; fi
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
   done
+  rm -f "$out"
+  kill "$pid" 2>/dev/null || true
   return 1
 }
