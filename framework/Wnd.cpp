@@ -8,13 +8,15 @@
 namespace {
 
 std::unordered_map<HWND, CWnd*>& PermanentMap() {
-  static std::unordered_map<HWND, CWnd*> map;
-  return map;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* map = new std::unordered_map<HWND, CWnd*>;
+  return *map;
 }
 
 std::unordered_map<HWND, CWnd*>& TemporaryMap() {
-  static std::unordered_map<HWND, CWnd*> map;
-  return map;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* map = new std::unordered_map<HWND, CWnd*>;
+  return *map;
 }
 
 // The message being dispatched, for Default(); saved and restored around nested dispatches.
@@ -536,10 +538,13 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   return TRUE;
 }
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  // The z-order constants (wndTop, wndTopMost, ...) arrive as fake object pointers.
-  HWND after = (HWND)pWndInsertAfter;
-  if ((UINT_PTR)pWndInsertAfter > 16 && (INT_PTR)pWndInsertAfter > 0) after = pWndInsertAfter->m_hWnd;
+  HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr;
   return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
 }
 

@@ -13,7 +13,7 @@ class DialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApp().Reset();
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                nullptr));
   }
   void TearDown() override {
