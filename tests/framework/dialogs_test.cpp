@@ -292,4 +292,14 @@ TEST_F(DialogTest, PropertySheetOpensOnChosenPageAndClosesThroughClose) {
   EXPECT_EQ(again.DoModal(), IDCANCEL);
   EXPECT_EQ(again.m_hWnd, nullptr);
   EXPECT_EQ(again.one.reset, 1);
+
+  // Keys typed in a page reach the sheet through the shared pre-translation: Esc cancels it.
+  CCloseSheet keys(&owner, 0);
+  keys.script = [](CCloseSheet* s) {
+    HWND hEdit = ::GetDlgItem(s->one.m_hWnd, IDC_PAGE_EDIT);
+    ::SetFocus(hEdit);
+    ::PostMessageA(hEdit, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  };
+  EXPECT_EQ(keys.DoModal(), IDCANCEL);
+  EXPECT_EQ(keys.m_hWnd, nullptr);
 }
