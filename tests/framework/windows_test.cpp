@@ -388,6 +388,17 @@ TEST_F(FrameworkTest, ControlWrappersOnRealControls) {
   check.SetState(FALSE);
   EXPECT_FALSE(check.GetState() & BST_PUSHED);
 
+  // Subclassing runs PreSubclassWindow first, both ways: a bitmap button makes itself owner-drawn.
+  CBitmapButton made, taken;
+  ASSERT_TRUE(made.Create("b", WS_CHILD | BS_PUSHBUTTON, CRect(0, 0, 30, 20), &top, 18));
+  EXPECT_EQ(made.GetStyle() & BS_TYPEMASK, (DWORD)BS_OWNERDRAW);
+  HWND hPlain = ::CreateWindowExA(0, "BUTTON", "p", WS_CHILD | BS_PUSHBUTTON, 0, 0, 30, 20, top.m_hWnd, (HMENU)19,
+                                  nullptr, nullptr);
+  ASSERT_TRUE(taken.SubclassDlgItem(19, &top));
+  EXPECT_EQ(taken.m_hWnd, hPlain);
+  EXPECT_EQ(taken.GetStyle() & BS_TYPEMASK, (DWORD)BS_OWNERDRAW);
+  EXPECT_EQ(CWnd::FromHandlePermanent(hPlain), &taken);
+
   // Tree and image list.
   CTreeCtrl tree;
   ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 150, 100), &top, 17));
