@@ -515,11 +515,20 @@ CWnd* CWnd::GetTopLevelParent() const {
   return FromHandle(h);
 }
 
-void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
-  for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetNextWindow(h, GW_HWNDNEXT)) {
-    ::SendMessageA(h, message, wParam, lParam);
-    if (bDeep && ::GetTopWindow(h)) FromHandle(h)->SendMessageToDescendants(message, wParam, lParam, TRUE);
+static void CollectDescendants(HWND hParent, BOOL bDeep, std::vector<HWND>& out) {
+  for (HWND h = ::GetTopWindow(hParent); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    out.push_back(h);
+    if (bDeep) CollectDescendants(h, TRUE, out);
   }
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
+  // The windows that exist now: children a receiver creates meanwhile (a view building its controls in
+  // its initial update) do not get the message.
+  std::vector<HWND> targets;
+  CollectDescendants(m_hWnd, bDeep, targets);
+  for (HWND h : targets)
+    if (::IsWindow(h)) ::SendMessageA(h, message, wParam, lParam);
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {

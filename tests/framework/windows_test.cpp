@@ -469,3 +469,39 @@ TEST_F(FrameworkTest, RealMessageBoxLoopStillPreTranslates) {
 }
 
 }  // namespace
+
+namespace {
+
+class CCountingWnd : public CWnd {
+public:
+  int closes = 0;
+  LRESULT OnLater(WPARAM, LPARAM) { ++closes; return 0; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingWnd, CWnd)
+  ON_MESSAGE(WM_APP + 7, OnLater)
+END_MESSAGE_MAP()
+
+TEST_F(FrameworkTest, PostWhenNotModalWaitsForTheLastModalLoop) {
+  CCountingWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "later", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
+  AfxPostWhenNotModal(w.m_hWnd, WM_APP + 7);  // no modal loop: posted at once
+  PumpWaiting();
+  EXPECT_EQ(w.closes, 1);
+  {
+    CModalScope outer;
+    {
+      CModalScope inner;
+      AfxPostWhenNotModal(w.m_hWnd, WM_APP + 7);
+      AfxPostWhenNotModal(w.m_hWnd, WM_APP + 7);  // the same request once
+    }
+    PumpWaiting();
+    EXPECT_EQ(w.closes, 1);  // still inside the outer loop
+  }
+  PumpWaiting();
+  EXPECT_EQ(w.closes, 2);
+  w.DestroyWindow();
+}
+
+}  // namespace
