@@ -1,4 +1,4 @@
-// CFile (a Win32 file handle) and CArchive (a buffered binary stream over a CFile, with MFC's
+// CFile (a Win32 file handle) and CArchive (a buffered binary stream over a CFile, with the usual
 // length-prefixed string form). Neither throws: failures are status values, and an archive that hit
 // an error or the end of the file stays failed (HasFailed) and reads zeros from then on.
 #pragma once

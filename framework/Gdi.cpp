@@ -7,16 +7,19 @@
 namespace {
 // Temporary wrappers for handles the framework does not own; their handles are never deleted.
 std::vector<std::unique_ptr<CGdiObject>>& TempGdi() {
-  static std::vector<std::unique_ptr<CGdiObject>> v;
-  return v;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* v = new std::vector<std::unique_ptr<CGdiObject>>;
+  return *v;
 }
 std::unordered_map<HDC, CDC*>& TempDCs() {
-  static std::unordered_map<HDC, CDC*> m;
-  return m;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* m = new std::unordered_map<HDC, CDC*>;
+  return *m;
 }
 std::unordered_map<HDC, CDC*>& PermanentDCs() {
-  static std::unordered_map<HDC, CDC*> m;
-  return m;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* m = new std::unordered_map<HDC, CDC*>;
+  return *m;
 }
 
 template <class T, class H>

@@ -168,6 +168,9 @@ BOOL CPreviewWnd::CreatePreview(CWnd* pFrame) {
     return FALSE;
   g_pPreview = this;
   ::SetWindowPos(m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // The view and its controls would paint over the page; they come back when the preview closes.
+  m_bViewWasVisible = m_pView->IsWindowVisible();
+  if (m_bViewWasVisible && m_pView->GetParent() == pFrame) m_pView->ShowWindow(SW_HIDE);
   HFONT font = (HFONT)::GetStockObject(DEFAULT_GUI_FONT);
   HWND b1 = ::CreateWindowExA(0, "BUTTON", "Print", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 4, 4, 70, 22, m_hWnd,
                               (HMENU)IDC_PREVIEW_PRINT, AfxGetInstanceHandle(), nullptr);
@@ -241,6 +244,8 @@ void CPreviewWnd::ClosePreview(BOOL bPrintAfter) {
   if (hVirtual) ::DeleteDC(hVirtual);
   delete pInfo;
   HWND hView = pView->m_hWnd;
+  BOOL bShowView = m_bViewWasVisible;
   DestroyWindow();  // deletes this
+  if (bShowView && ::IsWindow(hView)) ::ShowWindow(hView, SW_SHOW);
   if (bPrintAfter && ::IsWindow(hView)) ::PostMessageA(hView, WM_COMMAND, ID_FILE_PRINT, 0);
 }

@@ -67,6 +67,7 @@ public:
 
 protected:
   void PostNcDestroy() override { delete this; }
+  BOOL m_bViewWasVisible = FALSE;
   DECLARE_MESSAGE_MAP()
 };
 

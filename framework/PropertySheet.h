@@ -32,6 +32,8 @@ public:
   void SetModified(BOOL bChanged = TRUE);
   CPropertySheet* GetSheet() const { return m_pSheet; }
   BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+  // Keys are the sheet's business (tabs, Ctrl+Tab, default button): the walk goes on to it.
+  BOOL PreTranslateMessage(MSG*) override { return FALSE; }
 
   PROPSHEETPAGEA m_psp;
   CPropertySheet* m_pSheet = nullptr;

@@ -8,13 +8,15 @@
 namespace {
 
 std::unordered_map<HWND, CWnd*>& PermanentMap() {
-  static std::unordered_map<HWND, CWnd*> map;
-  return map;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* map = new std::unordered_map<HWND, CWnd*>;
+  return *map;
 }
 
 std::unordered_map<HWND, CWnd*>& TemporaryMap() {
-  static std::unordered_map<HWND, CWnd*> map;
-  return map;
+  // Never destroyed: objects with static lifetime may still look handles up at exit.
+  static auto* map = new std::unordered_map<HWND, CWnd*>;
+  return *map;
 }
 
 // The message being dispatched, for Default(); saved and restored around nested dispatches.
@@ -513,11 +515,20 @@ CWnd* CWnd::GetTopLevelParent() const {
   return FromHandle(h);
 }
 
-void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
-  for (HWND h = ::GetTopWindow(m_hWnd); h; h = ::GetNextWindow(h, GW_HWNDNEXT)) {
-    ::SendMessageA(h, message, wParam, lParam);
-    if (bDeep && ::GetTopWindow(h)) FromHandle(h)->SendMessageToDescendants(message, wParam, lParam, TRUE);
+static void CollectDescendants(HWND hParent, BOOL bDeep, std::vector<HWND>& out) {
+  for (HWND h = ::GetTopWindow(hParent); h; h = ::GetWindow(h, GW_HWNDNEXT)) {
+    out.push_back(h);
+    if (bDeep) CollectDescendants(h, TRUE, out);
   }
+}
+
+void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep) {
+  // The windows that exist now: children a receiver creates meanwhile (a view building its controls in
+  // its initial update) do not get the message.
+  std::vector<HWND> targets;
+  CollectDescendants(m_hWnd, bDeep, targets);
+  for (HWND h : targets)
+    if (::IsWindow(h)) ::SendMessageA(h, message, wParam, lParam);
 }
 
 BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
@@ -536,10 +547,13 @@ BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
   return TRUE;
 }
 
+const CWnd CWnd::wndTop(HWND_TOP);
+const CWnd CWnd::wndBottom(HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(HWND_NOTOPMOST);
+
 BOOL CWnd::SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags) {
-  // The z-order constants (wndTop, wndTopMost, ...) arrive as fake object pointers.
-  HWND after = (HWND)pWndInsertAfter;
-  if ((UINT_PTR)pWndInsertAfter > 16 && (INT_PTR)pWndInsertAfter > 0) after = pWndInsertAfter->m_hWnd;
+  HWND after = pWndInsertAfter ? pWndInsertAfter->m_hWnd : nullptr;
   return ::SetWindowPos(m_hWnd, after, x, y, cx, cy, nFlags);
 }
 

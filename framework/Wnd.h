@@ -151,7 +151,9 @@ public:
   void MoveWindow(LPCRECT lpRect, BOOL bRepaint = TRUE) {
     MoveWindow(lpRect->left, lpRect->top, lpRect->right - lpRect->left, lpRect->bottom - lpRect->top, bRepaint);
   }
+  // pWndInsertAfter: a window, or &wndTop, &wndBottom, &wndTopMost, &wndNoTopMost.
   BOOL SetWindowPos(const CWnd* pWndInsertAfter, int x, int y, int cx, int cy, UINT nFlags);
+  static const CWnd wndTop, wndBottom, wndTopMost, wndNoTopMost;
   void GetWindowRect(LPRECT lpRect) const { ::GetWindowRect(m_hWnd, lpRect); }
   void GetClientRect(LPRECT lpRect) const { ::GetClientRect(m_hWnd, lpRect); }
   void ClientToScreen(LPPOINT lpPoint) const { ::ClientToScreen(m_hWnd, lpPoint); }
@@ -252,6 +254,7 @@ public:
   WNDPROC m_pfnSuper = nullptr;  // the window procedure we subclassed
 
 protected:
+  explicit CWnd(HWND hWndConstant) : m_hWnd(hWndConstant) {}  // the z-order constants
   static const AFX_MSGMAP* GetThisMessageMap();
   const AFX_MSGMAP* GetMessageMap() const override;
 

@@ -13,7 +13,7 @@ class DialogTest : public ::testing::Test {
 protected:
   void SetUp() override {
     TestApp().Reset();
-    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+    ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                nullptr));
   }
   void TearDown() override {
@@ -100,37 +100,39 @@ TEST_F(DialogTest, ModalDataExchangeBothWays) {
 }
 
 TEST_F(DialogTest, FailingValidationKeepsTheDialogOpen) {
+  // One open dialog, one OK press per row; the members keep what the exchange took before it stopped.
   struct Case {
     const char* name;
     const char* number;
     const char* message;
-    int numberAfter;  // what the exchange had taken when it stopped
+    int focus;        // the control that gets the focus back
+    int numberAfter;  // the member after the failed exchange
   } cases[] = {
-      {"ok", "61", "Please enter an integer between 0 and 60.", 61},
-      {"ok", "-1", "Please enter an integer between 0 and 60.", -1},
-      {"ok", "4x", "Please enter an integer.", 5},
-      {"123456789", "7", "Please enter no more than 8 characters.", 5},
+      {"ok", "61", "Please enter an integer between 0 and 60.", IDC_NUMBER, 61},
+      {"ok", "-1", "Please enter an integer between 0 and 60.", IDC_NUMBER, -1},
+      {"ok", "4x", "Please enter an integer.", IDC_NUMBER, -1},
+      {"123456789", "7", "Please enter no more than 8 characters.", IDC_NAME, -1},
   };
-  for (const Case& c : cases) {
-    CScriptedMessageBoxes boxes;
-    CDataDlg dlg(&owner);
-    HWND focusAfter = nullptr, failedEdit = nullptr;
-    dlg.script = [&](CDataDlg* d) {
+  CScriptedMessageBoxes boxes;
+  CDataDlg dlg(&owner);
+  dlg.script = [&](CDataDlg* d) {
+    for (const Case& c : cases) {
+      size_t before = boxes.calls.size();
       d->SetDlgItemText(IDC_NAME, c.name);
       d->SetDlgItemText(IDC_NUMBER, c.number);
       d->CheckDlgButton(IDC_CHECK, BST_UNCHECKED);
       d->SendMessage(WM_COMMAND, IDOK);
-      focusAfter = ::GetFocus();
-      failedEdit = ::GetDlgItem(d->m_hWnd, c.numberAfter == 5 && c.name[0] == '1' ? IDC_NAME : IDC_NUMBER);
-      d->PostMessage(WM_COMMAND, IDCANCEL);
-    };
-    EXPECT_EQ(dlg.DoModal(), IDCANCEL) << c.number;
-    ASSERT_EQ(boxes.calls.size(), 1u) << c.number;
-    EXPECT_STREQ((LPCSTR)boxes.calls[0].text, c.message);
-    EXPECT_EQ(focusAfter, failedEdit) << c.number;
-    EXPECT_EQ(dlg.m_nNumber, c.numberAfter) << c.number;
-    EXPECT_EQ(dlg.m_bCheck, TRUE) << c.number;  // exchanges after the failure did not run
-  }
+      ASSERT_EQ(boxes.calls.size(), before + 1) << c.number;
+      EXPECT_STREQ((LPCSTR)boxes.calls.back().text, c.message);
+      EXPECT_EQ(::GetFocus(), ::GetDlgItem(d->m_hWnd, c.focus)) << c.number;
+      EXPECT_EQ(d->m_nNumber, c.numberAfter) << c.number;
+      EXPECT_EQ(d->m_bCheck, TRUE) << c.number;  // exchanges after the failure did not run
+      EXPECT_TRUE(::IsWindowVisible(d->m_hWnd));
+    }
+    d->PostMessage(WM_COMMAND, IDCANCEL);
+  };
+  EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+  EXPECT_EQ(boxes.calls.size(), 4u);
 }
 
 class CEndsAtOnceDlg : public CDialog {
@@ -290,4 +292,14 @@ TEST_F(DialogTest, PropertySheetOpensOnChosenPageAndClosesThroughClose) {
   EXPECT_EQ(again.DoModal(), IDCANCEL);
   EXPECT_EQ(again.m_hWnd, nullptr);
   EXPECT_EQ(again.one.reset, 1);
+
+  // Keys typed in a page reach the sheet through the shared pre-translation: Esc cancels it.
+  CCloseSheet keys(&owner, 0);
+  keys.script = [](CCloseSheet* s) {
+    HWND hEdit = ::GetDlgItem(s->one.m_hWnd, IDC_PAGE_EDIT);
+    ::SetFocus(hEdit);
+    ::PostMessageA(hEdit, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+  };
+  EXPECT_EQ(keys.DoModal(), IDCANCEL);
+  EXPECT_EQ(keys.m_hWnd, nullptr);
 }

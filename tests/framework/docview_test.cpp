@@ -197,6 +197,7 @@ TEST_F(DocViewTest, PrintPreviewDrawsThePageAndEnds) {
   CPreviewWnd* pPreview = AfxGetPrintPreview();
   ASSERT_NE(pPreview, nullptr);
   EXPECT_EQ(pView->begins, 1);
+  EXPECT_FALSE(pView->IsWindowVisible());  // the page is what shows
   pPreview->UpdateWindow();
   EXPECT_GE(pView->prints, 1);
   // Without a printer the page is the virtual one; with one, the printer's.
@@ -213,6 +214,7 @@ TEST_F(DocViewTest, PrintPreviewDrawsThePageAndEnds) {
   ::SendMessageA(hClose, BM_CLICK, 0, 0);
   EXPECT_EQ(AfxGetPrintPreview(), nullptr);
   EXPECT_EQ(pView->ends, 1);
+  EXPECT_TRUE(pView->IsWindowVisible());
 }
 
 TEST_F(DocViewTest, PrintWithoutPrinterIsReported) {

@@ -388,6 +388,17 @@ TEST_F(FrameworkTest, ControlWrappersOnRealControls) {
   check.SetState(FALSE);
   EXPECT_FALSE(check.GetState() & BST_PUSHED);
 
+  // Subclassing runs PreSubclassWindow first, both ways: a bitmap button makes itself owner-drawn.
+  CBitmapButton made, taken;
+  ASSERT_TRUE(made.Create("b", WS_CHILD | BS_PUSHBUTTON, CRect(0, 0, 30, 20), &top, 18));
+  EXPECT_EQ(made.GetStyle() & BS_TYPEMASK, (DWORD)BS_OWNERDRAW);
+  HWND hPlain = ::CreateWindowExA(0, "BUTTON", "p", WS_CHILD | BS_PUSHBUTTON, 0, 0, 30, 20, top.m_hWnd, (HMENU)19,
+                                  nullptr, nullptr);
+  ASSERT_TRUE(taken.SubclassDlgItem(19, &top));
+  EXPECT_EQ(taken.m_hWnd, hPlain);
+  EXPECT_EQ(taken.GetStyle() & BS_TYPEMASK, (DWORD)BS_OWNERDRAW);
+  EXPECT_EQ(CWnd::FromHandlePermanent(hPlain), &taken);
+
   // Tree and image list.
   CTreeCtrl tree;
   ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 150, 100), &top, 17));
@@ -454,6 +465,42 @@ TEST_F(FrameworkTest, RealMessageBoxLoopStillPreTranslates) {
   EXPECT_EQ(TestApp().preTranslated, 1);
   EXPECT_EQ(TestApp().threadMessages, 1);
   EXPECT_EQ(AfxGetModalDepth(), 0);
+  w.DestroyWindow();
+}
+
+}  // namespace
+
+namespace {
+
+class CCountingWnd : public CWnd {
+public:
+  int closes = 0;
+  LRESULT OnLater(WPARAM, LPARAM) { ++closes; return 0; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingWnd, CWnd)
+  ON_MESSAGE(WM_APP + 7, OnLater)
+END_MESSAGE_MAP()
+
+TEST_F(FrameworkTest, PostWhenNotModalWaitsForTheLastModalLoop) {
+  CCountingWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "later", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
+  AfxPostWhenNotModal(w.m_hWnd, WM_APP + 7);  // no modal loop: posted at once
+  PumpWaiting();
+  EXPECT_EQ(w.closes, 1);
+  {
+    CModalScope outer;
+    {
+      CModalScope inner;
+      AfxPostWhenNotModal(w.m_hWnd, WM_APP + 7);
+      AfxPostWhenNotModal(w.m_hWnd, WM_APP + 7);  // the same request once
+    }
+    PumpWaiting();
+    EXPECT_EQ(w.closes, 1);  // still inside the outer loop
+  }
+  PumpWaiting();
+  EXPECT_EQ(w.closes, 2);
   w.DestroyWindow();
 }
 
