@@ -229,6 +229,22 @@ TEST_F(ControlsWindowTest, DirectionButtonReportsPressAndEveryRelease) {
   Button(false);
 }
 
+TEST_F(ControlsWindowTest, ButtonRegistersItsTooltipFromTheStringTable) {
+  CToolTipCtrl tips;
+  ASSERT_TRUE(tips.Create(&viewWnd_));
+  skin::GetHost().toolTip = &tips;
+  CSkinButton help, centre;
+  const SIZE s31{31, 31}, s28{28, 28};
+  const POINT p{10, 10}, pc{60, 10};
+  help.Create(3005, &s31, &p, &viewWnd_);
+  centre.Create(3111, &s28, &pc, &viewWnd_);
+  EXPECT_TRUE(tips.HasTool(&help));
+  EXPECT_EQ(std::string(static_cast<const char*>(tips.GetText(&help))), "Help");
+  EXPECT_TRUE(tips.HasTool(&centre));  // string 6111 does not exist: an empty tooltip
+  EXPECT_EQ(std::string(static_cast<const char*>(tips.GetText(&centre))), "");
+  skin::GetHost().toolTip = nullptr;
+}
+
 TEST_F(ControlsWindowTest, HandCursorBelongsToTheSkinnedControlsOnly) {
   CSkinButton help;
   CSkinSlider slider;
@@ -313,6 +329,14 @@ TEST_F(ControlsWindowTest, SliderDrawsItsThumbAndReportsADragOnce) {
   int rx = 0, ry = 0;
   const uint32_t played = Probe(3201, 1, &rx, &ry);
   EXPECT_TRUE(Near(shot.at(10 + 70, 150 + ry), played)) << "band left of the thumb";
+
+  // The thumb lights while the pointer is over the slider and goes back when it leaves.
+  MouseTo(view_, 10 + 20, 158);
+  Pump(100);
+  EXPECT_TRUE(Near(Take(view_).at(10 + 140 + tx, 150 + ty), Probe(3203, 2))) << "pointer over";
+  MouseTo(view_, 600, 240);
+  Pump(100);
+  EXPECT_TRUE(Near(Take(view_).at(10 + 140 + tx, 150 + ty), thumb)) << "after leaving";
 
   // A click on the thumb that does not move it sends nothing.
   MouseTo(view_, 10 + 150, 158);
@@ -411,6 +435,19 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
   Shot shot = Take(view_);
   EXPECT_EQ(shot.at(400 + 110, 10 + 33), 0x0F1870u);  // the boxes' dark blue (COLORREF 0x70180F)
   EXPECT_EQ(shot.at(400 + 110, 10 + 120), 0x0F1870u);
+
+  // Line 2, the site name, in yellow (COLORREF 0x40FFFF); line 0 in light grey.
+  board.SetLine("MMMMMM", 2);
+  board.SetLine("MMMMMM", 0);
+  Pump();
+  shot = Take(view_);
+  int yellow = 0, grey = 0;
+  for (int y = 90; y < 110; ++y)
+    for (int x = 0; x < 114; ++x) yellow += shot.at(400 + x, 10 + y) == 0xFFFF40u;
+  for (int y = 40; y < 60; ++y)
+    for (int x = 0; x < 114; ++x) grey += shot.at(400 + x, 10 + y) == 0xE0E0E0u;
+  EXPECT_GT(yellow, 10);
+  EXPECT_GT(grey, 10);
 
   board.m_nRxBytes = 1500000;
   SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_RX_RATE, 0);
