@@ -19,11 +19,11 @@ END_MESSAGE_MAP()
 
 CSkinButton::CSkinButton()
     : m_pParent(nullptr), m_hRgn(nullptr), m_nId(0), m_size{0, 0}, m_pos{0, 0}, m_bPressed(FALSE),
-      m_bHover(FALSE), m_nState(0), m_bFlashing(FALSE) {}
+      m_bHover(FALSE), m_nState(0), m_bFlashing(FALSE), m_bRgnGiven(false) {}
 
 CSkinButton::~CSkinButton() {
-  // Once the window took the region it is the window's; only a region it never got is ours to free.
-  if (m_hRgn && !GetSafeHwnd()) DeleteObject(m_hRgn);
+  // Once the window took the region it is the window's (and gone with it); only one it never got is ours.
+  if (m_hRgn && !m_bRgnGiven) DeleteObject(m_hRgn);
   m_bitmap.DeleteObject();
 }
 
@@ -49,9 +49,7 @@ BOOL CSkinButton::Create(int id, const SIZE* size, const POINT* pos, CWnd* paren
     text.LoadString(UINT(id + 3000));
     host.toolTip->AddTool(this, text);
   }
-  if (m_hRgn) {
-    SetWindowRgn(m_hRgn, TRUE);
-  }
+  if (m_hRgn) m_bRgnGiven = SetWindowRgn(m_hRgn, TRUE) != 0;
   return TRUE;
 }
 

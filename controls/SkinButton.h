@@ -50,6 +50,9 @@ class CSkinButton : public CButton {
   BOOL m_bHover;
   int m_nState;
   BOOL m_bFlashing;
+
+ private:
+  bool m_bRgnGiven;  // the window owns m_hRgn
 };
 
 class CSkinPanel : public CStatic {
