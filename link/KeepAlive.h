@@ -1,0 +1,25 @@
+// Keep-alive: polls sent since the recorder last reported its live channels.
+#pragma once
+#include <cstdint>
+
+enum PollAction {
+    POLL_NOTHING,                 // not connected, or a transfer is outstanding: the count does not move
+    POLL_SEND,
+    POLL_TIMEOUT,                 // eleven polls went unanswered
+};
+
+class CMissCounter {
+public:
+    PollAction Poll(bool connected, bool busy)
+    {
+        if (!connected || busy)
+            return POLL_NOTHING;
+        int32_t taken = m_nMisses++;
+        return taken > 10 ? POLL_TIMEOUT : POLL_SEND;
+    }
+    void Answered() { m_nMisses = 0; }
+    int32_t Misses() const { return m_nMisses; }
+
+private:
+    int32_t m_nMisses = 0;
+};
