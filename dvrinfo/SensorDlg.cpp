@@ -31,7 +31,12 @@ CSensorDlg::CSensorDlg(CWnd* pParent) : CDialog(IDD_SENSOR, pParent) {
     m_bBeep = FALSE;
 }
 
-CSensorDlg::~CSensorDlg() = default;
+CSensorDlg::~CSensorDlg() {
+    // Deleted with its window still there: destroy it here, where our own WM_DESTROY handler still runs and
+    // writes the log.
+    if (::IsWindow(GetSafeHwnd()))
+        DestroyWindow();
+}
 
 void CSensorDlg::DoDataExchange(CDataExchange* pDX) {
     CDialog::DoDataExchange(pDX);

@@ -255,14 +255,14 @@ TEST_F(SensorDlgTest, TheListKeepsTheLastThousandRows) {
 
 TEST_F(SensorDlgTest, SensorLogCarriesTheListAndBeepToTheNextRun) {
     {
-        CSensorDlg dlg(&owner);
-        ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
+        auto* dlg = new CSensorDlg(&owner);
+        ASSERT_TRUE(dlg->Create(CSensorDlg::IDD, &owner));
         std::strcpy(record.name, "A site name of twenty");  // kept whole in the list and the log
-        Frame(dlg, 0x8001);
-        dlg.ShowWindow(SW_SHOWNA);
-        dlg.CheckDlgButton(IDC_SENSOR_BEEP, BST_CHECKED);
-        Click(dlg, IDOK);
-        dlg.DestroyWindow();  // writes Sensor.log
+        Frame(*dlg, 0x8001);
+        dlg->ShowWindow(SW_SHOWNA);
+        dlg->CheckDlgButton(IDC_SENSOR_BEEP, BST_CHECKED);
+        Click(*dlg, IDOK);
+        delete dlg;  // with its window still there: the destruction writes Sensor.log
     }
     CSensorDlg next(&owner);
     ASSERT_TRUE(next.Create(CSensorDlg::IDD, &owner));
@@ -305,6 +305,61 @@ TEST_F(SensorDlgTest, ExportWritesTheTextAndRemembersTheDirectory) {
     EXPECT_STREQ(boxes.calls[0].caption, "Error");
     EXPECT_EQ(boxes.calls[0].type, static_cast<UINT>(MB_ICONERROR));
     EXPECT_STREQ(App().GetProfileString("Settings", "Download", "none"), dir.c_str());
+    dlg.DestroyWindow();
+}
+
+
+// Answers the save-file dialog from a thread timer while its own loop runs: records what it shows, then types
+// the answer into its file name box and presses OK.
+struct FileDialogDriver {
+    static inline std::string shownName, shownFilter, answer;
+    static inline bool answered = false;
+    static BOOL CALLBACK FindDialog(HWND h, LPARAM out) {
+        char cls[32] = {};
+        GetClassNameA(h, cls, sizeof cls);
+        if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (GetDlgItem(h, 0x47C) || GetDlgItem(h, 0x480))) {
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dlg = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dlg));
+        if (!dlg || answered)
+            return;
+        KillTimer(nullptr, id);
+        answered = true;
+        const int nameBox = GetDlgItem(dlg, 0x47C) ? 0x47C : 0x480;
+        char buf[MAX_PATH] = {};
+        GetDlgItemTextA(dlg, nameBox, buf, sizeof buf);
+        shownName = buf;
+        buf[0] = 0;
+        SendDlgItemMessageA(dlg, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+        shownFilter = buf;
+        SetDlgItemTextA(dlg, nameBox, answer.c_str());
+        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    }
+};
+
+TEST_F(SensorDlgTest, SaveOffersTheLoginsNameMadeSafeAndExportsWhereTheOperatorChose) {
+    CSensorDlg dlg(&owner);
+    dlg.m_fnLoginName = [] { return CString("North: Gate"); };
+    ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
+    Frame(dlg, 0x0001);
+    const std::string dir = SensorTestTempDir();
+    ASSERT_TRUE(App().WriteProfileString("Settings", "Download", dir.c_str()));
+    const std::string target = dir + "picked.txt";
+    FileDialogDriver::answer = target;
+    FileDialogDriver::answered = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, FileDialogDriver::Tick);
+    Click(dlg, IDC_SENSOR_SAVE);
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(FileDialogDriver::answered);
+    EXPECT_EQ(FileDialogDriver::shownName, "North_ Gate@Sensor.log");
+    EXPECT_EQ(FileDialogDriver::shownFilter, "Quarvello Sensor Log Files");
+    EXPECT_EQ(ReadFileText(dir + "picked.log"), FormatSensorExport(dlg.m_rows.Rows()));
+    EXPECT_EQ(GetFileAttributesA(target.c_str()), INVALID_FILE_ATTRIBUTES);
     dlg.DestroyWindow();
 }
 
