@@ -8,12 +8,6 @@
 
 namespace {
 
-CString Text(unsigned id) {
-    char buf[300];
-    LoadLangStringTo(id, CurrentLangStringLanguage(), buf);
-    return CString(buf);
-}
-
 const int kColumnWidths[4] = {150, 80, 224, 85};
 const unsigned kColumnTitles[4] = {7259, 7260, 7261, 7262};
 
@@ -58,18 +52,18 @@ BOOL CSensorDlg::OnInitDialog() {
 void CSensorDlg::SetTexts() {
     if (!::IsWindow(GetSafeHwnd()))
         return;
-    SetWindowText(Text(6016));
+    SetWindowText(LoadLangString(6016));
     for (int i = 0; i < 4; ++i) {
-        CString title = Text(kColumnTitles[i]);
+        CString title = LoadLangString(kColumnTitles[i]);
         LVCOLUMNA column = {};
         column.mask = LVCF_TEXT;
         column.pszText = const_cast<LPSTR>(title.GetString());
         m_list.SendMessage(LVM_SETCOLUMNA, i, reinterpret_cast<LPARAM>(&column));
     }
-    SetDlgItemText(IDC_SENSOR_BEEP, Text(7253));
-    SetDlgItemText(IDC_SENSOR_CLEAR, Text(9021));
-    SetDlgItemText(IDC_SENSOR_SAVE, Text(9014));
-    SetDlgItemText(IDOK, Text(9005));
+    SetDlgItemText(IDC_SENSOR_BEEP, LoadLangString(7253));
+    SetDlgItemText(IDC_SENSOR_CLEAR, LoadLangString(9021));
+    SetDlgItemText(IDC_SENSOR_SAVE, LoadLangString(9014));
+    SetDlgItemText(IDOK, LoadLangString(9005));
 }
 
 void CSensorDlg::AppendListRow(const SensorRow& row, BOOL bSelect) {
@@ -122,7 +116,7 @@ void CSensorDlg::OnOK() {
 }
 
 void CSensorDlg::OnClear() {
-    const CString text = Text(8050), caption = Text(9019);
+    const CString text = LoadLangString(8050), caption = LoadLangString(9019);
     if (AfxShowMessageBox(GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
     m_rows.Clear();
@@ -130,7 +124,7 @@ void CSensorDlg::OnClear() {
 }
 
 void CSensorDlg::OnSave() {
-    const CString section = Text(130);
+    const CString section = LoadLangString(130);
     CWinApp* app = AfxGetApp();
     const CString dir = app ? app->GetProfileString(section, "Download", "C:\\") : CString("C:\\");
     const CString login = m_fnLoginName ? m_fnLoginName() : CString();
@@ -146,16 +140,16 @@ BOOL CSensorDlg::ExportTo(const CString& chosenPath) {
     const std::string path = SensorExportFilePath(chosenPath.GetString());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
-        AfxShowMessageBox(GetSafeHwnd(), Text(8044), Text(9018), MB_ICONERROR);
+        AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8044), LoadLangString(9018), MB_ICONERROR);
         return FALSE;
     }
     if (CWinApp* app = AfxGetApp())
-        app->WriteProfileString(Text(130), "Download", SensorExportDirectory(path).c_str());
+        app->WriteProfileString(LoadLangString(130), "Download", SensorExportDirectory(path).c_str());
     const std::string text = FormatSensorExport(m_rows.Rows());
     const bool wrote = std::fwrite(text.data(), 1, text.size(), f) == text.size();
     // A file that could not be written whole is no export: say so rather than leave it looking done.
     if (std::fclose(f) != 0 || !wrote) {
-        AfxShowMessageBox(GetSafeHwnd(), Text(8044), Text(9018), MB_ICONERROR);
+        AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8044), LoadLangString(9018), MB_ICONERROR);
         return FALSE;
     }
     return TRUE;
