@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "config/LangString.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinHost.h"
 #include "dvrinfo/SensorFiles.h"
 
 namespace {
@@ -110,8 +112,9 @@ void CSensorDlg::OnSensorEvent(const SiteEntry* pSite, const FrameHeader* pHeade
 void CSensorDlg::OnOK() {
     m_bCollecting = TRUE;
     m_wPendingAlarmMask = 0;
-    if (m_fnSensorButtonNormal)
-        m_fnSensorButtonNormal();
+    // The view's Sensor Information button, reached through the record the view fills for the skinned controls.
+    if (CSkinButton* button = skin::GetHost().sensorButton)
+        button->SetState(0);
     CDialog::OnOK();
 }
 

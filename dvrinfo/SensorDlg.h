@@ -31,10 +31,8 @@ public:
     // The text export to the path the operator chose (its extension becomes "log"); FALSE after message 8044.
     BOOL ExportTo(const CString& chosenPath);
 
-    // Set by the main view. Close puts the view's Sensor Information button back to its normal state through
-    // the first; the export's default file name is made from the current login record's name, given by the
-    // second (an empty name while none is set).
-    std::function<void()> m_fnSensorButtonNormal;
+    // Set by the main view: the name of the session window's current login record (group or site), from which
+    // the export's default file name is made; an empty name while it is not set.
     std::function<CString()> m_fnLoginName;
 
     BOOL m_bBeep = FALSE;       // the Beep check box, read when Close is pressed and when Sensor.log is loaded

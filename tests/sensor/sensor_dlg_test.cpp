@@ -9,6 +9,8 @@
 #include <string>
 
 #include "config/LangString.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinHost.h"
 #include "dvrinfo/SensorDlg.h"
 #include "dvrinfo/SensorFiles.h"
 #include "tests/sensor/sensor_test_util.h"
@@ -177,9 +179,13 @@ TEST_F(SensorDlgTest, AnotherProgramFollowsTheDialogsBroadcasts) {
 
 TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
     CSensorDlg dlg(&owner);
-    int buttonResets = 0;
-    dlg.m_fnSensorButtonNormal = [&] { ++buttonResets; };
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
+    CSkinButton button;
+    const SIZE size = {31, 31};
+    const POINT pos = {10, 10};
+    ASSERT_TRUE(button.Create(3016, &size, &pos, &owner));
+    skin::GetHost().sensorButton = &button;
+    button.SetState(1);  // as the view's button leaves it when it shows the dialog
 
     // The view's button: stop collecting, show.
     dlg.m_bCollecting = FALSE;
@@ -194,7 +200,7 @@ TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_FALSE(dlg.m_bBeep);
     EXPECT_FALSE(dlg.m_bCollecting);
-    EXPECT_EQ(buttonResets, 0);
+    EXPECT_EQ(button.GetState(), 1);
 
     dlg.ShowWindow(SW_SHOWNA);
     dlg.m_wPendingAlarmMask = 0x0100;
@@ -203,9 +209,10 @@ TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
     EXPECT_TRUE(dlg.m_bBeep);
     EXPECT_TRUE(dlg.m_bCollecting);
     EXPECT_EQ(dlg.m_wPendingAlarmMask, 0);
-    EXPECT_EQ(buttonResets, 1);
+    EXPECT_EQ(button.GetState(), 0);
     Frame(dlg, 0x0006);
     EXPECT_EQ(dlg.m_wPendingAlarmMask, 0x0002);
+    skin::GetHost().sensorButton = nullptr;
     dlg.DestroyWindow();
 }
 
