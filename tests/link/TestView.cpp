@@ -72,7 +72,7 @@ void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const
 LRESULT COvrinView::OnDisconnect(WPARAM wParam, LPARAM lParam)
 {
     g_viewLog.events.push_back("WM_VIEW_DISCONNECT " + std::to_string(wParam) + " " + std::to_string(lParam));
-    if (m_pSession) {
+    if (m_pSession && g_viewLog.closeOnDisconnect) {
         if (wParam)
             m_pSession->CloseSession(uint32_t(lParam));
         else

@@ -32,6 +32,7 @@ struct TestViewLog {
     std::vector<uint8_t> logPage;
     bool infoSheetOpen = false;
     bool startLiveOnChannels = true;
+    bool closeOnDisconnect = true;             // the view closes the session a disconnect names
     BOOL passwordAnswer = TRUE;
     void* lastFileListSender = nullptr;
 };

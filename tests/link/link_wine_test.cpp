@@ -115,6 +115,9 @@ TEST_F(LinkTest, RemoteViewOverUdp)
     EXPECT_EQ(sim.Count("VIDEO_CONNECT"), 0u);
     EXPECT_EQ(g_viewLog.lastHeader[1][6], 1) << "channel 2 routed to pane 2";
     EXPECT_EQ(g_viewLog.sensorEvents, 1) << "the sensor bits changed once";
+    const uint8_t* udp = session->m_pFrameBuffers[16];
+    for (uint32_t i = FRAME_BUFFER_SIZE; i < FRAME_BUFFER_ALLOC; ++i)
+        ASSERT_EQ(udp[i], 0) << "the spare bytes after a frame buffer stay zero";
     Logout();
 }
 
@@ -170,6 +173,29 @@ TEST_F(LinkTest, FatalStatusClosesTheSession)
     EXPECT_EQ(session->m_nSessionsOpen, 0);
     EXPECT_EQ(session->m_table.siteCount, 0);
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+    session->CloseSession(0);
+    EXPECT_EQ(g_viewLog.resets, 1) << "a second disconnect of the site finds no connection and does nothing";
+}
+
+TEST_F(LinkTest, ReopeningASiteReplacesItsEndedConnection)
+{
+    CDvrSim sim("reopen", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 3, "times": 1}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Dock", kHost1, PROTOCOL_UDP)};
+    g_viewLog.closeOnDisconnect = false;  // the disconnect message is not acted on before the reopen
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.events.empty() && Logged("WM_VIEW_DISCONNECT 1 0"); }, 15000));
+    ASSERT_EQ(session->m_table.sites[0].state, SITE_IDLE);
+    ASSERT_NE(session->m_table.sites[0].pControl, nullptr);
+    session->OpenSession(0);
+    EXPECT_EQ(session->m_nSessionsOpen, 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 2));
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1)) << "the ended connection logged out first";
+    ASSERT_TRUE(PumpUntil([&] { return session->m_table.sites[0].state == SITE_CONNECTED && sim.Count("CMD_POLL") >= 2; },
+                          10000));
+    Logout();
 }
 
 TEST_F(LinkTest, VersionRefusal)
@@ -222,6 +248,15 @@ TEST_F(LinkTest, RemotePlaybackListIndexAndFrames)
     std::snprintf(disk, sizeof disk, "2f%02x3a2f", '1' + control->m_fileList.Record(299)[44]);
     EXPECT_EQ(info[0].body.substr(0, 8), disk) << "\"/d:/\" with the record's disk";
     EXPECT_GE(sim.Count("CMD_FILE_INDEX"), 1u);
+
+    // A disk number the request cannot name shows the index failure and sends nothing.
+    uint8_t saved = control->m_fileList.Record(5)[44];
+    control->m_fileList.Record(5)[44] = 9;
+    EXPECT_FALSE(control->RequestFileInfo(5));
+    control->m_fileList.Record(5)[44] = saved;
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8035");
+    EXPECT_EQ(sim.Count("CMD_FILE_INFO"), 1u);
 
     control->RequestFrame(0);
     ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackHeaders.empty(); }, 10000));
