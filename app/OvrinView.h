@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "framework/Wnd.h"
+#include "framework/App.h"
+#include "framework/DocView.h"
 #include "link/LinkHost.h"
 #include "recordings/RecordIndex.h"
 
@@ -61,10 +62,11 @@ struct CommandLineOptions {
     BOOL bAutoPlay;
 };
 
-class COvrinView : public CWnd, public ILinkHost, public IRecordIndexHost {
+class COvrinView : public CView, public ILinkHost, public IRecordIndexHost {
 public:
     COvrinView();
     ~COvrinView() override;
+    void OnDraw(CDC* pDC) override;
 
     // Recorder status boxes; nothing is shown in an unattended run.
     void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);

@@ -36,7 +36,7 @@ public:
         std::string unixReady = m_unixDir + "/" + tag + ".out";
         std::string unixPid = m_unixDir + "/" + tag + ".pid";
         std::string cmd = "/bin/sh -c \"cd '" + std::string(src ? src : ".") + "' && python3 tools/dvrsim " + args +
-                          " --duration 120 --transcript '" + unixTranscript + "' > '" + unixReady +
+                          " --duration 60 --transcript '" + unixTranscript + "' > '" + unixReady +
                           "' 2>&1 & echo $! > '" + unixPid + "'\"";
         STARTUPINFOA si{};
         si.cb = sizeof si;

@@ -12,7 +12,7 @@
 TestViewLog g_viewLog;
 COvrinView* g_pView = nullptr;
 
-BEGIN_MESSAGE_MAP(COvrinView, CWnd)
+BEGIN_MESSAGE_MAP(COvrinView, CView)
     ON_MESSAGE(WM_VIEW_DISCONNECT, OnDisconnect)
     ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
     ON_MESSAGE(WM_VIEW_USER_LIST, OnUserListReply)
@@ -28,6 +28,8 @@ COvrinView::COvrinView()
 }
 
 COvrinView::~COvrinView() = default;
+
+void COvrinView::OnDraw(CDC*) {}
 
 void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
@@ -184,7 +186,7 @@ CTestViewScope::~CTestViewScope()
     delete view->m_pSession;
     view->m_pSession = nullptr;
     PumpFor(50);
-    delete view;
+    view->DestroyWindow();  // a view deletes itself with its window
     g_pView = nullptr;
 }
 
