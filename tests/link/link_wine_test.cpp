@@ -363,6 +363,11 @@ TEST_F(LinkTest, SimulatorFaults)
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.setups > 0; }, 10000)) << "a reply split over three sends";
     EXPECT_EQ(control->m_wConfigParameter, 5);
 
+    // A recorder that stops answering: the request goes unanswered, nothing is shown, nothing breaks.
+    control->Send(CMD_LOG_COUNT, 0, nullptr, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOG_COUNT", 1));
+    PumpFor(500);
+    EXPECT_TRUE(g_viewLog.logPageReplies.empty());
     EXPECT_TRUE(boxes.calls.empty());
 
     // A recorder that drops the connection: the session ends with its message.
