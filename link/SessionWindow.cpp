@@ -59,7 +59,9 @@ CSessionWindow::CSessionWindow(COvrinView* pView)
 
 CSessionWindow::~CSessionWindow()
 {
-    LogoutAll();
+    // The connections point into this window's site table: they go with it even when the operator refused.
+    if (!LogoutAll())
+        CloseAll();
     for (auto& buffer : m_pFrameBuffers) {
         delete[] buffer;
         buffer = nullptr;
@@ -197,6 +199,16 @@ BOOL CSessionWindow::LogoutAll()
     m_pView->m_wPresentMask = 0;
     m_pView->m_wDisplayedMask = 0;
     m_pView->m_wSelectedChannel = 0xFFFF;
+    CloseAll();
+    if (m_pView->m_options.nKind != -1) {
+        std::memset(&m_pView->m_options, 0, sizeof m_pView->m_options);
+        m_pView->m_options.nKind = -1;
+    }
+    return TRUE;
+}
+
+void CSessionWindow::CloseAll()
+{
     KillTimer(TIMER_KEEPALIVE);
     if (m_pUdpSocket) {
         CSocketWnd::Release(m_pUdpSocket);
@@ -210,11 +222,6 @@ BOOL CSessionWindow::LogoutAll()
     }
     m_pView->SetRxRateTimer(false);
     ClearLogin();
-    if (m_pView->m_options.nKind != -1) {
-        std::memset(&m_pView->m_options, 0, sizeof m_pView->m_options);
-        m_pView->m_options.nKind = -1;
-    }
-    return TRUE;
 }
 
 void CSessionWindow::StartLive(uint16_t wDisplayedMask)

@@ -49,6 +49,7 @@ public:
 
 private:
     void ClearLogin();
+    void CloseAll();
     static UINT s_nKeepAlivePeriod;
 
     DECLARE_MESSAGE_MAP()

@@ -406,3 +406,31 @@ TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
     EXPECT_FALSE(Logged("WM_VIEW_DISCONNECT"));
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
 }
+
+TEST_F(LinkTest, RefusedLogoutKeepsSessionsUntilTheWindowGoes)
+{
+    CDvrSim sim("refused", "--address 127.0.0.1");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Shop", kHost1, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 0; }, 15000));
+    size_t liveBefore = sim.Count("CMD_LIVE_CHANNELS");
+
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(session->LogoutAll());
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8013");
+    EXPECT_STREQ(boxes.calls[0].caption, "#9019");
+    EXPECT_EQ(session->m_nSessionsOpen, 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", liveBefore + 2)) << "stopped for the question, restarted after No";
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
+    EXPECT_EQ(sim.Count("CMD_LOGOUT"), 0u);
+
+    // The window goes while the operator again says No: its connections go with it.
+    boxes.Answer(IDNO);
+    delete view->m_pSession;
+    view->m_pSession = nullptr;
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+}
