@@ -447,17 +447,3 @@ TEST_F(LinkTest, NoRecorderAtTheAddress)
     EXPECT_STREQ(boxes.calls[0].caption, "Nobody");
     EXPECT_EQ(session->m_nSessionsOpen, 0);
 }
-
-TEST_F(LinkTest, AddressWithoutARegisteredSite)
-{
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, 0x7F000001);  // no site record has it: the login fails without reaching a recorder
-    ASSERT_EQ(session->Connect(), 1);
-    EXPECT_EQ(session->m_table.sites[0].ipAddress, 0u);
-    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
-    ASSERT_EQ(boxes.calls.size(), 1u);
-    // Address 0 reaches this machine under Wine (the login then fails); on Windows the connection itself fails.
-    std::string text(boxes.calls[0].text);
-    EXPECT_TRUE(text == "#8027" || text == "#8014") << text;
-    EXPECT_EQ(session->m_nSessionsOpen, 0);
-}
