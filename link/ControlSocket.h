@@ -1,0 +1,89 @@
+// One recorder's control connection: connect, login, keep-alive, requests, and the replies' handlers.
+#pragma once
+#include <winsock2.h>
+#include <windows.h>
+
+#include <cstdint>
+
+#include "link/KeepAlive.h"
+#include "link/RemoteFileList.h"
+#include "link/Replies.h"
+#include "link/ReplyStream.h"
+#include "link/SiteEntry.h"
+#include "link/SocketWnd.h"
+
+class COvrinView;
+class CVideoSocket;
+
+#define WM_CONTROL_SOCKET (WM_USER + 7)
+
+struct ChannelConfigCacheEntry {
+    BOOL bLoaded;
+    uint8_t block[CHANNEL_CONFIG_BYTES];
+};
+
+class CControlSocket : public CSocketWnd, private IReplySink {
+public:
+    explicit CControlSocket(COvrinView* pView);
+    ~CControlSocket() override;
+
+    int Bind(SiteEntry* pSite);
+    void Connect();
+    int Send(uint16_t command, uint16_t parameter, const void* body, uint32_t length);
+    void Poll();
+    void ReportStatus(uint16_t code);
+    void OnChannelStatus(uint16_t mask, const uint8_t* body);
+    void RequestFrame(uint32_t n);
+    // Asks for the chosen remote recording's file information; a record the request cannot name shows the
+    // index failure and sends nothing.
+    BOOL RequestFileInfo(int32_t nRecord);
+    void Close();
+
+    LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
+
+    COvrinView* m_pView;
+    SOCKET m_hSocket;
+    CVideoSocket* m_pVideoSocket;
+    SiteEntry* m_pSite;
+    uint32_t m_dwModelVersion;
+    BOOL m_bRemoteFile;
+    BOOL m_bBusy;
+    uint16_t m_wConfigParameter;
+    uint8_t m_configBlock[CHANNEL_CONFIG_BYTES];
+    ChannelConfigCacheEntry m_configCache[16];
+    CRemoteFileList m_fileList;
+    CReplyStream m_replies;       // the reassembly length and buffer
+    CMissCounter m_keepAlive;
+
+private:
+    void OnReceive();
+    void Login();
+    void OnLoginReply(uint16_t parameter, const uint8_t* body, uint32_t length);
+    int CheckDvrModel(uint16_t parameter, const uint8_t* body, uint32_t length);
+    void OnUserList(const uint8_t* body, uint32_t length);
+    void OnFileCount(uint16_t count);
+    void OnFileInfo(const uint8_t* body, uint32_t length);
+    void OnLogCount(const uint8_t* body, uint32_t length);
+    void OnLogPage(uint16_t parameter, const uint8_t* body, uint32_t length);
+    void OnConfiguration(uint16_t parameter, const uint8_t* body, uint32_t length);
+    void OnChunkData(uint16_t command, const uint8_t* chunk, uint32_t length);
+    void OnFileListChunk(const ChunkView& chunk);
+    void OnFileIndexChunk(const ChunkView& chunk);
+    void OnFrameData(const ChunkView& chunk);
+    void ShuffleFileList();
+    void SortFileList();
+    void FinishFileList();
+    void Select(long events);
+    void Shutdown() override;
+    void OnHandlersReturned() override;
+
+    void OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length) override;
+    void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override;
+
+    BOOL m_bReadDeferred = FALSE;
+    BOOL m_bWinsock = FALSE;
+    BOOL m_bClosed = FALSE;
+    uint8_t m_receive[MAX_REPLY_RECEIVE];
+
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,449 @@
+// The DVR link against the recorder simulator on loopback, under Wine.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "framework/MessageBox.h"
+#include "link/ControlSocket.h"
+#include "link/Protocol.h"
+#include "link/SessionWindow.h"
+#include "link/VideoSocket.h"
+#include "recordings/RecordIndex.h"
+#include "tests/link/DvrSim.h"
+#include "tests/link/TestView.h"
+
+namespace {
+constexpr uint32_t kHost1 = 0x7F000001, kHost2 = 0x7F000002, kHost3 = 0x7F000003;
+
+SiteRecord Site(const char* name, uint32_t address, uint16_t protocol, const char* user = "admin",
+                const char* password = "1234")
+{
+    SiteRecord r{};
+    std::strncpy(r.name, name, sizeof r.name - 1);
+    r.address = address;
+    std::strncpy(r.userId, user, 8);
+    std::strncpy(r.password, password, 8);
+    r.protocol = protocol;
+    return r;
+}
+
+void LoginSite(CSessionWindow* session, uint32_t address)
+{
+    std::memset(&session->m_loginRecord, 0, sizeof session->m_loginRecord);
+    for (int i = 0; i < 16; ++i)
+        session->m_loginRecord.entries[i] = {address, uint16_t(i), {}};
+}
+
+bool Logged(const std::string& prefix)
+{
+    for (const std::string& e : g_viewLog.events)
+        if (e.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+
+// A fresh view and session window per test; the run is attended unless a test says otherwise.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scope = std::make_unique<CTestViewScope>();
+        view = scope->view;
+        session = view->m_pSession;
+        CSessionWindow::SetKeepAlivePeriod(10000);
+    }
+    void TearDown() override { scope.reset(); }
+
+    void Logout()
+    {
+        view->m_options.wTimeout = 0xFFFF;
+        session->LogoutAll();
+        view->m_options.wTimeout = 0;
+    }
+
+    std::unique_ptr<CTestViewScope> scope;
+    COvrinView* view = nullptr;
+    CSessionWindow* session = nullptr;
+    CScriptedMessageBoxes boxes;
+};
+}  // namespace
+
+TEST_F(LinkTest, RemoteViewOverTcp)
+{
+    CDvrSim sim("tcp", "--address 127.0.0.1 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Front", kHost1, PROTOCOL_TCP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 3 && g_viewLog.frames[3] > 3; }, 15000));
+    EXPECT_EQ(g_viewLog.decoderKind[0], 2) << "an MPEG-4 model sets its panes' decoder";
+    EXPECT_EQ(view->m_wAvailableMask, 0x000F);
+    EXPECT_EQ(g_viewLog.frames.count(4), 0u);
+    EXPECT_GT(g_viewLog.rxBytes, 0u);
+    EXPECT_TRUE(Logged("ToolTip 0 Front"));
+
+    auto logins = sim.Requests("CMD_LOGIN");
+    ASSERT_EQ(logins.size(), 1u);
+    EXPECT_EQ(logins[0].body.size(), 40u) << "20 enciphered bytes";
+    EXPECT_EQ(logins[0].body.find("61646d696e"), std::string::npos) << "no plain user id on the wire";
+    EXPECT_GE(sim.Count("CMD_POLL"), 1u);
+    auto live = sim.Requests("CMD_LIVE_CHANNELS");
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back().parameter, 0x000F);
+    EXPECT_GE(sim.Count("VIDEO_CONNECT"), 1u);
+
+    Logout();
+    EXPECT_EQ(g_viewLog.resets, 1);
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+    live = sim.Requests("CMD_LIVE_CHANNELS");
+    EXPECT_EQ(live.back().parameter, 0) << "live video stopped before the logout";
+    EXPECT_EQ(view->m_wSelectedChannel, 0xFFFF);
+    EXPECT_TRUE(boxes.calls.empty());
+}
+
+TEST_F(LinkTest, RemoteViewOverUdp)
+{
+    CDvrSim sim("udp", "--address 127.0.0.1 --channels 0x0003 --sensors 0x0001");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Yard", kHost1, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 3 && g_viewLog.frames[1] > 3; }, 15000));
+    EXPECT_EQ(sim.Count("VIDEO_CONNECT"), 0u);
+    EXPECT_EQ(g_viewLog.lastHeader[1][6], 1) << "channel 2 routed to pane 2";
+    EXPECT_EQ(g_viewLog.sensorEvents, 1) << "the sensor bits changed once";
+    const uint8_t* udp = session->m_pFrameBuffers[16];
+    for (uint32_t i = FRAME_BUFFER_SIZE; i < FRAME_BUFFER_ALLOC; ++i)
+        ASSERT_EQ(udp[i], 0) << "the spare bytes after a frame buffer stay zero";
+    Logout();
+}
+
+TEST_F(LinkTest, GroupOverThreeRecorders)
+{
+    CDvrSim sim("group", "--address 127.0.0.1 --count 3 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady(3));
+    g_viewLog.sites = {Site("A", kHost1, PROTOCOL_TCP), Site("B", kHost2, PROTOCOL_UDP),
+                       Site("C", kHost3, PROTOCOL_TCP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginRecord& login = session->m_loginRecord;
+    std::memset(&login, 0, sizeof login);
+    for (auto& e : login.entries)
+        e = {0, CHANNEL_NONE, {}};
+    login.entries[0] = {kHost1, 0, {}};
+    login.entries[1] = {kHost2, 1, {}};
+    login.entries[2] = {kHost1, 2, {}};
+    login.entries[3] = {kHost3, 3, {}};
+    login.entries[4] = {kHost2, CHANNEL_NONE, {}};
+    ASSERT_EQ(session->Connect(), 3);
+    ASSERT_TRUE(PumpUntil([] {
+        return g_viewLog.frames[0] > 2 && g_viewLog.frames[1] > 2 && g_viewLog.frames[2] > 2 && g_viewLog.frames[3] > 2;
+    }, 20000));
+    EXPECT_EQ(g_viewLog.frames.count(4), 0u);
+    EXPECT_EQ(g_viewLog.lastHeader[2][6], 2);
+    EXPECT_EQ(g_viewLog.lastHeader[3][6], 3);
+    EXPECT_EQ(view->m_wPresentMask, 0x000F);
+    auto last = [&](const char* address) {
+        auto live = sim.Requests("CMD_LIVE_CHANNELS", address);
+        return live.empty() ? -1L : live.back().parameter;
+    };
+    EXPECT_EQ(last("127.0.0.1"), 0x0005);
+    EXPECT_EQ(last("127.0.0.2"), 0x0002);
+    EXPECT_EQ(last("127.0.0.3"), 0x0008);
+    Logout();
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 3));
+}
+
+TEST_F(LinkTest, FatalStatusClosesTheSession)
+{
+    CDvrSim sim("fatal", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 2}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Gate", kHost1, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8018");
+    EXPECT_STREQ(boxes.calls[0].caption, "Gate");
+    EXPECT_EQ(boxes.calls[0].type & MB_ICONMASK, UINT(MB_ICONEXCLAMATION));
+    EXPECT_TRUE(Logged("WM_VIEW_DISCONNECT 1 0"));
+    EXPECT_EQ(session->m_nSessionsOpen, 0);
+    EXPECT_EQ(session->m_table.siteCount, 0);
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+    session->CloseSession(0);
+    EXPECT_EQ(g_viewLog.resets, 1) << "a second disconnect of the site finds no connection and does nothing";
+}
+
+TEST_F(LinkTest, ReopeningASiteReplacesItsEndedConnection)
+{
+    CDvrSim sim("reopen", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 3, "times": 1}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Dock", kHost1, PROTOCOL_UDP)};
+    g_viewLog.closeOnDisconnect = false;  // the disconnect message is not acted on before the reopen
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.events.empty() && Logged("WM_VIEW_DISCONNECT 1 0"); }, 15000));
+    ASSERT_EQ(session->m_table.sites[0].state, SITE_IDLE);
+    ASSERT_NE(session->m_table.sites[0].pControl, nullptr);
+    session->OpenSession(0);
+    EXPECT_EQ(session->m_nSessionsOpen, 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 2));
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1)) << "the ended connection logged out first";
+    ASSERT_TRUE(PumpUntil([&] { return session->m_table.sites[0].state == SITE_CONNECTED && sim.Count("CMD_POLL") >= 2; },
+                          10000));
+    Logout();
+}
+
+TEST_F(LinkTest, VersionRefusal)
+{
+    CDvrSim sim("version", "--address 127.0.0.1 --model vz-mpeg4 --version 0x21");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Old", kHost1, PROTOCOL_TCP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "Check the Quarvello & the Ovrin version!\n  - S/W Version : VZ 2.1.x");
+    EXPECT_EQ(boxes.calls[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+    EXPECT_EQ(sim.Count("CMD_POLL"), 0u);
+    EXPECT_EQ(sim.Count("VIDEO_CONNECT"), 0u);
+}
+
+TEST_F(LinkTest, RemotePlaybackListIndexAndFrames)
+{
+    CDvrSim sim("playback", "--address 127.0.0.1 --recordings 300");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Vault", kHost1, PROTOCOL_TCP)};
+    view->m_nMode = MODE_REMOTE_PLAYBACK;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(g_viewLog.lastFileListSender, control);
+    ASSERT_EQ(control->m_fileList.Count(), 300);
+    for (int i = 1; i < 300; ++i)
+        ASSERT_LE(std::strncmp((const char*)control->m_fileList.Record(i - 1), (const char*)control->m_fileList.Record(i),
+                               16), 0);
+    auto lists = sim.Requests("CMD_FILE_LIST");
+    ASSERT_GE(lists.size(), 2u);
+    EXPECT_EQ(lists[0].body, "0000000000200000") << "{0, 8,192}";
+    EXPECT_FALSE(control->m_bBusy);
+    EXPECT_EQ(sim.Count("CMD_POLL"), 0u) << "no keep-alive before the timer";
+
+    ASSERT_TRUE(control->RequestFileInfo(299));
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.remotePlaybackControls > 0; }, 20000));
+    ASSERT_NE(view->m_pRecordIndex, nullptr);
+    EXPECT_NE(view->m_wAvailableMask, 0);
+    EXPECT_FALSE(control->m_bBusy);
+    auto info = sim.Requests("CMD_FILE_INFO");
+    ASSERT_EQ(info.size(), 1u);
+    char disk[9];
+    std::snprintf(disk, sizeof disk, "2f%02x3a2f", '1' + control->m_fileList.Record(299)[44]);
+    EXPECT_EQ(info[0].body.substr(0, 8), disk) << "\"/d:/\" with the record's disk";
+    EXPECT_GE(sim.Count("CMD_FILE_INDEX"), 1u);
+
+    // A disk number the request cannot name shows the index failure and sends nothing.
+    uint8_t saved = control->m_fileList.Record(5)[44];
+    control->m_fileList.Record(5)[44] = 9;
+    EXPECT_FALSE(control->RequestFileInfo(5));
+    control->m_fileList.Record(5)[44] = saved;
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8035");
+    EXPECT_EQ(sim.Count("CMD_FILE_INFO"), 1u);
+
+    control->RequestFrame(0);
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackHeaders.empty(); }, 10000));
+    const IndexEntry& first = view->m_pRecordIndex->m_pEntries[0];
+    EXPECT_EQ(g_viewLog.playbackHeaders[0][0], first.channel);
+    uint32_t length;
+    std::memcpy(&length, g_viewLog.playbackHeaders[0].data() + 4, 4);
+    EXPECT_EQ(length, view->m_pRecordIndex->Span(0));
+    auto data = sim.Requests("CMD_FILE_DATA");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(data[0].body.substr(16, 8), "00000000") << "entry number 0";
+    Logout();
+    EXPECT_EQ(view->m_pRecordIndex, nullptr) << "closing the connection deletes the remote index";
+}
+
+TEST_F(LinkTest, UsersLogAndConfiguration)
+{
+    CDvrSim sim("info", "--address 127.0.0.1 --log-records 17");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Desk", kHost1, PROTOCOL_UDP)};
+    g_viewLog.startLiveOnChannels = false;
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_POLL", 1));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_TRUE(PumpUntil([&] { return control->m_keepAlive.Misses() == 0; }, 5000));
+
+    g_viewLog.infoSheetOpen = true;
+    control->Send(CMD_USER_LIST, 0, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.logPageReplies.empty(); }, 10000));
+    EXPECT_EQ(g_viewLog.userLists, 1);
+    ASSERT_EQ(g_viewLog.users.size(), 16u);
+    EXPECT_EQ(g_viewLog.users[0], "admin/1234/1");
+    EXPECT_EQ(g_viewLog.users[1], "guard/5678/2");
+    EXPECT_EQ(g_viewLog.logPageReplies[0], 1);
+    EXPECT_EQ(g_viewLog.logNewestPage, 2u);
+    EXPECT_EQ(g_viewLog.logCurrentPage, 2u);
+    auto pages = sim.Requests("CMD_LOG_PAGE");
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_EQ(pages[0].parameter, 16) << "17 records: the page from record 16";
+
+    control->Send(CMD_GET_CONFIG, 2, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.setups > 0; }, 10000));
+    EXPECT_EQ(control->m_wConfigParameter, 2);
+
+    g_viewLog.infoSheetOpen = false;
+    control->Send(CMD_USER_LIST, 0, nullptr, 0);
+    PumpFor(500);
+    EXPECT_EQ(g_viewLog.userLists, 1) << "dropped while no information sheet is open";
+    Logout();
+}
+
+TEST_F(LinkTest, KeepAliveTimeout)
+{
+    CDvrSim sim("keepalive", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "ignore", "times": 0}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Far", kHost1, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    CSessionWindow::SetKeepAlivePeriod(60);
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 20000));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8019");
+    EXPECT_EQ(boxes.calls[0].type & MB_ICONMASK, UINT(MB_ICONERROR));
+    EXPECT_EQ(sim.Count("CMD_POLL"), 11u) << "eleven polls, then the timeout";
+}
+
+TEST_F(LinkTest, SimulatorFaults)
+{
+    CDvrSim sim("faults", "--address 127.0.0.1 --recordings 20",
+                R"([{"on": "CMD_USER_LIST", "action": "garbage", "size": 300},
+                    {"on": "CMD_FILE_INFO", "action": "truncate", "keep": 9},
+                    {"on": "CMD_FILE_LIST", "action": "oversize", "times": 1},
+                    {"on": "CMD_GET_CONFIG", "action": "split", "parts": 3},
+                    {"on": "CMD_LOG_COUNT", "action": "stall"}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Bad", kHost1, PROTOCOL_TCP)};
+    g_viewLog.infoSheetOpen = true;
+    view->m_nMode = MODE_REMOTE_PLAYBACK;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_LIST", 1));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    PumpFor(800);
+    EXPECT_EQ(g_viewLog.fileLists, 0) << "an oversized list reply is dropped";
+    EXPECT_TRUE(control->m_bBusy);
+
+    control->Send(CMD_FILE_COUNT, 0, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 10000)) << "the next request starts afresh";
+
+    control->Send(CMD_USER_LIST, 0, nullptr, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_USER_LIST", 1));
+    PumpFor(500);
+    EXPECT_EQ(g_viewLog.userLists, 0) << "garbage is no user list";
+
+    ASSERT_TRUE(control->RequestFileInfo(0));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_INFO", 1));
+    PumpFor(500);
+    EXPECT_EQ(view->m_pRecordIndex, nullptr) << "a truncated file info is ignored";
+
+    control->Send(CMD_GET_CONFIG, 5, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.setups > 0; }, 10000)) << "a reply split over three sends";
+    EXPECT_EQ(control->m_wConfigParameter, 5);
+
+    // A recorder that stops answering: the request goes unanswered, nothing is shown, nothing breaks.
+    control->Send(CMD_LOG_COUNT, 0, nullptr, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOG_COUNT", 1));
+    PumpFor(500);
+    EXPECT_TRUE(g_viewLog.logPageReplies.empty());
+    EXPECT_TRUE(boxes.calls.empty());
+
+    // A recorder that drops the connection: the session ends with its message.
+    CDvrSim gone("faults-close", "--address 127.0.0.2", R"([{"on": "CMD_POLL", "action": "disconnect"}])");
+    ASSERT_TRUE(gone.WaitReady(1));
+    Logout();
+    g_viewLog.sites = {Site("Gone", kHost2, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost2);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 1; }, 15000));
+    ASSERT_FALSE(boxes.calls.empty());
+    EXPECT_STREQ(boxes.calls.back().text, "#8016");
+}
+
+TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
+{
+    CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Busy", kHost1, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    // While the information box of status 0x1106 is open, the operator logs out: the connection that shows the
+    // box is closed under it and deleted only after the box returned.
+    boxes.whileOpen = [&](const AfxMessageBoxCall& call) {
+        if (std::string(call.text) == "#8032") {
+            view->m_options.wTimeout = 0xFFFF;
+            session->LogoutAll();
+        }
+    };
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(boxes.calls[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
+    PumpFor(200);
+    EXPECT_FALSE(Logged("WM_VIEW_DISCONNECT"));
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+}
+
+TEST_F(LinkTest, RefusedLogoutKeepsSessionsUntilTheWindowGoes)
+{
+    CDvrSim sim("refused", "--address 127.0.0.1");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.sites = {Site("Shop", kHost1, PROTOCOL_UDP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, kHost1);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 0; }, 15000));
+    size_t liveBefore = sim.Count("CMD_LIVE_CHANNELS");
+
+    boxes.Answer(IDNO);
+    EXPECT_FALSE(session->LogoutAll());
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8013");
+    EXPECT_STREQ(boxes.calls[0].caption, "#9019");
+    EXPECT_EQ(session->m_nSessionsOpen, 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", liveBefore + 2)) << "stopped for the question, restarted after No";
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
+    EXPECT_EQ(sim.Count("CMD_LOGOUT"), 0u);
+
+    // The window goes while the operator again says No: its connections go with it.
+    boxes.Answer(IDNO);
+    delete view->m_pSession;
+    view->m_pSession = nullptr;
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+}
+
+TEST_F(LinkTest, NoRecorderAtTheAddress)
+{
+    g_viewLog.sites = {Site("Nobody", 0x7F000009, PROTOCOL_TCP)};
+    view->m_nMode = MODE_REMOTE_VIEW;
+    LoginSite(session, 0x7F000009);
+    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8014");
+    EXPECT_STREQ(boxes.calls[0].caption, "Nobody");
+    EXPECT_EQ(session->m_nSessionsOpen, 0);
+}
