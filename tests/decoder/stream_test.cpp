@@ -415,10 +415,13 @@ TEST(Compositor, DoubleSizeStartsHalfASampleIn)
     decode_first(d, "plain.m4v");
     EXPECT_EQ(d.ctx()->layout[0].x_step, 16384u);
     EXPECT_EQ(d.ctx()->layout[0].y_step, 16384u);
-    mp4dec_render(d.handle, d.picture.data(), 0, nullptr);
     const mp4dec_stream_state* st = d.state();
-    const int a = *pixel_of(st, 0, 0, -1), b = *pixel_of(st, 0, 0, 0), c = *pixel_of(st, 0, 0, 1),
-              e = *pixel_of(st, 0, 0, 2);
+    // Stale borders must not reach the scaler: the picture is padded before it is scaled.
+    for (int r = -1; r < 2; ++r) *const_cast<uint8_t*>(pixel_of(st, 0, r, -1)) = 0;
+    *const_cast<uint8_t*>(pixel_of(st, 0, -1, 0)) = 0;
+    mp4dec_render(d.handle, d.picture.data(), 0, nullptr);
+    const int b = *pixel_of(st, 0, 0, 0), c = *pixel_of(st, 0, 0, 1), e = *pixel_of(st, 0, 0, 2);
+    const int a = b;  // the replicated edge
     const int half = (9 * (b + c) - a - e) >> 4;
     EXPECT_EQ(d.picture[0], std::max(0, std::min(255, half)));
 }
