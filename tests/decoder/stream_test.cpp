@@ -64,15 +64,18 @@ TEST(Records, CreationRefusals)
         uint16_t streams;
         uint16_t max_w;
         bool null_base;
+        uint32_t nodes;
     };
     const Case cases[] = {
-        {"a missing base", 1, 640, true}, {"no stream", 0, 640, false}, {"five streams", 5, 640, false},
-        {"a width above 2008", 1, 2009, false},
+        {"a missing base", 1, 640, true, 10},     {"no stream", 0, 640, false, 10},
+        {"five streams", 5, 640, false, 10},      {"a width above 2008", 1, 2009, false, 10},
+        {"a node pool beyond 4 GB", 4, 640, false, 0x40000000},
     };
     for (const auto& c : cases) {
         mp4dec_params p = pane_params();
         p.stream_count = c.streams;
         p.max_width = c.max_w;
+        p.nodes_per_stream = c.nodes;
         IALG_MemRec recs[5];
         mp4dec_query_memory(&MP4DEC_FXNS, &p, recs);
         std::vector<std::vector<uint8_t>> mem(5);
