@@ -261,6 +261,8 @@ bool resync(mp4dec_context* ctx, u32 s)
     mp4dec_bitreader* r = &st->reader;
     mp4dec_packet_queue* q = &ctx->queue[s];
     u8& state = ctx->parse_state[s];
+    // Whatever comes next is found by the scan, not after a VOP's stuffing.
+    st->stuffing_pending = 0;
     for (;;) {
         u32 c;
         if (st->short_video_header) {
@@ -511,6 +513,7 @@ int mp4dec_open_stream(mp4dec_handle h, const mp4dec_stream_params* p)
     mp4dec_stream_state* st = state_of(ctx, s);
     ctx->parse_state[s] = 0;
     st->layer_accepted = 0;
+    st->stuffing_pending = 0;
     mp4dec_reader_attach(&st->reader, ctx->word_buffer);
     for (int i = 0; i < 3; ++i) st->ref_planes[i].border = st->cur_planes[i].border = i == 0 ? 16 : 8;
     ctx->z_order[ctx->z_count++] = (i16)s;
