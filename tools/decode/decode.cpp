@@ -1,22 +1,60 @@
 // Decodes an MPEG-4 Visual elementary stream into raw planar I420 frames, one per completed picture.
 //
 //   ovrin-decode --size WxH [--chunk N] input.m4v output.yuv
+//   ovrin-decode --h263 --size WxH input.h263 output.yuv      (W x H = 320x240 or 640x240)
 //
 // The input is fed to the decoder in pieces of N bytes (default: the whole file at once), as a receiver would
 // hand over network buffers; the output holds W x H luma samples and two W/2 x H/2 chroma planes per picture.
+// An H.263 stream is cut before each byte-aligned picture start code and handed over one frame per call, as
+// the recorders send it.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "decoder/h263dec.h"
 #include "decoder/mp4dec.h"
 
 namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ovrin-decode --size WxH [--chunk N] input output.yuv\n");
+    std::fprintf(stderr, "usage: ovrin-decode --size WxH [--chunk N] input output.yuv\n"
+                         "       ovrin-decode --h263 --size 320x240|640x240 input output.yuv\n");
     return 2;
+}
+
+int decode_h263(const std::vector<uint8_t>& data, unsigned w, const char* out_path)
+{
+    h263dec_obj obj;
+    if (!h263dec_create(&obj, w / 320)) {
+        std::fprintf(stderr, "ovrin-decode: cannot create the H.263 decoder\n");
+        return 1;
+    }
+    obj.scale = (uint8_t)(w / 320);
+    std::FILE* out = std::fopen(out_path, "wb");
+    if (!out) {
+        std::perror(out_path);
+        h263dec_destroy(&obj);
+        return 1;
+    }
+    unsigned frames = 0, calls = 0;
+    size_t start = 0;
+    for (size_t i = 1; i <= data.size(); ++i) {
+        const bool cut = i == data.size() ||
+                         (i + 2 < data.size() && data[i] == 0 && data[i + 1] == 0 && (data[i + 2] & 0xFC) == 0x80);
+        if (!cut) continue;
+        ++calls;
+        if (h263dec_decode_frame(&obj, data.data() + start, (uint32_t)(i - start))) {
+            std::fwrite(obj.current, 1, (size_t)H263DEC_FRAME_BYTES * obj.scale, out);
+            ++frames;
+        }
+        start = i;
+    }
+    std::fclose(out);
+    h263dec_destroy(&obj);
+    std::fprintf(stderr, "ovrin-decode: %u pictures from %u frames\n", frames, calls);
+    return 0;
 }
 
 }  // namespace
@@ -24,11 +62,14 @@ int usage()
 int main(int argc, char** argv)
 {
     unsigned w = 0, h = 0, chunk = 0;
+    bool h263 = false;
     const char* in_path = nullptr;
     const char* out_path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
             if (std::sscanf(argv[++i], "%ux%u", &w, &h) != 2) return usage();
+        } else if (!std::strcmp(argv[i], "--h263")) {
+            h263 = true;
         } else if (!std::strcmp(argv[i], "--chunk") && i + 1 < argc) {
             chunk = (unsigned)std::strtoul(argv[++i], nullptr, 10);
         } else if (!in_path) {
@@ -41,6 +82,7 @@ int main(int argc, char** argv)
     }
     if (!in_path || !out_path || w == 0 || h == 0 || w > MP4DEC_MAX_WIDTH || h > 2048 || (w & 1) || (h & 1))
         return usage();
+    if (h263 && ((w != 320 && w != 640) || h != 240 || chunk)) return usage();
     std::FILE* in = std::fopen(in_path, "rb");
     if (!in) {
         std::perror(in_path);
@@ -51,6 +93,7 @@ int main(int argc, char** argv)
     size_t got;
     while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) data.insert(data.end(), buf, buf + got);
     std::fclose(in);
+    if (h263) return decode_h263(data, w, out_path);
     if (chunk == 0) chunk = data.empty() ? 1 : (unsigned)data.size();
 
     mp4dec_params p = {sizeof(mp4dec_params), (uint16_t)h, (uint16_t)w, 1, 64, 1000, (uint16_t)h, (uint16_t)w, 0};
