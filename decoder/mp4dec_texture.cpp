@@ -281,18 +281,20 @@ inline int dequant(int level, int s, int q, int p, int inter_table, int clamp)
 // One TCOEF code: the meaning, or false when the code is in no table. ESCAPE gives level 0.
 inline bool read_tcoef(mp4dec_bitreader* r, int inter_table, Meaning* m, int* sign)
 {
-    u32 w = mp4dec_peek_bits(r, 12);
-    int idx = kTcoefLookup.index[w];
+    // One peek covers the longest code and its sign bit.
+    const u32 w = mp4dec_peek_bits(r, 13);
+    const int idx = kTcoefLookup.index[w >> 1];
     if (idx == 0) return false;
-    mp4dec_get_bits(r, kTcoefLookup.len[w]);
-    --idx;
-    if (idx == 102) {
+    const int len = kTcoefLookup.len[w >> 1];
+    if (idx == 103) {
+        mp4dec_get_bits(r, len);
         *m = {0, 0, 0};
         *sign = 0;
         return true;
     }
-    *m = inter_table ? kTcoefMeaning.inter[idx] : kTcoefMeaning.intra[idx];
-    *sign = (int)mp4dec_get_bit(r);
+    *m = inter_table ? kTcoefMeaning.inter[idx - 1] : kTcoefMeaning.intra[idx - 1];
+    *sign = (int)((w >> (12 - len)) & 1);
+    mp4dec_get_bits(r, len + 1);
     return true;
 }
 
