@@ -14,6 +14,7 @@ fast="testsrc2=size=176x144:rate=25,scroll=horizontal=0.13:vertical=0.09"
 enc plain.m4v         "$moving" -frames:v 8 -c:v mpeg4 -g 4 -q:v 4
 enc packets.m4v       "$moving" -frames:v 6 -c:v mpeg4 -g 3 -q:v 3 -ps 300
 enc partitioned.m4v   "$moving" -frames:v 6 -c:v mpeg4 -g 3 -q:v 3 -data_partitioning 1 -ps 50
+enc partitioned_fast.m4v "$fast" -frames:v 6 -c:v mpeg4 -g 6 -q:v 10 -data_partitioning 1 -ps 100 -flags +mv4+bitexact
 enc mv4.m4v           "$moving" -frames:v 6 -c:v mpeg4 -g 6 -q:v 3 -flags +mv4+bitexact
 enc fast.m4v          "$fast"   -frames:v 6 -c:v mpeg4 -g 6 -q:v 5 -me_range 64
 enc dquant.m4v        "$moving" -frames:v 8 -c:v mpeg4 -g 4 -b:v 120k -lumi_mask 0.6 -scplx_mask 0.6 -p_mask 0.4

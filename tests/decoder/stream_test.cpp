@@ -10,7 +10,7 @@ using namespace mp4test;
 
 namespace {
 
-const char* const kStreams[] = {"plain.m4v",       "packets.m4v",     "partitioned.m4v", "mv4.m4v",
+const char* const kStreams[] = {"plain.m4v",       "packets.m4v",     "partitioned.m4v", "partitioned_fast.m4v", "mv4.m4v",
                                 "fast.m4v",        "dquant.m4v",      "cropped.m4v",     "recorder_320.m4v",
                                 "sqcif_h263.m4v",  "qcif_h263.m4v",   "cif_h263.m4v"};
 
@@ -30,7 +30,7 @@ Size size_of(const std::string& name)
 size_t expected_pictures(const std::string& name)
 {
     static const std::map<std::string, size_t> n = {
-        {"plain.m4v", 8},      {"packets.m4v", 6},      {"partitioned.m4v", 6}, {"mv4.m4v", 6},
+        {"plain.m4v", 8},      {"packets.m4v", 6},      {"partitioned.m4v", 6}, {"partitioned_fast.m4v", 6}, {"mv4.m4v", 6},
         {"fast.m4v", 6},       {"dquant.m4v", 8},       {"cropped.m4v", 4},     {"recorder_320.m4v", 4},
         {"sqcif_h263.m4v", 4}, {"qcif_h263.m4v", 4},    {"cif_h263.m4v", 3}};
     return n.at(name);
