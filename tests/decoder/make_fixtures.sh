@@ -23,6 +23,8 @@ enc recorder_320.m4v  "testsrc2=size=320x240:rate=25,scroll=horizontal=0.01" -fr
 enc sqcif_h263.m4v    "$moving,scale=128:96" -frames:v 4 -c:v h263 -g 4 -q:v 4
 enc qcif_h263.m4v     "$moving" -frames:v 4 -c:v h263 -g 4 -q:v 4
 enc cif_h263.m4v      "testsrc=size=352x288:rate=25,scroll=horizontal=0.01" -frames:v 3 -c:v h263 -g 3 -q:v 6
+# Data-partitioned packets longer than one load of the decoder's word buffer: an error and resynchronisation.
+enc partitioned_long.m4v "$fast" -frames:v 3 -c:v mpeg4 -g 6 -q:v 5 -data_partitioning 1 -ps 100
 # Streams the decoder refuses.
 enc refuse_bvop.m4v   "$moving" -frames:v 5 -c:v mpeg4 -g 5 -q:v 4 -bf 1
 enc refuse_qpel.m4v   "$moving" -frames:v 3 -c:v mpeg4 -g 3 -q:v 4 -flags +qpel+bitexact

@@ -309,6 +309,22 @@ TEST(Decode, RefusedStreams)
 }
 
 
+TEST(Decode, PartitionedPacketsLongerThanOneLoadEndInAnError)
+{
+    // ffmpeg puts 60 and more macroblocks into one packet here; such a packet cannot be decoded from one load.
+    const auto data = fixture("partitioned_long.m4v");
+    ASSERT_FALSE(data.empty());
+    for (size_t chunk : {0, 500, 4096}) {
+        Decoder d(176, 144);
+        d.open();
+        const auto pics = chunk ? d.decode_all(data, chunk) : d.decode_frames(split_frames(data));
+        // Both P-VOPs hold such packets: each ends in an error (never in reloading the same bytes again), and
+        // only the I-VOP comes out.
+        EXPECT_GE(d.errors, 2) << chunk;
+        EXPECT_EQ(pics.size(), 1u) << chunk;
+    }
+}
+
 TEST(Decode, ShortHeaderResynchronisesOnThePictureStartCode)
 {
     auto frames = split_frames(fixture("qcif_h263.m4v"));

@@ -62,6 +62,16 @@ TEST(BitReader, StuffingAndMarkers)
     EXPECT_EQ(mp4dec_skip_stuffing(&c.r), 0u);  // 01111 completes the byte
 }
 
+TEST(BitReader, MotionMarkerSearch)
+{
+    Loaded a(bits("101 1 1111 0000 0000 0001 0110"));
+    EXPECT_EQ(mp4dec_skip_to_motion_marker(&a.r), 0);
+    EXPECT_EQ(mp4dec_get_bits(&a.r, 4), 0x6u);
+    Loaded b({0x12, 0x34});
+    mp4dec_skip_to_motion_marker(&b.r);
+    EXPECT_EQ(mp4dec_past_end(&b.r), 1);  // not found: the search stops at the end of the data
+}
+
 TEST(BitReader, StartCodeScanNeedsSixteenBytes)
 {
     std::vector<uint8_t> d = {0x00, 0x00, 0x00, 0x01, 0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
