@@ -161,7 +161,11 @@ i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q)
         node->remaining -= take;
         room -= (i32)take;
         total += (i32)take;
-        if (room <= 0) break;
+        if (room <= 0) {
+            // A node that exactly fills the buffer leaves the rest of the queue still to load.
+            if (node->remaining > 0 || node->next) r->more_pending = 1;
+            break;
+        }
         q->read_node = node->next;
     }
     if (total == 0) return 0;

@@ -126,6 +126,26 @@ TEST(BitReader, LoadsAndGivesBack)
     EXPECT_EQ(mp4dec_get_bits(&a.r, 8), 1005u % 256);
 }
 
+TEST(BitReader, ANodeThatExactlyFillsTheBufferLeavesMorePending)
+{
+    std::vector<uint8_t> a(2036, 1), b(100, 2);
+    uint32_t words[512];
+    mp4dec_bitreader r;
+    mp4dec_reader_attach(&r, words);
+    mp4dec_packet_node n2 = {nullptr, nullptr, b.data(), b.data(), 100};
+    mp4dec_packet_node n1 = {&n2, nullptr, a.data(), a.data(), 2036};
+    n2.prev = &n1;
+    mp4dec_packet_queue q = {1, 2, 4, &n1, &n2, &n1, nullptr};
+    r.more_pending = 1;
+    EXPECT_EQ(mp4dec_load(&r, &q), 2036);
+    EXPECT_EQ(r.more_pending, 1);
+    for (int i = 0; i < 509; ++i) mp4dec_get_bits(&r, 32);
+    mp4dec_mark(&r);
+    mp4dec_give_back(&r, &q);
+    EXPECT_EQ(mp4dec_load(&r, &q), 100);
+    EXPECT_EQ(mp4dec_get_bits(&r, 8), 2u);
+}
+
 TEST(BitReader, MarkInsideThePartialWordKeepsOnlyValidBits)
 {
     std::vector<uint8_t> d = {0xAA, 0xBB, 0xCC, 0xDD, 0x12, 0x34};
