@@ -97,6 +97,20 @@ inline u32 mp4dec_get_bits(mp4dec_bitreader* r, int n)
 
 inline u32 mp4dec_get_bit(mp4dec_bitreader* r) { return mp4dec_get_bits(r, 1); }
 
+// Consumes n bits (1..32) whose value the caller already has from a peek.
+inline void mp4dec_consume(mp4dec_bitreader* r, int n)
+{
+    if (n < r->bits_left) {
+        r->cur <<= n;
+        r->bits_left -= n;
+        return;
+    }
+    const int missing = n - r->bits_left;
+    const u32 w = mp4dec_fetch_word(r);
+    r->cur = missing ? w << missing : w;
+    r->bits_left = 32 - missing;
+}
+
 inline u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n)
 {
     if (n <= r->bits_left) return r->cur >> (32 - n);
