@@ -975,4 +975,57 @@ TEST(Streams, UserDataCutByTheLoadWaitsForMore)
     }
 }
 
+TEST(Streams, DquantInsideAPartitionedPacket)
+{
+    // Every macroblock raises the quantiser by 2 (INTRA+Q); with a DC differential of +1 the DC scaler, and so
+    // the picture, follow the running quantiser. Partitioned and plain layouts of the same data must agree.
+    auto mb_head = [](BitWriter& w) {
+        w.put(0x1, 4);  // MCBPC: intra+q, cbpc 0
+    };
+    auto dc_codes = [](BitWriter& w) {
+        for (int b = 0; b < 4; ++b) w.put(0x7, 3);
+        w.put(0x5, 3);
+        w.put(0x5, 3);
+    };
+    Vol plain_vol, part_vol;
+    part_vol.data_partitioned = 1;
+    part_vol.resync_disable = 0;
+    BitWriter a, b;
+    put_vol(a, plain_vol);
+    put_vop_header(a, plain_vol, Vop{});
+    for (int i = 0; i < 8; ++i) {
+        mb_head(a);
+        a.put(0, 1);      // ac_pred_flag
+        a.put(0x3, 4);    // CBPY 0
+        a.put(3, 2);      // DQUANT +2
+        dc_codes(a);
+    }
+    a.stuffing();
+    put_vol(b, part_vol);
+    put_vop_header(b, part_vol, Vop{});
+    for (int i = 0; i < 8; ++i) {
+        mb_head(b);
+        b.put(3, 2);
+        dc_codes(b);
+    }
+    b.put(0x6B001, 19);
+    for (int i = 0; i < 8; ++i) {
+        b.put(0, 1);
+        b.put(0x3, 4);
+    }
+    b.stuffing();
+    Decoder da(64, 32), db(64, 32);
+    da.open();
+    db.open();
+    auto pa = da.decode_all(a.data());
+    auto pb = db.decode_all(b.data());
+    ASSERT_EQ(pa.size(), 1u);
+    ASSERT_EQ(pb.size(), 1u);
+    EXPECT_EQ(pa[0], pb[0]);
+    EXPECT_EQ(da.state()->vop_quant, 20);
+    EXPECT_EQ(db.state()->vop_quant, 20);
+    EXPECT_EQ(da.errors + db.errors, 0);
+    EXPECT_NE(pa[0][0], pa[0][16]);  // the first two macroblocks differ through their quantisers
+}
+
 }  // namespace
