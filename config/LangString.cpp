@@ -48,3 +48,10 @@ int LoadLangStringTo(unsigned id, unsigned short langId, char* buffer)
     // The text ends at its first terminator, as a C string.
     return static_cast<int>(std::strlen(buffer));
 }
+
+CString LoadLangString(UINT id)
+{
+    char buffer[256 + 1];
+    LoadLangStringTo(id, CurrentLangStringLanguage(), buffer);
+    return CString(buffer);
+}

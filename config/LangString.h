@@ -2,6 +2,7 @@
 // is cached, so a language change reaches every later text).
 #pragma once
 #include "config/ConfigRecords.h"
+#include "framework/String.h"
 
 // The settings block whose UI language LoadLangString follows. The main view sets it once it holds the
 // configuration store and clears it before deleting the store; while it is null (the store is still being
@@ -15,3 +16,7 @@ unsigned short CurrentLangStringLanguage();
 // Returns its length in bytes; an absent string, a language without tables or a text that does not fit 256
 // bytes gives the empty text and 0.
 int LoadLangStringTo(unsigned id, unsigned short langId, char* buffer);
+
+// The text of string id in the current UI language, or an empty text when that language has none. Callable
+// from anywhere; keeps no state.
+CString LoadLangString(UINT id);

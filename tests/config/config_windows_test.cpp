@@ -192,3 +192,23 @@ TEST(LangString, FollowsTheStoreOrLanguageZero)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LangString, LoadLangStringUsesTheCurrentLanguage)
+{
+    SetLangStringSettings(nullptr);
+    EXPECT_STREQ(LoadLangString(9017), "Warning");
+    SystemSettings s{};
+    s.uiLanguage = 1031;
+    SetLangStringSettings(&s);
+    EXPECT_STREQ(LoadLangString(8001), "Fehlerhafte Konfigurationsdatei!");
+    s.uiLanguage = 1041;
+    EXPECT_STREQ(LoadLangString(6011), "Configuration");
+    EXPECT_STREQ(LoadLangString(7005), "");
+    s.uiLanguage = 0xFFFF;
+    EXPECT_STREQ(LoadLangString(8001), "");
+    SetLangStringSettings(nullptr);
+}
+
+}  // namespace
