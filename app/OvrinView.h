@@ -1,0 +1,208 @@
+// The one view of the main frame: owns every control of the main window, the sixteen channel panes and the
+// long-lived objects of the other subsystems, and carries the operating modes, layouts, selection and playback.
+#pragma once
+
+#include "app/CommandLine.h"
+#include "display/ChannelPane.h"
+#include "display/SplitMode.h"
+#include "display/VideoBoard.h"
+#include "display/VideoBoardLogic.h"
+#include "framework/framework.h"
+
+#include <cstdint>
+#include <cstdio>
+
+class COvrinView;
+class CRecordIndex;
+class CSaveSegmentDlg;
+class CSensorDlg;
+class CFullScreenDlg;
+class CSessionWindow;
+class CConfigurationSheet;
+class CInformationSheet;
+
+extern COvrinView* g_pView;
+
+enum ViewMode { MODE_IDLE = -1, MODE_REMOTE_VIEW = 0, MODE_REMOTE_PLAYBACK = 1, MODE_LOCAL_PLAYBACK = 2 };
+enum PtzMode { PTZ_NONE = -1, PTZ_PAN_TILT = 0, PTZ_ZOOM = 1, PTZ_FOCUS = 2 };
+enum PlayState {
+    PLAY_FAST_BACKWARD = 0,
+    PLAY_BACKWARD = 1,
+    PLAY_BACKWARD_SHIFT = 2,
+    PLAY_SHIFT = 3,
+    PLAY_FORWARD = 4,
+    PLAY_FAST_FORWARD = 5,
+    PLAY_PAUSE = 6,
+    PLAY_STOP = 7,
+    PLAY_DOWNLOADING = 9,
+    PLAY_SEEK = 10,
+    PLAY_EXIT = 11,
+};
+
+enum : UINT {
+    WM_VIEW_CONNECT = WM_USER + 9,
+    WM_VIEW_DISCONNECT = WM_USER + 10,
+    WM_VIEW_RESET = WM_USER + 11,
+    WM_VIEW_SELECT_SITE = WM_USER + 100,
+    WM_VIEW_USER_LIST = WM_USER + 101,
+    WM_VIEW_LOG_PAGE = WM_USER + 102,
+    WM_VIEW_LOCAL_STEP = WM_USER + 104,
+    WM_VIEW_COMMAND_LINE = WM_USER + 400,
+};
+
+enum : UINT { IDC_VIDEO_BOARD = 1025, IDC_INFO_BOARD = 1026, IDC_SETUP = 3102, IDC_FILE_LIST = 3214 };
+
+// What the picture area needs of the site that shows a pane's channel.
+struct PaneSiteInfo {
+    int state;           // site state; SITE_IDLE without a site
+    const char* name;    // the site record's name ("" without one)
+    int dvrChannel;      // recorder channel + 1 from the login record's entry of the pane
+    int decoderKind;
+    int loginParameter;
+};
+
+class COvrinView : public CView, public IPaneHost {
+    DECLARE_DYNCREATE(COvrinView)
+public:
+    COvrinView();
+    ~COvrinView() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnInitialUpdate() override;
+    void OnDraw(CDC* pDC) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+
+    // IPaneHost
+    int PaneSplit() const override { return m_nSplit; }
+    void DrawPanePicture(CChannelPane* pane) override { m_videoBoard.DrawPanePicture(pane); }
+
+    void CreateMainControls();
+    void CreateLiveViewPanel();
+    void CreatePlaybackViewPanel();
+    void AddToolTips();
+
+    // The session window's site of a pane; a pane has none while no session window exists.
+    PaneSiteInfo PaneSite(uint16_t channel) const;
+    // The selection's Remote View buttons (nullptr: the reset set) and the information panel's second line.
+    void SetSelectionButtons(const SelectionEnables* enables);
+    void SetInfoSiteLine(bool localPlayback);
+    void SetInfoLine(int line, const char* text);
+
+    // Operating modes, sessions and toolbar; channel selection, split layouts and camera control; playback
+    // control. Their bodies come with that work and join the message map then.
+    LRESULT OnHelp(WPARAM, LPARAM);
+    LRESULT OnLock(WPARAM, LPARAM);
+    LRESULT OnExit(WPARAM, LPARAM);
+    LRESULT OnRemoteView(WPARAM, LPARAM);
+    LRESULT OnRemotePlayback(WPARAM, LPARAM);
+    LRESULT OnLocalPlayback(WPARAM, LPARAM);
+    LRESULT OnConfiguration(WPARAM, LPARAM);
+    LRESULT OnImageSave(WPARAM, LPARAM);
+    LRESULT OnImagePrint(WPARAM, LPARAM);
+    LRESULT OnFullScreen(WPARAM, LPARAM);
+    LRESULT OnMinimize(WPARAM, LPARAM);
+    LRESULT OnSensorInformation(WPARAM, LPARAM);
+    LRESULT OnSiteConnect(WPARAM, LPARAM);
+    LRESULT OnChannel1(WPARAM, LPARAM);
+    LRESULT OnChannel2(WPARAM, LPARAM);
+    LRESULT OnChannel3(WPARAM, LPARAM);
+    LRESULT OnChannel4(WPARAM, LPARAM);
+    LRESULT OnChannel5(WPARAM, LPARAM);
+    LRESULT OnChannel6(WPARAM, LPARAM);
+    LRESULT OnChannel7(WPARAM, LPARAM);
+    LRESULT OnChannel8(WPARAM, LPARAM);
+    LRESULT OnChannel9(WPARAM, LPARAM);
+    LRESULT OnChannel10(WPARAM, LPARAM);
+    LRESULT OnChannel11(WPARAM, LPARAM);
+    LRESULT OnChannel12(WPARAM, LPARAM);
+    LRESULT OnChannel13(WPARAM, LPARAM);
+    LRESULT OnChannel14(WPARAM, LPARAM);
+    LRESULT OnChannel15(WPARAM, LPARAM);
+    LRESULT OnChannel16(WPARAM, LPARAM);
+    LRESULT OnSplit1(WPARAM, LPARAM);
+    LRESULT OnSplit4(WPARAM, LPARAM);
+    LRESULT OnSlide(WPARAM, LPARAM);
+    LRESULT OnSplit16(WPARAM, LPARAM);
+    LRESULT OnPin(WPARAM, LPARAM);
+    LRESULT OnLivePlayPause(WPARAM, LPARAM);
+    LRESULT OnSetup(WPARAM, LPARAM);
+    LRESULT OnInformation(WPARAM, LPARAM);
+    LRESULT OnPanTilt(WPARAM, LPARAM);
+    LRESULT OnZoom(WPARAM, LPARAM);
+    LRESULT OnFocus(WPARAM, LPARAM);
+    LRESULT OnPtzUp(WPARAM, LPARAM);
+    LRESULT OnPtzDown(WPARAM, LPARAM);
+    LRESULT OnPtzLeft(WPARAM, LPARAM);
+    LRESULT OnPtzRight(WPARAM, LPARAM);
+    LRESULT OnTimeSlider(WPARAM, LPARAM);
+    LRESULT OnSpeedSlider(WPARAM, LPARAM);
+    LRESULT OnFastBackward(WPARAM, LPARAM);
+    LRESULT OnBackwardPlay(WPARAM, LPARAM);
+    LRESULT OnBackwardShift(WPARAM, LPARAM);
+    LRESULT OnShift(WPARAM, LPARAM);
+    LRESULT OnPlay(WPARAM, LPARAM);
+    LRESULT OnFastForward(WPARAM, LPARAM);
+    LRESULT OnPause(WPARAM, LPARAM);
+    LRESULT OnStop(WPARAM, LPARAM);
+    LRESULT OnDownload(WPARAM, LPARAM);
+    LRESULT OnDigitalSignature(WPARAM, LPARAM);
+    LRESULT OnFileList(WPARAM, LPARAM);
+    LRESULT OnConnect(WPARAM, LPARAM);
+    BOOL OnDisconnect(WPARAM, LPARAM);
+    LRESULT ResetToIdle(WPARAM, LPARAM);
+    LRESULT OnSelectSite(WPARAM, LPARAM);
+    LRESULT OnUserListReply(WPARAM, LPARAM);
+    LRESULT OnLogPageReply(WPARAM, LPARAM);
+    LRESULT OnLocalPlaybackStep(WPARAM, LPARAM);
+    LRESULT OnCommandLineStart(WPARAM, LPARAM);
+    BOOL CheckPassword(int flag);
+    void ShowMessage(LPCSTR text, LPCSTR caption, UINT type);
+
+    afx_msg void OnDestroy();
+
+    CBitmap m_bmpTopBottom;
+    CBitmap m_bmpSides;
+    CBitmap m_bmpAnimationBack;
+    CVideoBoard m_videoBoard;
+    CToolTipCtrl m_toolTip;
+    CAnimateCtrl m_animate;
+    int m_nMode = MODE_IDLE;
+    int m_nSplit = SPLIT_NONE;
+    int m_nPtzMode = PTZ_NONE;
+    int m_nPlayState = PLAY_STOP;
+    int m_nPausedState = PLAY_STOP;
+    int m_nResumeState = PLAY_STOP;
+    CChannelPane m_panes[16];
+    CRecordIndex* m_pRecordIndex = nullptr;
+    BOOL m_bRunning = FALSE;
+    BOOL m_bStepPending = FALSE;
+    POINT m_ptDragStart = {};
+    BOOL m_bPin = FALSE;
+    BOOL m_bDragging = FALSE;
+    int m_nFrameDelay = 0;
+    int m_nNextFrame = -1;
+    FILE* m_pRecordFile = nullptr;
+    FILE* m_pOutputFile = nullptr;
+    CString m_strOpenPath;
+    CString m_strSiteName, m_strDirectory, m_strFileName, m_strExtension;
+    CSaveSegmentDlg* m_pSaveSegmentDlg = nullptr;
+    CSensorDlg* m_pSensorDlg = nullptr;
+    CFullScreenDlg* m_pFullScreenDlg = nullptr;
+    uint16_t m_wDisplayedMask = 0;
+    uint16_t m_wPresentMask = 0;
+    uint16_t m_wAvailableMask = 0;
+    uint16_t m_wSelectedChannel = kNoChannel;
+    CString m_strPrintTitle, m_strPrintSubject;
+    CString m_strPrintMemo[5];
+    BOOL m_bPrintCurrentChannels = FALSE, m_bPrintEnlarge = FALSE;
+    CSessionWindow* m_pSession = nullptr;
+    CConfigurationSheet* m_pConfigSheet = nullptr;
+    CInformationSheet* m_pInfoSheet = nullptr;
+    CommandLineOptions m_options = {};
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};
