@@ -54,6 +54,35 @@ void AfxPostWhenNotModal(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) 
   g_deferred.push_back({hWnd, message, wParam, lParam});
 }
 
+namespace {
+HHOOK g_hMsgFilter = nullptr;
+int g_nSystemModal = 0;
+
+LRESULT CALLBACK FwMsgFilterHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == MSGF_DIALOGBOX && lParam) {
+    MSG* pMsg = (MSG*)lParam;
+    HWND hRoot = pMsg->hwnd ? ::GetAncestor(pMsg->hwnd, GA_ROOT) : nullptr;
+    // A window of ours (or a thread message), not the system dialog itself.
+    bool ours = !pMsg->hwnd || CWnd::FromHandlePermanent(hRoot) != nullptr;
+    CWinApp* pApp = AfxGetApp();
+    if (ours && pApp && pApp->PreTranslateMessage(pMsg)) return TRUE;
+  }
+  return ::CallNextHookEx(g_hMsgFilter, code, wParam, lParam);
+}
+}  // namespace
+
+CSystemModalScope::CSystemModalScope() {
+  if (g_nSystemModal++ == 0)
+    g_hMsgFilter = ::SetWindowsHookExA(WH_MSGFILTER, FwMsgFilterHook, nullptr, ::GetCurrentThreadId());
+}
+
+CSystemModalScope::~CSystemModalScope() {
+  if (--g_nSystemModal == 0 && g_hMsgFilter) {
+    ::UnhookWindowsHookEx(g_hMsgFilter);
+    g_hMsgFilter = nullptr;
+  }
+}
+
 void AfxPostQuitMessage(int nExitCode) { ::PostQuitMessage(nExitCode); }
 
 // ---- CWinApp ---------------------------------------------------------------------------------------------
@@ -72,6 +101,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  delete m_pDocTemplate;
   if (g_pApp == this) g_pApp = nullptr;
 }
 

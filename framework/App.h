@@ -131,6 +131,17 @@ public:
   CModalScope& operator=(const CModalScope&) = delete;
 };
 
+// While a system modal loop runs (a real message box, the file and print dialogs), the messages it takes
+// for our windows and thread messages still go through the application's pre-translation (a message-filter
+// hook); the system dialog's own messages do not.
+class CSystemModalScope {
+public:
+  CSystemModalScope();
+  ~CSystemModalScope();
+  CSystemModalScope(const CSystemModalScope&) = delete;
+  CSystemModalScope& operator=(const CSystemModalScope&) = delete;
+};
+
 class CWaitCursor {
 public:
   CWaitCursor() { if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(1); else ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }

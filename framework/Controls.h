@@ -120,6 +120,7 @@ public:
   int DeleteItem(int iIndex) { return (int)SendMessage(CBEM_DELETEITEM, (WPARAM)iIndex); }
   BOOL GetItem(COMBOBOXEXITEMA* pCBItem) { return (BOOL)SendMessage(CBEM_GETITEMA, 0, (LPARAM)pCBItem); }
   BOOL SetItem(const COMBOBOXEXITEMA* pCBItem) { return (BOOL)SendMessage(CBEM_SETITEMA, 0, (LPARAM)pCBItem); }
+  // Returns nullptr: the previous list is not wrapped in an object.
   CImageList* SetImageList(CImageList* pImageList);
   CComboBox* GetComboBoxCtrl() const { return (CComboBox*)CWnd::FromHandle((HWND)SendMessage(CBEM_GETCOMBOCONTROL)); }
   CEdit* GetEditCtrl() const { return (CEdit*)CWnd::FromHandle((HWND)SendMessage(CBEM_GETEDITCONTROL)); }
@@ -187,6 +188,7 @@ public:
   BOOL EnsureVisible(int nItem, BOOL bPartialOK) { return (BOOL)SendMessage(LVM_ENSUREVISIBLE, (WPARAM)nItem, bPartialOK); }
   DWORD SetExtendedStyle(DWORD dwNewStyle) { return (DWORD)SendMessage(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, (LPARAM)dwNewStyle); }
   DWORD GetExtendedStyle() const { return (DWORD)SendMessage(LVM_GETEXTENDEDLISTVIEWSTYLE); }
+  // Returns nullptr: the previous list is not wrapped in an object.
   CImageList* SetImageList(CImageList* pImageList, int nImageListType);
   int HitTest(CPoint pt, UINT* pFlags = nullptr) const;
   int HitTest(LVHITTESTINFO* pHitTestInfo) const { return (int)SendMessage(LVM_HITTEST, 0, (LPARAM)pHitTestInfo); }
@@ -233,6 +235,7 @@ public:
   BOOL ItemHasChildren(HTREEITEM hItem) const { return GetChildItem(hItem) != nullptr; }
   BOOL EnsureVisible(HTREEITEM hItem) { return (BOOL)SendMessage(TVM_ENSUREVISIBLE, 0, (LPARAM)hItem); }
   UINT GetCount() const { return (UINT)SendMessage(TVM_GETCOUNT); }
+  // Returns nullptr: the previous list is not wrapped in an object.
   CImageList* SetImageList(CImageList* pImageList, int nImageListType);
   HTREEITEM HitTest(CPoint pt, UINT* pFlags = nullptr) const;
 };

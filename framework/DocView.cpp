@@ -173,10 +173,11 @@ BOOL CFrameWnd::Create(LPCSTR lpszClassName, LPCSTR lpszWindowName, DWORD dwStyl
   m_pCreateContext = pContext;
   int x = rect.left, y = rect.top, cx = rect.right - rect.left, cy = rect.bottom - rect.top;
   if (rect.left == CW_USEDEFAULT) cx = cy = CW_USEDEFAULT;
-  m_dwCreateStyle = dwStyle;
-  BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle & ~FWS_ADDTOTITLE, x, y, cx, cy,
+  // FWS_ADDTOTITLE travels in the style (a bit no frame class uses), so PreCreateWindow can drop it.
+  BOOL ok = CreateEx(dwExStyle, lpszClassName, lpszWindowName, dwStyle, x, y, cx, cy,
                      pParentWnd->GetSafeHwnd(), hMenu, pContext);
-  if (!ok && hMenu) ::DestroyMenu(hMenu);
+  // PreCreateWindow may have dropped the menu.
+  if (hMenu && (!ok || ::GetMenu(m_hWnd) != hMenu)) ::DestroyMenu(hMenu);
   return ok;
 }
 
@@ -190,6 +191,7 @@ BOOL CFrameWnd::LoadFrame(UINT nIDResource, DWORD dwDefaultStyle, CWnd* pParentW
   LPCSTR menu = ::FindResourceA(hInst, MAKEINTRESOURCEA(nIDResource), (LPCSTR)RT_MENU) ? MAKEINTRESOURCEA(nIDResource)
                                                                                     : nullptr;
   if (!Create(nullptr, title, dwDefaultStyle, rectDefault, pParentWnd, menu, 0, pContext)) return FALSE;
+  m_hAccelTable = ::LoadAcceleratorsA(hInst, MAKEINTRESOURCEA(nIDResource));
   HICON hIcon = ::LoadIconA(hInst, MAKEINTRESOURCEA(nIDResource));
   if (hIcon) SetIcon(hIcon, TRUE);
   return TRUE;
@@ -258,7 +260,7 @@ void CFrameWnd::InitialUpdateFrame(CDocument* pDoc, BOOL bMakeVisible) {
     if (p && p->IsKindOf(RUNTIME_CLASS(CView))) m_pViewActive = (CView*)p;
   }
   SendMessageToDescendants(WM_INITIALUPDATE, 0, 0, TRUE);
-  OnUpdateFrameTitle((m_dwCreateStyle & FWS_ADDTOTITLE) != 0);
+  OnUpdateFrameTitle((GetStyle() & FWS_ADDTOTITLE) != 0);
   (void)pDoc;
   if (bMakeVisible) {
     CWinApp* pApp = AfxGetApp();
@@ -273,6 +275,12 @@ BOOL CFrameWnd::OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) 
   if (CWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo)) return TRUE;
   CWinApp* pApp = AfxGetApp();
   return pApp && pApp->OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* pMsg) {
+  if (m_hAccelTable && pMsg->message >= WM_KEYFIRST && pMsg->message <= WM_KEYLAST)
+    return ::TranslateAcceleratorA(m_hWnd, m_hAccelTable, pMsg) != 0;
+  return FALSE;
 }
 
 void CFrameWnd::OnClose() {

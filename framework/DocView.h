@@ -118,6 +118,9 @@ public:
   CDocument* GetActiveDocument() const;
   virtual void OnUpdateFrameTitle(BOOL bAddToTitle);
   BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, void* pHandlerInfo) override;
+  // Keys through the frame's accelerator table (resource nIDResource of LoadFrame).
+  BOOL PreTranslateMessage(MSG* pMsg) override;
+  HACCEL m_hAccelTable = nullptr;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpcs);
   afx_msg void OnDestroy();
@@ -134,7 +137,6 @@ protected:
   void PostNcDestroy() override;  // frames delete themselves
   CView* m_pViewActive = nullptr;
   CCreateContext* m_pCreateContext = nullptr;
-  DWORD m_dwCreateStyle = 0;
   HMENU m_hMenu = nullptr;
   DECLARE_MESSAGE_MAP()
 };

@@ -36,6 +36,7 @@ std::string CFileDialog::ConvertFilter(LPCSTR lpszFilter) {
 INT_PTR CFileDialog::DoModal() {
   m_ofn.hwndOwner = AfxGetModalOwner(m_pParentWnd);
   CModalScope modal;
+  CSystemModalScope filter;
   BOOL ok = m_bOpenFileDialog ? ::GetOpenFileNameA(&m_ofn) : ::GetSaveFileNameA(&m_ofn);
   return ok ? IDOK : IDCANCEL;
 }

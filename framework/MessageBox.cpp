@@ -17,6 +17,7 @@ int AfxShowMessageBox(HWND hOwner, LPCSTR lpszText, LPCSTR lpszCaption, UINT nTy
     AfxMessageBoxCall call = {hOwner, lpszText ? lpszText : "", lpszCaption, nType};
     return Script()(call);
   }
+  CSystemModalScope filter;
   return ::MessageBoxA(hOwner, lpszText, lpszCaption, nType);
 }
 

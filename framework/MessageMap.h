@@ -133,13 +133,16 @@ struct AFX_MSGMAP {
 #define ON_NOTIFY_REFLECT_EX(wNotifyCode, memberFxn)                                  \
   {WM_REFLECT_BASE + WM_NOTIFY, (UINT)(wNotifyCode), 0, 0, nullptr,                  \
    FW_THUNK_EX(return p->memberFxn((NMHDR*)lParam, pResult))},
-#define ON_WM_CTLCOLOR_REFLECT()                                                      \
-  {WM_REFLECT_BASE + WM_CTLCOLORSTATIC, 0, 0, 0, nullptr, FW_THUNK_EX(                \
-      HBRUSH hbr = p->CtlColor(CDC::FromHandle((HDC)wParam), nMsg - WM_REFLECT_BASE - WM_CTLCOLORMSGBOX); \
-      if (!hbr) return FALSE; *pResult = (LRESULT)hbr; return TRUE)},                 \
-  {WM_REFLECT_BASE + WM_CTLCOLOREDIT, 0, 0, 0, nullptr, FW_THUNK_EX(                  \
+#define FW_ON_CTLCOLOR_REFLECT(m)                                                         \
+  {WM_REFLECT_BASE + (m), 0, 0, 0, nullptr, FW_THUNK_EX(                                  \
       HBRUSH hbr = p->CtlColor(CDC::FromHandle((HDC)wParam), nMsg - WM_REFLECT_BASE - WM_CTLCOLORMSGBOX); \
       if (!hbr) return FALSE; *pResult = (LRESULT)hbr; return TRUE)},
+// HBRUSH CtlColor(CDC*, UINT nCtlColor); a null brush leaves the message to the parent's default.
+#define ON_WM_CTLCOLOR_REFLECT()                                                                      \
+  FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLORMSGBOX) FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLOREDIT)                    \
+  FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLORLISTBOX) FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLORBTN)                    \
+  FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLORDLG) FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLORSCROLLBAR)                  \
+  FW_ON_CTLCOLOR_REFLECT(WM_CTLCOLORSTATIC)
 
 // ---- window messages with unpacked parameters -------------------------------------------------------------
 #define FW_ON_VOID(msg, call) {msg, 0, 0, 0, nullptr, FW_THUNK(call; *pResult = 0)},

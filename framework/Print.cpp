@@ -47,6 +47,7 @@ void CView::OnEndPrintPreview(CDC* pDC, CPrintInfo* pInfo) { OnEndPrinting(pDC, 
 
 BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
   CModalScope modal;
+  CSystemModalScope filter;
   PRINTDLGA& pd = pInfo->m_pd;
   pd.hwndOwner = AfxGetModalOwner(this);
   if (pInfo->m_bPreview || pInfo->m_bDirect) {

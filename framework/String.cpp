@@ -41,10 +41,12 @@ void CString::AppendFormat(LPCSTR pszFormat, ...) {
   m_str += tail.m_str;
 }
 
+HINSTANCE AfxGetResourceHandle();
+
 BOOL CString::LoadString(UINT nID) {
   // String resources are at most 4095 characters long.
   char buf[4096];
-  int n = ::LoadStringA(::GetModuleHandleA(nullptr), nID, buf, sizeof buf);
+  int n = ::LoadStringA(AfxGetResourceHandle(), nID, buf, sizeof buf);
   if (n <= 0) {
     m_str.clear();
     return FALSE;

@@ -23,3 +23,4 @@
 #include "framework/DocView.h"
 #include "framework/FileDialog.h"
 #include "framework/Print.h"
+#include "framework/PropertySheet.h"

@@ -186,3 +186,108 @@ TEST_F(DialogTest, ModelessDialogHidesOnOK) {
 }
 
 }  // namespace
+
+// ---- property sheets -------------------------------------------------------------------------------------
+
+namespace {
+
+class CCountingPage : public CPropertyPageEx {
+public:
+  explicit CCountingPage(UINT id) : CPropertyPageEx(id) {}
+  int setActive = 0, applied = 0, reset = 0, ownOK = 0;
+  BOOL OnSetActive() override {
+    ++setActive;
+    return CPropertyPageEx::OnSetActive();
+  }
+  BOOL OnApply() override {
+    ++applied;
+    return TRUE;
+  }
+  void OnReset() override { ++reset; }
+  void OnPageOK() { ++ownOK; }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCountingPage, CPropertyPageEx)
+  ON_BN_CLICKED(IDOK, OnPageOK)
+END_MESSAGE_MAP()
+
+class CCloseSheet : public CPropertySheetEx {
+public:
+  CCloseSheet(CWnd* pParent, UINT iSelect) : CPropertySheetEx("Sheet", pParent, iSelect), one(IDD_PAGE_ONE), two(IDD_PAGE_TWO) {
+    AddPage(&one);
+    AddPage(&two);
+  }
+  CCountingPage one, two;
+  std::function<void(CCloseSheet*)> script;
+  int destroyedOnPage = -2;
+  BOOL OnInitDialog() override {
+    BOOL r = CPropertySheetEx::OnInitDialog();
+    GetDlgItem(IDOK)->ShowWindow(SW_HIDE);
+    GetDlgItem(IDCANCEL)->ShowWindow(SW_HIDE);
+    CWnd* pApply = GetDlgItem(ID_APPLY_NOW);
+    pApply->ShowWindow(SW_SHOW);
+    pApply->EnableWindow(TRUE);
+    pApply->SetWindowText("Close");
+    PostMessage(WM_APP + 9);
+    return r;
+  }
+  LRESULT OnRunScript(WPARAM, LPARAM) {
+    if (script) script(this);
+    return 0;
+  }
+  void OnCloseCommand() { EndDialog(IDOK); }
+  void OnDestroy() {
+    destroyedOnPage = GetActiveIndex();
+    CWnd::OnDestroy();
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CCloseSheet, CPropertySheetEx)
+  ON_MESSAGE(WM_APP + 9, OnRunScript)
+  ON_COMMAND(ID_APPLY_NOW, OnCloseCommand)
+  ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+}  // namespace
+
+TEST_F(DialogTest, PropertySheetOpensOnChosenPageAndClosesThroughClose) {
+  CCloseSheet sheet(&owner, 1);
+  bool ownerDisabled = false;
+  sheet.script = [&](CCloseSheet* s) {
+    ownerDisabled = !owner.IsWindowEnabled();
+    EXPECT_EQ(s->GetActiveIndex(), 1);
+    EXPECT_EQ(s->two.setActive, 1);
+    EXPECT_EQ(s->one.m_hWnd, nullptr);  // a page's window is made when it is first shown
+    EXPECT_TRUE(s->SetActivePage(0));
+    EXPECT_EQ(s->one.setActive, 1);
+    ASSERT_NE(s->one.m_hWnd, nullptr);
+    // The page's own OK button is the page's, not the sheet's.
+    ::SendMessageA(::GetDlgItem(s->one.m_hWnd, IDOK), BM_CLICK, 0, 0);
+    EXPECT_EQ(s->one.ownOK, 1);
+    EXPECT_TRUE(::IsWindow(s->m_hWnd));
+    // Close, as the operator presses it.
+    ::SendMessageA(::GetDlgItem(s->m_hWnd, ID_APPLY_NOW), BM_CLICK, 0, 0);
+  };
+  EXPECT_EQ(sheet.DoModal(), IDOK);
+  EXPECT_TRUE(ownerDisabled);
+  EXPECT_TRUE(owner.IsWindowEnabled());
+  EXPECT_EQ(sheet.m_hWnd, nullptr);
+  EXPECT_EQ(sheet.destroyedOnPage, 0);
+  EXPECT_EQ(sheet.GetActiveIndex(), 0);
+  EXPECT_EQ(sheet.one.applied + sheet.two.applied, 0);
+  EXPECT_EQ(sheet.one.reset + sheet.two.reset, 0);
+  EXPECT_EQ(AfxGetModalDepth(), 0);
+
+  // Opened again on the page it showed last: the pages' windows are new.
+  CCloseSheet again(&owner, (UINT)sheet.GetActiveIndex());
+  again.script = [](CCloseSheet* s) {
+    EXPECT_EQ(s->GetActiveIndex(), 0);
+    EXPECT_EQ(s->one.setActive, 1);
+    s->PostMessage(WM_CLOSE);  // the close box ends it as property sheets do
+  };
+  EXPECT_EQ(again.DoModal(), IDCANCEL);
+  EXPECT_EQ(again.m_hWnd, nullptr);
+  EXPECT_EQ(again.one.reset, 1);
+}

@@ -14,6 +14,9 @@ public:
   void OnThreadPing(WPARAM, LPARAM) { ++threadMessages; }
   void Reset() {
     preTranslated = threadMessages = 0;
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
     m_bQuitPending = FALSE;
     m_nExitCode = 0;
   }

@@ -119,6 +119,20 @@ BEGIN_MESSAGE_MAP(CReflectButton, CButton)
   ON_CONTROL_REFLECT(BN_CLICKED, OnClicked)
 END_MESSAGE_MAP()
 
+class CColorEdit : public CEdit {
+public:
+  CBrush brush{RGB(1, 2, 3)};
+  HBRUSH CtlColor(CDC* pDC, UINT nCtlColor) {
+    pDC->SetTextColor(RGB(200, 0, 0));
+    return nCtlColor == CTLCOLOR_EDIT ? (HBRUSH)brush.m_hObject : nullptr;
+  }
+  DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CColorEdit, CEdit)
+  ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
 class CPanelStatic : public CStatic {
 public:
   int parentClicks = 0;
@@ -148,6 +162,13 @@ TEST_F(FrameworkTest, ReflectionThroughSubclassedStatic) {
   plain.SendMessage(BM_CLICK);
   EXPECT_EQ(plain.clicks, 1);
   EXPECT_EQ(panel.parentClicks, 0);
+  // Colours are asked of the control itself.
+  CColorEdit edit;
+  ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(70, 5, 140, 25), &panel, 44));
+  HDC hdc = ::GetDC(edit.m_hWnd);
+  EXPECT_EQ((HBRUSH)panel.SendMessage(WM_CTLCOLOREDIT, (WPARAM)hdc, (LPARAM)edit.m_hWnd), (HBRUSH)edit.brush.m_hObject);
+  EXPECT_EQ(::GetTextColor(hdc), RGB(200, 0, 0));
+  ::ReleaseDC(edit.m_hWnd, hdc);
   top.DestroyWindow();
 }
 
@@ -276,6 +297,164 @@ TEST_F(FrameworkTest, SeparateAttributeDCAnswersQueries) {
   both.SetTextColor(RGB(0, 0, 0));
   both.m_hDC = both.m_hAttribDC = nullptr;
   ::ReleaseDC(nullptr, screen.Detach());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- control wrappers ----------------------------------------------------------------------------------
+
+TEST_F(FrameworkTest, ControlWrappersOnRealControls) {
+  CWnd top;
+  ASSERT_TRUE(top.CreateEx(0, nullptr, "controls", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr));
+
+  // Report-view list: pointer-sized item data, sub-item hit test and rectangles.
+  CListCtrl list;
+  ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 300, 200), &top, 10));
+  list.SetExtendedStyle(LVS_EX_FULLROWSELECT);
+  EXPECT_EQ(list.InsertColumn(0, "Date/Time", LVCFMT_LEFT, 150), 0);
+  EXPECT_EQ(list.InsertColumn(1, "Event", LVCFMT_LEFT, 100), 1);
+  EXPECT_EQ(list.InsertItem(0, "first"), 0);
+  EXPECT_EQ(list.InsertItem(1, "second"), 1);
+  EXPECT_TRUE(list.SetItemText(1, 1, "sub text"));
+  static int record;
+  DWORD_PTR data = (DWORD_PTR)&record;  // above 4 GiB on x64 Wine: all 64 bits must survive
+  EXPECT_TRUE(list.SetItemData(1, data));
+  EXPECT_EQ(list.GetItemData(1), data);
+  EXPECT_STREQ((LPCSTR)list.GetItemText(1, 1), "sub text");
+  EXPECT_STREQ((LPCSTR)list.GetItemText(0, 0), "first");
+  CRect cell;
+  ASSERT_TRUE(list.GetSubItemRect(1, 1, LVIR_BOUNDS, cell));
+  EXPECT_GE(cell.left, 140);
+  LVHITTESTINFO hti = {};
+  hti.pt = cell.CenterPoint();
+  EXPECT_EQ(list.SubItemHitTest(&hti), 1);
+  EXPECT_EQ(hti.iItem, 1);
+  EXPECT_EQ(hti.iSubItem, 1);
+  EXPECT_TRUE(list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED));
+  EXPECT_EQ(list.GetNextItem(-1, LVNI_SELECTED), 1);
+
+  // Combo item data and texts.
+  CComboBox combo;
+  ASSERT_TRUE(combo.Create(WS_CHILD | CBS_DROPDOWNLIST, CRect(0, 0, 100, 100), &top, 11));
+  EXPECT_EQ(combo.AddString("NTSC"), 0);
+  EXPECT_EQ(combo.AddString("PAL"), 1);
+  combo.SetItemData(1, data);
+  EXPECT_EQ(combo.GetItemData(1), data);
+  CString text;
+  combo.GetLBText(1, text);
+  EXPECT_STREQ((LPCSTR)text, "PAL");
+
+  // Multi-line edit: a line as the field shows it, cut to the buffer.
+  CEdit memo;
+  ASSERT_TRUE(memo.Create(WS_CHILD | ES_MULTILINE, CRect(0, 0, 200, 100), &top, 12));
+  memo.SetWindowText("first line\r\nsecond");
+  char buf[64];
+  int n = memo.GetLine(1, buf, 63);
+  EXPECT_EQ(std::string(buf, n), "second");
+  n = memo.GetLine(0, buf, 5);
+  EXPECT_EQ(std::string(buf, n), "first");
+  EXPECT_EQ(memo.GetLine(7, buf, 63), 0);
+
+  // IP address, first octet most significant.
+  CIPAddressCtrl ip;
+  ASSERT_TRUE(ip.Create(WS_CHILD, CRect(0, 0, 150, 20), &top, 13));
+  ip.SetAddress(127, 0, 0, 2);
+  DWORD addr = 0;
+  EXPECT_EQ(ip.GetAddress(addr), 4);
+  EXPECT_EQ(addr, 0x7F000002u);
+  ip.ClearAddress();
+  EXPECT_TRUE(ip.IsBlank());
+
+  // Slider and progress ranges.
+  CSliderCtrl slider;
+  ASSERT_TRUE(slider.Create(WS_CHILD, CRect(0, 0, 150, 20), &top, 14));
+  slider.SetRange(0, 190);
+  slider.SetPos(250);
+  EXPECT_EQ(slider.GetPos(), 190);
+  CProgressCtrl progress;
+  ASSERT_TRUE(progress.Create(WS_CHILD, CRect(0, 0, 150, 20), &top, 15));
+  progress.SetRange(0, 100);
+  progress.SetPos(40);
+  EXPECT_EQ(progress.GetPos(), 40);
+
+  // A button's state is the pushed look only; its check is separate.
+  CButton check;
+  ASSERT_TRUE(check.Create("c", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 0, 50, 20), &top, 16));
+  check.SetState(TRUE);
+  EXPECT_TRUE(check.GetState() & BST_PUSHED);
+  EXPECT_EQ(check.GetCheck(), BST_UNCHECKED);
+  check.SetState(FALSE);
+  EXPECT_FALSE(check.GetState() & BST_PUSHED);
+
+  // Tree and image list.
+  CTreeCtrl tree;
+  ASSERT_TRUE(tree.Create(WS_CHILD | TVS_HASBUTTONS, CRect(0, 0, 150, 100), &top, 17));
+  HTREEITEM root = tree.InsertItem("2026-03-04");
+  HTREEITEM leaf = tree.InsertItem("12:00", root);
+  tree.SetItemData(leaf, data);
+  EXPECT_EQ(tree.GetItemData(leaf), data);
+  EXPECT_EQ(tree.GetChildItem(root), leaf);
+  EXPECT_STREQ((LPCSTR)tree.GetItemText(leaf), "12:00");
+  CImageList images;
+  ASSERT_TRUE(images.Create(16, 16, ILC_COLOR24 | ILC_MASK, 2, 2));
+  CDC screen;
+  screen.Attach(::GetDC(nullptr));
+  CBitmap strip;
+  ASSERT_TRUE(strip.CreateCompatibleBitmap(&screen, 32, 16));
+  ::ReleaseDC(nullptr, screen.Detach());
+  EXPECT_EQ(images.Add(&strip, RGB(255, 255, 255)), 0);
+  EXPECT_EQ(images.GetImageCount(), 2);
+
+  top.DestroyWindow();
+}
+
+TEST_F(FrameworkTest, FileDialogFilterForm) {
+  struct Case {
+    const char* bars;
+    std::string want;
+  } cases[] = {
+      {"Recordings (*.qv2)|*.qv2|All Files (*.*)|*.*||",
+       std::string("Recordings (*.qv2)\0*.qv2\0All Files (*.*)\0*.*\0\0\0\0", 48)},
+      {"Text (*.txt)|*.txt", std::string("Text (*.txt)\0*.txt\0\0", 20)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CFileDialog::ConvertFilter(c.bars), c.want) << c.bars;
+  CFileDialog dlg(FALSE, "txt", "C:\\logs\\event.txt", OFN_OVERWRITEPROMPT, "Text (*.txt)|*.txt||");
+  EXPECT_STREQ(dlg.m_ofn.lpstrDefExt, "txt");
+  EXPECT_STREQ(dlg.m_ofn.lpstrFile, "C:\\logs\\event.txt");
+  EXPECT_STREQ((LPCSTR)dlg.GetFileName(), "event.txt");
+  EXPECT_STREQ((LPCSTR)dlg.GetFileExt(), "txt");
+  EXPECT_STREQ((LPCSTR)dlg.GetFileTitle(), "event");
+}
+
+}  // namespace
+
+namespace {
+
+BOOL CALLBACK PressOkOnBox(HWND h, LPARAM) {
+  char cls[16] = "";
+  ::GetClassNameA(h, cls, sizeof cls);
+  if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h)) ::PostMessageA(h, WM_COMMAND, IDOK, 0);
+  return TRUE;
+}
+
+void CALLBACK CloseBoxTimer(HWND, UINT, UINT_PTR, DWORD) {
+  ::EnumThreadWindows(::GetCurrentThreadId(), PressOkOnBox, 0);
+}
+
+TEST_F(FrameworkTest, RealMessageBoxLoopStillPreTranslates) {
+  CWnd w;
+  ASSERT_TRUE(w.CreateEx(0, nullptr, "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+  w.PostMessage(WM_APP + 5);
+  ::PostThreadMessageA(::GetCurrentThreadId(), WM_APP + 6, 0, 0);
+  UINT_PTR timer = ::SetTimer(nullptr, 0, 300, CloseBoxTimer);
+  EXPECT_EQ(AfxShowMessageBox(w.m_hWnd, "Real box", "Caption", MB_OK), IDOK);
+  ::KillTimer(nullptr, timer);
+  EXPECT_EQ(TestApp().preTranslated, 1);
+  EXPECT_EQ(TestApp().threadMessages, 1);
+  EXPECT_EQ(AfxGetModalDepth(), 0);
+  w.DestroyWindow();
 }
 
 }  // namespace
