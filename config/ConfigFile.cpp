@@ -8,6 +8,13 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unordered_set>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -67,14 +74,6 @@ void ExpectedHeaderBlock(uint8_t block[kConfigHeaderBlockSize])
     std::memcpy(block, kConfigFileIdent, 32);
 }
 
-bool HasSite(const std::vector<SiteRecord>& sites, uint32_t address)
-{
-    for (const SiteRecord& s : sites)
-        if (s.address == address)
-            return true;
-    return false;
-}
-
 void ClearEntry(GroupChannelEntry* e)
 {
     // The entry's reserved bytes stay as they were.
@@ -95,6 +94,9 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
     if (got < sizeof header || std::memcmp(header, expected, sizeof header) != 0)
         return CONFIG_INCORRECT_FILE;
 
+    // Addresses of the sites read so far: group entries may name only those. A set keeps a large file from
+    // costing sites x groups comparisons.
+    std::unordered_set<uint32_t> addresses;
     for (;;) {
         uint8_t rh[sizeof(ConfigRecordHeader)];
         if (src.Read(rh, sizeof rh) < sizeof rh)
@@ -122,6 +124,7 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
                 std::memcpy(&site, block, sizeof block);
                 ConfigSanitizeSite(&site);
                 out->sites.push_back(site);
+                addresses.insert(site.address);
             }
             if (cut)
                 break;
@@ -140,7 +143,7 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
                 for (GroupChannelEntry& e : group.entries) {
                     GroupChannelEntry entry;
                     std::memcpy(&entry, &e, sizeof entry);
-                    if (!HasSite(out->sites, entry.siteAddress)) {
+                    if (addresses.count(entry.siteAddress) == 0) {
                         ClearEntry(&entry);
                         std::memcpy(&e, &entry, sizeof entry);
                     }
@@ -294,6 +297,12 @@ int ConfigWriteFile(const char* path, const uint8_t* key, int keyLength, const S
         return CONFIG_OPEN_FAILED;
     bool ok = std::fwrite(image.data(), 1, image.size(), file) == image.size();
     ok = (std::fflush(file) == 0) && ok;
+    // On disk before it takes the old file's place.
+#ifdef _WIN32
+    ok = (_commit(_fileno(file)) == 0) && ok;
+#else
+    ok = (fsync(fileno(file)) == 0) && ok;
+#endif
     ok = (std::fclose(file) == 0) && ok;
     if (!ok) {
         std::remove(newPath.c_str());

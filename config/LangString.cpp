@@ -1,6 +1,6 @@
 #include "config/LangString.h"
 
-#include <windows.h>
+#include "framework/framework.h"
 
 #include <cstring>
 
@@ -13,6 +13,11 @@ void SetLangStringSettings(const SystemSettings* settings)
     g_pLangSettings = settings;
 }
 
+const SystemSettings* GetLangStringSettings()
+{
+    return g_pLangSettings;
+}
+
 unsigned short CurrentLangStringLanguage()
 {
     return g_pLangSettings ? static_cast<unsigned short>(g_pLangSettings->uiLanguage & 0xFFFF) : 0;
@@ -21,7 +26,7 @@ unsigned short CurrentLangStringLanguage()
 int LoadLangStringTo(unsigned id, unsigned short langId, char* buffer)
 {
     buffer[0] = 0;
-    HMODULE module = GetModuleHandleA(nullptr);
+    HMODULE module = AfxGetResourceHandle();
     HRSRC res = FindResourceExA(module, RT_STRING, MAKEINTRESOURCEA(static_cast<WORD>((id >> 4) + 1)), langId);
     if (!res)
         return 0;

@@ -4,10 +4,12 @@
 #include "config/ConfigRecords.h"
 #include "framework/String.h"
 
-// The settings block whose UI language LoadLangString follows. The main view sets it once it holds the
-// configuration store and clears it before deleting the store; while it is null (the store is still being
-// built, and may be showing its own message) the language is 0, the resource lookup's neutral language.
+// The settings block whose UI language LoadLangString follows. The configuration store sets it at the end of
+// its construction (after reading the file) and clears it when it is destroyed; while it is null (the store is
+// still being built and may be showing its own message) the language is 0, the resource lookup's neutral
+// language.
 void SetLangStringSettings(const SystemSettings* settings);
+const SystemSettings* GetLangStringSettings();
 
 // The LANGID that LoadLangString uses now: the low 16 bits of the UI language, or 0 without a store.
 unsigned short CurrentLangStringLanguage();
