@@ -13,65 +13,12 @@
 
 #include "dvrinfo/SensorFiles.h"
 #include "dvrinfo/SensorShared.h"
+#include "tests/sensor/sensor_test_util.h"
 
 namespace {
 
-std::string ExeDir() {
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    std::string s(path);
-    return s.substr(0, s.find_last_of("\\/") + 1);
-}
-
-std::string TempDir() {
-    char buf[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, buf);
-    return buf;
-}
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
-struct Peer {
-    HANDLE process = nullptr;
-    std::string out;
-};
-
-// Starts the peer and waits until its window exists, so that no broadcast is missed.
-Peer StartPeer(int count) {
-    Peer peer;
-    peer.out = TempDir() + "sensor_peer.txt";
-    DeleteFileA(peer.out.c_str());
-    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "OvrinSensorPeerReady");
-    std::string cmd = "\"" + ExeDir() + SENSOR_PEER_EXE + "\" " + std::to_string(count) + " \"" + peer.out + "\"";
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    if (ready && CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-        CloseHandle(pi.hThread);
-        if (WaitForSingleObject(ready, 15000) == WAIT_OBJECT_0)
-            peer.process = pi.hProcess;
-        else
-            TerminateProcess(pi.hProcess, 99), CloseHandle(pi.hProcess);
-    }
-    if (ready)
-        CloseHandle(ready);
-    return peer;
-}
-
-DWORD WaitPeer(Peer& peer) {
-    DWORD code = 999;
-    if (WaitForSingleObject(peer.process, 20000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(peer.process, &code);
-    else
-        TerminateProcess(peer.process, 98);
-    CloseHandle(peer.process);
-    return code;
-}
+std::string TempDir() { return SensorTestTempDir(); }
+std::string ReadAll(const std::string& path) { return ReadFileText(path); }
 
 struct SiteName {
     char bytes[SENSOR_SITE_NAME_BYTES] = {};
@@ -87,7 +34,7 @@ TEST(SensorShared, AnotherProgramReadsTheSlotOfEachBroadcast) {
     CSensorMonitor monitor;
     monitor.m_ring.Attach(memory.View());
 
-    Peer peer = StartPeer(3);
+    SensorPeer peer = StartSensorPeer(3);
     ASSERT_NE(peer.process, nullptr);
     SiteName gate("Front Gate");
     const SensorClock now{2026, 12, 18, 20, 0, 0};
@@ -95,7 +42,7 @@ TEST(SensorShared, AnotherProgramReadsTheSlotOfEachBroadcast) {
         for (const SensorActivation& a : monitor.OnSensorBits(last, bits, 12, 34, 56, gate.bytes, now))
             EXPECT_TRUE(PostSensorEvent(a.slot));
     }
-    ASSERT_EQ(WaitPeer(peer), 0u);
+    ASSERT_EQ(WaitSensorPeer(peer), 0u);
     EXPECT_EQ(ReadAll(peer.out),
               "0|Front Gate|1|12:34:56|0,0,0\n"
               "1|Front Gate|16|12:34:56|0,0,0\n"
