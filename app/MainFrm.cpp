@@ -23,8 +23,7 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     int y = static_cast<int>(app->GetProfileInt(section, "PositionY", -2));
     m_bPin = static_cast<int>(app->GetProfileInt(section, "Pin", 1));
     m_nSpeed = static_cast<int>(app->GetProfileInt(section, "Speed", 190));
-    cs.style = WS_POPUP | WS_VISIBLE;
-    m_dwCreateStyle &= ~FWS_ADDTOTITLE;  // the title stays "Ovrin", without the document's name
+    cs.style = WS_POPUP | WS_VISIBLE;  // also drops the document name from the title
     cs.dwExStyle &= ~WS_EX_CLIENTEDGE;
     cs.x = m_bPin ? -2 : x;
     cs.y = m_bPin ? -2 : y;
