@@ -2,6 +2,8 @@
 
 #include "app/MainFrm.h"
 #include "app/Resource.h"
+#include "app/ViewObjects.h"
+#include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
 #include "recordings/RecordIndex.h"
 
@@ -46,10 +48,11 @@ void COvrinView::OnInitialUpdate() {
         m_nFrameDelay = frame->m_nSpeed;
     }
     m_toolTip.Create(this);
-    // The skinned buttons, panels and sliders, the session window, the store and the sensor dialog join
-    // here, in the order of their creation, together with the reset to idle, the start password and the
-    // tooltips.
+    // The skinned buttons, panels and sliders and the session window join here, in the order of their
+    // creation, together with the reset to idle, the start password and the tooltips.
     CreateMainControls();
+    m_pConfigSheet = new CConfigurationSheet("", this, 0);
+    m_pSensorDlg = CreateSensorDialog(this);
 }
 
 void COvrinView::CreateMainControls() {
@@ -117,4 +120,10 @@ void COvrinView::OnDestroy() {
     m_pOutputFile = nullptr;
     delete m_pRecordIndex;
     m_pRecordIndex = nullptr;
+    // The session window goes before the store: its logouts still read the site records. Every pointer is
+    // cleared as its object goes, since handlers may still run while the windows are torn down.
+    delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
+    m_pConfigSheet = nullptr;
+    DeleteSensorDialog(m_pSensorDlg);  // writes Sensor.log
+    m_pSensorDlg = nullptr;
 }

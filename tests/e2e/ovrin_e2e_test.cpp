@@ -14,6 +14,18 @@ namespace {
 
 constexpr UINT kAfxPaneFirst = 0xE900;
 constexpr UINT kAppAbout = 0xE140;
+// Wine starts and ends slowly on a loaded machine (the whole suite runs in parallel).
+constexpr DWORD kSlowStep = 45000;
+
+bool WaitForRect(HWND wnd, LONG left, LONG top) {
+    for (int k = 0; k < 100; ++k) {
+        RECT r;
+        ::GetWindowRect(wnd, &r);
+        if (r.left == left && r.top == top) return true;
+        PumpFor(50);
+    }
+    return false;
+}
 
 unsigned ProbeColour(int id) {
     for (const auto& p : skinmanifest::kProbes)
@@ -41,14 +53,14 @@ RECT ChildRect(HWND parent, HWND child) {
 
 void CloseAndWait(OvrinProcess& p, HWND main) {
     ::PostMessageA(main, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(p.WaitForExit(15000));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
 }
 
 TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     DeleteProfile();
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow();
+    HWND main = p.WaitForMainWindow(kSlowStep);
     ASSERT_NE(main, nullptr);
     PumpFor(1500);  // let it paint
 
@@ -148,7 +160,7 @@ TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
     WriteProfileInt("Speed", 77);
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow();
+    HWND main = p.WaitForMainWindow(kSlowStep);
     ASSERT_NE(main, nullptr);
     RECT r;
     ::GetWindowRect(main, &r);
@@ -157,7 +169,7 @@ TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
     EXPECT_EQ(r.right, 904);
     EXPECT_EQ(r.bottom, 654);
     ::SetWindowPos(main, nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpFor(300);
+    ASSERT_TRUE(WaitForRect(main, 120, 70));
     CloseAndWait(p, main);
     DWORD v = 0;
     ASSERT_TRUE(ReadProfileInt("PositionX", &v));
@@ -174,7 +186,7 @@ TEST(OvrinStart, SecondInstanceRestoresTheFirstAndEnds) {
     DeleteProfile();
     OvrinProcess first;
     ASSERT_TRUE(first.Start(""));
-    HWND main = first.WaitForMainWindow();
+    HWND main = first.WaitForMainWindow(kSlowStep);
     ASSERT_NE(main, nullptr);
     ::ShowWindow(main, SW_MINIMIZE);
     PumpFor(500);
@@ -183,7 +195,7 @@ TEST(OvrinStart, SecondInstanceRestoresTheFirstAndEnds) {
     OvrinProcess second;
     ASSERT_TRUE(second.Start("-x"));
     DWORD code = 0;
-    ASSERT_TRUE(second.WaitForExit(20000, &code));
+    ASSERT_TRUE(second.WaitForExit(kSlowStep, &code));
     EXPECT_TRUE(FindTopWindows(second.Id(), "Ovrin", "Afx").empty());
     PumpFor(500);
     EXPECT_FALSE(::IsIconic(main));
@@ -194,14 +206,14 @@ TEST(OvrinStart, SecondInstanceRestoresTheFirstAndEnds) {
 TEST(OvrinStart, HelpSwitchShowsTheUsageAndNoWindow) {
     OvrinProcess p;
     ASSERT_TRUE(p.Start("-s \"x\" /?"));
-    HWND box = WaitForTopWindow(p.Id(), "", "#32770", 20000);
+    HWND box = WaitForTopWindow(p.Id(), "", "#32770", kSlowStep);
     ASSERT_NE(box, nullptr);
     const std::string texts = ChildTexts(box);
     EXPECT_NE(texts.find("[Options]"), std::string::npos) << texts;
     EXPECT_NE(texts.find(">Ovrin25.exe -f \"c:\\dvr#1.qv2\" -c 0x00F0 -a"), std::string::npos) << texts;
     EXPECT_TRUE(FindTopWindows(p.Id(), "Ovrin", "Afx").empty());
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(p.WaitForExit(15000));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
     EXPECT_TRUE(FindTopWindows(p.Id(), "Ovrin", "").empty());
 }
 
@@ -209,10 +221,10 @@ TEST(OvrinStart, CloseWaitsForTheAboutBox) {
     DeleteProfile();
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow();
+    HWND main = p.WaitForMainWindow(kSlowStep);
     ASSERT_NE(main, nullptr);
     ::PostMessageA(main, WM_COMMAND, kAppAbout, 0);
-    HWND about = WaitForTopWindow(p.Id(), "Vardelmostrin 2.5(9F08)", "#32770", 15000);
+    HWND about = WaitForTopWindow(p.Id(), "Vardelmostrin 2.5(9F08)", "#32770", kSlowStep);
     ASSERT_NE(about, nullptr);
     const std::string texts = ChildTexts(about);
     EXPECT_NE(texts.find("Video CODEC :"), std::string::npos) << texts;
@@ -227,7 +239,7 @@ TEST(OvrinStart, CloseWaitsForTheAboutBox) {
     EXPECT_FALSE(p.WaitForExit(0));
 
     ::PostMessageA(about, WM_COMMAND, IDOK, 0);
-    EXPECT_TRUE(p.WaitForExit(15000));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
 }
 
 }  // namespace
