@@ -536,7 +536,8 @@ def draw_panel(bid, probes, outdir):
         for x in range(550):
             if x >= 538 or y >= 87:
                 c.set_pixel(x, y, SENTINEL)
-    px, py = find_probe(c, 0, 0, 550, 89, PLATE, (100, 70) if bid == 3002 else (360, 70))
+    # inside the part the panel paints: (20, 9)-(450, 61) and (430, 9)-(550, 89)
+    px, py = find_probe(c, 0, 0, 550, 89, PLATE, (445, 80))
     probes.add(bid, 0, px, py, c.pixel(px, py))
     probes.sizes.append((bid, 550, 89, 1, 550, 89))
     formats.write_bmp(os.path.join(outdir, "%d.bmp" % bid), c)
