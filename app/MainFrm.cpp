@@ -60,12 +60,10 @@ void CMainFrame::OnDestroy() {
     GetWindowRect(&r);
     app->WriteProfileInt(section, "PositionX", r.left);
     app->WriteProfileInt(section, "PositionY", r.top);
-    // The view's pin flag follows its Pin button, and its frame delay carries the speed position until the
-    // speed slider turns it into a delay.
     int pin = 1, speed = 190;
     if (g_pView) {
-        pin = g_pView->m_bPin ? 1 : 0;
-        speed = g_pView->m_nFrameDelay;
+        pin = g_pView->m_btnPin.GetState() ? 1 : 0;
+        speed = g_pView->m_speedSlider.m_hWnd ? g_pView->m_speedSlider.GetPos() : g_pView->m_nFrameDelay;
     }
     app->WriteProfileInt(section, "Pin", pin);
     app->WriteProfileInt(section, "Speed", speed);

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "app/CommandLine.h"
+#include "controls/InfoBoard.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinSlider.h"
 #include "display/ChannelPane.h"
 #include "display/SplitMode.h"
 #include "display/VideoBoard.h"
@@ -11,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class COvrinView;
 class CRecordIndex;
@@ -86,10 +90,13 @@ public:
 
     // The session window's site of a pane; a pane has none while no session window exists.
     PaneSiteInfo PaneSite(uint16_t channel) const;
-    // The selection's Remote View buttons (nullptr: the reset set) and the information panel's second line.
+    // The Remote View buttons a selection decides (nullptr: the reset set, which leaves Site Connect alone).
     void SetSelectionButtons(const SelectionEnables* enables);
+    // Information panel line 2: the open recording's site name, or the login's name.
     void SetInfoSiteLine(bool localPlayback);
     void SetInfoLine(int line, const char* text);
+    // Every button in the order its tooltip is registered.
+    std::vector<CSkinButton*> ToolTipButtons();
 
     // Operating modes, sessions and toolbar; channel selection, split layouts and camera control; playback
     // control. Their bodies come with that work and join the message map then.
@@ -152,7 +159,7 @@ public:
     LRESULT OnFileList(WPARAM, LPARAM);
     LRESULT OnConnect(WPARAM, LPARAM);
     BOOL OnDisconnect(WPARAM, LPARAM);
-    LRESULT ResetToIdle(WPARAM, LPARAM);
+    LRESULT ResetToIdle(WPARAM = 0, LPARAM = 0);
     LRESULT OnSelectSite(WPARAM, LPARAM);
     LRESULT OnUserListReply(WPARAM, LPARAM);
     LRESULT OnLogPageReply(WPARAM, LPARAM);
@@ -167,6 +174,21 @@ public:
     CBitmap m_bmpSides;
     CBitmap m_bmpAnimationBack;
     CVideoBoard m_videoBoard;
+    CInfoBoard m_infoBoard;
+    CSkinPanel m_liveViewPanel;
+    CSkinPanel m_playbackViewPanel;
+    CSkinButton m_btnHelp, m_btnLock, m_btnExit, m_btnFullScreen, m_btnMinimize;
+    CSkinButton m_btnMode[3];
+    CSkinButton m_btnConfiguration, m_btnImageSave, m_btnImagePrint;
+    CSkinButton m_btnChannel[16];
+    CSkinButton m_btnSplit[5];
+    CSkinButton m_btnPin, m_btnPtzCenter, m_btnSensor, m_btnSiteConnect, m_btnPlayPause, m_btnSetup,
+        m_btnInformation;
+    CSkinButton m_btnPtzMode[3];
+    CSkinButton m_btnDirection[4];
+    CSkinButton m_btnPlayback[8];
+    CSkinButton m_btnFileList, m_btnDownload, m_btnDigitalSignature;
+    CSkinSlider m_timeSlider, m_speedSlider;
     CToolTipCtrl m_toolTip;
     CAnimateCtrl m_animate;
     int m_nMode = MODE_IDLE;

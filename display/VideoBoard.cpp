@@ -143,6 +143,7 @@ void CVideoBoard::SelectPaneAt(int x, int y) {
     if (change.action == SELECT_DESELECT) {
         if (remote) {
             if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(3104 + g_pView->m_nPtzMode, (WPARAM)-1, 0);
+            // Site Connect goes off with the selection here, unlike at a reset.
             SelectionEnables none = {false, false, false, false};
             g_pView->SetSelectionButtons(&none);
             g_pView->SetInfoSiteLine(false);

@@ -4,11 +4,14 @@
 
 #include "SkinManifest.inc"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -33,9 +36,9 @@ unsigned ProbeColour(int id) {
     return 0xFFFFFFFFu;
 }
 
-const skinmanifest::Probe* FindProbe(int id) {
+const skinmanifest::Probe* FindProbe(int id, int cell = 0) {
     for (const auto& p : skinmanifest::kProbes)
-        if (p.id == id) return &p;
+        if (p.id == id && p.cell == cell) return &p;
     return nullptr;
 }
 
@@ -110,20 +113,86 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     EXPECT_EQ(ar.left, 705);
     EXPECT_EQ(ar.top, 233);
 
+    // Idle: no panel shown; only the toolbar, the mode buttons, Configuration, Pin, Sensor Information and the
+    // speed slider enabled.
+    const int enabled[] = {3005, 3007, 3008, 3009, 3010, 3011, 3014, 3015, 3016, 3042};
+    const int disabled[] = {3006, 3012, 3013, 3017, 3037, 3038, 3039, 3040, 3041};
+    for (int id : enabled) {
+        HWND c = ::GetDlgItem(view, id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_TRUE(::IsWindowEnabled(c)) << id;
+        EXPECT_TRUE(::IsWindowVisible(c)) << id;
+    }
+    for (int id : disabled) {
+        HWND c = ::GetDlgItem(view, id);
+        ASSERT_NE(c, nullptr) << id;
+        EXPECT_FALSE(::IsWindowEnabled(c)) << id;
+    }
+    for (int id = 3021; id <= 3036; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
+    HWND live = ::GetDlgItem(view, 3002), playback = ::GetDlgItem(view, 3003);
+    ASSERT_TRUE(live && playback);
+    EXPECT_FALSE(::IsWindowVisible(live));
+    EXPECT_FALSE(::IsWindowVisible(playback));
+    for (int id = 3101; id <= 3111; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(live, id))) << id;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, 3201)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(playback, 3202)));
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(playback, 3202), TBM_GETPOS, 0, 0), 190);
+    for (int id = 3204; id <= 3214; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, id))) << id;
+    HWND info = ::GetDlgItem(view, 1026);
+    ASSERT_NE(info, nullptr);
+    RECT ir = ChildRect(view, info);
+    EXPECT_EQ(ir.left, 675);
+    EXPECT_EQ(ir.top, 72);
+
     // The skin as the screen shows it: the view's client origin is the screen's (0, 0) when pinned.
     POINT origin = {0, 0};
     ::ClientToScreen(view, &origin);
-    ScreenShot shot;
-    const auto* top = FindProbe(3000);
     const auto* side = FindProbe(3001);
     const auto* back = FindProbe(3344);
-    ASSERT_TRUE(top && side && back);
-    // Bitmap 3000's rows 9-109 are drawn at (9, 499); 3001's columns 9-149 at (659, 0); 3344 at (671, 215).
-    EXPECT_EQ(shot.Pixel(origin.x + 9 + top->x, origin.y + 499 + top->y - 9), ProbeColour(3000));
-    EXPECT_EQ(shot.Pixel(origin.x + 659 + side->x - 9, origin.y + side->y), ProbeColour(3001));
-    EXPECT_EQ(shot.Pixel(origin.x + 671 + back->x, origin.y + 215 + back->y), ProbeColour(3344));
-    EXPECT_EQ(shot.Pixel(origin.x + 300, origin.y + 200), 0x000000u);  // the idle picture area is black
-    EXPECT_EQ(shot.Pixel(origin.x + 4, origin.y + 300), skinmanifest::kPlate);
+    ASSERT_TRUE(side && back);
+    struct Spot {
+        const char* what;
+        int x, y;
+        unsigned rgb;
+    };
+    // Bitmap 3001's columns 9-149 are drawn at (659, 0), 3344 at (671, 215); the bottom strip of 3000 shows
+    // its plate where the hidden panels would be; the idle picture area is black.
+    std::vector<Spot> spots = {
+        {"3001", 659 + side->x - 9, side->y, ProbeColour(3001)},
+        {"3344", 671 + back->x, 215 + back->y, ProbeColour(3344)},
+        {"3000", 400, 540, skinmanifest::kPlate},
+        {"board", 300, 200, 0x000000u},
+        {"left strip", 4, 300, skinmanifest::kPlate},
+    };
+    // Each button shows the cell of its state: 0 disabled, 1 normal, 4 checked (Pin, pinned).
+    const struct {
+        const char* what;
+        int id, cell, x, y;
+    } looks[] = {{"Help", 3005, 1, 55, 521},  {"Exit", 3007, 1, 746, 14},   {"Lock", 3006, 0, 91, 521},
+                 {"Save", 3012, 0, 107, 553}, {"Ch 1", 3021, 0, 667, 326},  {"Pin", 3042, 4, 13, 508}};
+    for (const auto& b : looks) {
+        const auto* probe = FindProbe(b.id, b.cell);
+        ASSERT_NE(probe, nullptr) << b.id;
+        spots.push_back({b.what, b.x + probe->x, b.y + probe->y, probe->rgb});
+    }
+    // Other test programs may share the display for a moment: look again a few times before judging.
+    std::string mismatches;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        ::SetWindowPos(main, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        PumpFor(attempt ? 500 : 100);
+        ScreenShot shot;
+        mismatches.clear();
+        for (const Spot& sp : spots) {
+            unsigned got = shot.Pixel(origin.x + sp.x, origin.y + sp.y);
+            if (got != sp.rgb) {
+                char line[96];
+                std::snprintf(line, sizeof line, "%s: %06X, expected %06X; ", sp.what, got, sp.rgb);
+                mismatches += line;
+            }
+        }
+        if (mismatches.empty()) break;
+    }
+    EXPECT_EQ(mismatches, "");
 
     // File types: the open command names this very program, quoted, with the document quoted.
     EXPECT_EQ(ReadClassesValue(".qv1"), "Vardelmostrin");
@@ -168,6 +237,11 @@ TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
     EXPECT_EQ(r.top, 50);
     EXPECT_EQ(r.right, 904);
     EXPECT_EQ(r.bottom, 654);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    HWND pin = ::GetDlgItem(view, 3042);
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(::GetDlgItem(view, 3003), 3202), TBM_GETPOS, 0, 0), 77);
     ::SetWindowPos(main, nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitForRect(main, 120, 70));
     CloseAndWait(p, main);
