@@ -38,9 +38,14 @@ start_xvfb() {
     [ -e "/tmp/.X11-unix/X${n}" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
     local pid=$!
-    local t
+    local t lockpid
     for t in $(seq 1 50); do
-      [ -e "/tmp/.X11-unix/X${n}" ] && { printf '%s %s\n' ":$n" "$pid"; return 0; }
+      # The socket may belong to a server another run started on the same number a moment earlier (ours
+      # then exits on the lock): only a lock that names our process makes the display ours.
+      if [ -e "/tmp/.X11-unix/X${n}" ] && read -r lockpid 2>/dev/null < "/tmp/.X${n}-lock" && [ "$lockpid" = "$pid" ]; then
+        printf '%s %s\n' ":$n" "$pid"
+        return 0
+      fi
       kill -0 "$pid" 2>/dev/null || break
       sleep 0.1
     done
