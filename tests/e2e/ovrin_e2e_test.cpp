@@ -206,8 +206,19 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     ::PostMessageA(main, receive, 1225, 16);
     ::PostMessageA(main, receive, 1225, -1);
     ::PostThreadMessageA(::GetWindowThreadProcessId(main, nullptr), receive, 1225, 0);
-    PumpFor(500);
+    // Any program can post the view its own messages: the ids without a handler (Select, the centre of the
+    // cross, numbers between the controls) and view messages with wild indexes leave an idle view idle.
+    for (UINT id : {3000u, 3004u, 3018u, 3020u, 3037u, 3043u, 3100u, 3111u, 3112u, 3200u, 3203u, 3215u})
+        ::PostMessageA(view, id, static_cast<WPARAM>(-1), 0x7FFFFFFF);
+    ::PostMessageA(view, WM_USER + 10, 1, 0x7FFFFFFF);   // disconnect a site that does not exist
+    ::PostMessageA(view, WM_USER + 104, 0xFFFFFFFF, 0);  // a playback step past any entry
+    ::PostMessageA(view, WM_USER + 11, 0, 0);            // reset
+    PumpFor(1000);
     EXPECT_TRUE(::IsWindow(main));
+    EXPECT_FALSE(p.WaitForExit(0));
+    EXPECT_FALSE(::IsWindowVisible(live));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, 3038)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3011)));
 
     CloseAndWait(p, main);
     DWORD v = 0;
