@@ -2,6 +2,8 @@
 // selection frame and its colours, clicks that select nothing, captions in Remote View, and the reset.
 #include "app/OvrinView.h"
 
+#include "config/LangString.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -164,6 +166,25 @@ TEST_F(BoardTest, SlideFrameEnclosesTheFourPictures) {
     EXPECT_EQ(At(649, 250), RGB(0, 255, 255));
     EXPECT_EQ(At(163, 250), RGB(0, 255, 255));
     EXPECT_EQ(At(487, 250), RGB(0, 255, 255));
+}
+
+TEST_F(BoardTest, ToolTipsTakeTheNewLanguageInPlace) {
+    ASSERT_TRUE(view->m_toolTip.Create(view));
+    SIZE size = {31, 31};
+    POINT pos = {55, 521};
+    view->m_btnHelp.Create(3005, &size, &pos, view);
+    SystemSettings settings = {};
+    settings.uiLanguage = 1033;
+    SetLangStringSettings(&settings);
+    view->AddToolTips();
+    EXPECT_EQ(std::string(view->m_toolTip.GetText(&view->m_btnHelp)), "Help");
+    const int tools = view->m_toolTip.GetToolCount();
+    EXPECT_GE(tools, 1);
+    settings.uiLanguage = 1031;
+    view->AddToolTips();
+    EXPECT_EQ(std::string(view->m_toolTip.GetText(&view->m_btnHelp)), "Hilfe");
+    EXPECT_EQ(view->m_toolTip.GetToolCount(), tools);  // the same tool, with its new text
+    SetLangStringSettings(nullptr);
 }
 
 }  // namespace
