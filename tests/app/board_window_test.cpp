@@ -1,5 +1,6 @@
 // The picture area as a real window under Wine: pictures drawn through DrawDib in each pane's place, the
 // selection frame and its colours, clicks that select nothing, captions in Remote View, and the reset.
+#include "app/MainFrm.h"
 #include "app/OvrinView.h"
 
 #include "config/LangString.h"
@@ -166,6 +167,27 @@ TEST_F(BoardTest, SlideFrameEnclosesTheFourPictures) {
     EXPECT_EQ(At(649, 250), RGB(0, 255, 255));
     EXPECT_EQ(At(163, 250), RGB(0, 255, 255));
     EXPECT_EQ(At(487, 250), RGB(0, 255, 255));
+}
+
+TEST_F(BoardTest, WaitDispatchesWhileItWaits) {
+    // A view message posted before and one posted by a timer during the wait both run inside it.
+    view->m_nMode = MODE_REMOTE_VIEW;
+    view->PostMessage(WM_VIEW_RESET, 0, 0);
+    CMainFrame::WaitPumpingMessages(0);
+    EXPECT_EQ(view->m_nMode, MODE_IDLE);
+    view->m_nMode = MODE_REMOTE_VIEW;
+    static HWND s_view;
+    s_view = view->m_hWnd;
+    ::SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
+        ::KillTimer(nullptr, id);
+        ::PostMessageA(s_view, WM_VIEW_RESET, 0, 0);
+    });
+    const DWORD start = ::GetTickCount();
+    CMainFrame::WaitPumpingMessages(300);
+    const DWORD took = ::GetTickCount() - start;
+    EXPECT_EQ(view->m_nMode, MODE_IDLE);
+    EXPECT_GE(took, 290u);
+    EXPECT_LT(took, 3000u);
 }
 
 TEST_F(BoardTest, ToolTipsTakeTheNewLanguageInPlace) {
