@@ -1,91 +1,151 @@
-// The main view: the hub every subsystem reaches through g_pView. Declared here as far as the DVR link uses it;
-// the rest of its members and its handlers come with the view itself.
+// The one view of the main frame: owns every control of the main window, the sixteen channel panes and the
+// long-lived objects of the other subsystems, and carries the operating modes, layouts, selection and playback.
 #pragma once
-#include <windows.h>
+
+#include "app/CommandLine.h"
+#include "app/ViewTypes.h"
+#include "controls/InfoBoard.h"
+#include "controls/SkinButton.h"
+#include "controls/SkinSlider.h"
+#include "display/ChannelPane.h"
+#include "display/SplitMode.h"
+#include "display/VideoBoard.h"
+#include "display/VideoBoardLogic.h"
+#include "framework/framework.h"
+#include "link/LinkView.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 
-#include "framework/App.h"
-#include "framework/DocView.h"
-#include "link/LinkHost.h"
-#include "recordings/RecordIndex.h"
-
+class COvrinView;
+class CRecordIndex;
+class CSaveSegmentDlg;
+class CSensorDlg;
+class CFullScreenDlg;
 class CSessionWindow;
 class CConfigurationSheet;
 class CInformationSheet;
-class CSaveSegmentDlg;
-class CSensorDlg;
-struct PlaybackFrameHeader;
 
-enum ViewMode {
-    MODE_IDLE = -1,
-    MODE_REMOTE_VIEW = 0,
-    MODE_REMOTE_PLAYBACK = 1,
-    MODE_LOCAL_PLAYBACK = 2,
+extern COvrinView* g_pView;
+
+// What the picture area needs of the site that shows a pane's channel.
+struct PaneSiteInfo {
+    int state;           // site state; SITE_IDLE without a site
+    const char* name;    // the site record's name ("" without one)
+    int dvrChannel;      // recorder channel + 1 from the login record's entry of the pane
+    int decoderKind;
+    int loginParameter;
 };
 
-enum PlayState {
-    PLAY_FAST_BACKWARD = 0,
-    PLAY_BACKWARD = 1,
-    PLAY_BACKWARD_SHIFT = 2,
-    PLAY_SHIFT = 3,
-    PLAY_FORWARD = 4,
-    PLAY_FAST_FORWARD = 5,
-    PLAY_PAUSE = 6,
-    PLAY_STOP = 7,
-    PLAY_DOWNLOADING = 9,
-    PLAY_SEEK = 10,
-    PLAY_EXIT = 11,
-};
-
-// View messages.
-#define WM_VIEW_CONNECT (WM_USER + 9)
-#define WM_VIEW_DISCONNECT (WM_USER + 10)
-#define WM_VIEW_RESET (WM_USER + 11)
-#define WM_VIEW_SELECT_SITE (WM_USER + 100)
-#define WM_VIEW_USER_LIST (WM_USER + 101)
-#define WM_VIEW_LOG_PAGE (WM_USER + 102)
-#define WM_VIEW_LOCAL_STEP (WM_USER + 104)
-#define WM_VIEW_COMMAND_LINE (WM_USER + 400)
-
-// Control messages the link sends to the view.
-#define IDC_SETUP 3102
-#define IDC_FILE_LIST 3214
-
-// The command-line options; wTimeout 0xFFFF marks an unattended run.
-struct CommandLineOptions {
-    int32_t nKind;                // -1 no start target, 0 a site, 2 a file
-    char szSite[32];
-    char szFile[256];
-    uint16_t wChannelMask;
-    uint16_t wTimeout;
-    BOOL bAutoPlay;
-};
-
-class COvrinView : public CView, public ILinkHost, public IRecordIndexHost {
+class COvrinView : public CLinkView, public IPaneHost {
+    DECLARE_DYNCREATE(COvrinView)
 public:
     COvrinView();
     ~COvrinView() override;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnInitialUpdate() override;
     void OnDraw(CDC* pDC) override;
+    BOOL OnPreparePrinting(CPrintInfo* pInfo) override;
+    void OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) override;
+    void OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) override;
 
-    // Recorder status boxes; nothing is shown in an unattended run.
-    void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType);
-    // The program password for an operation's prompt flag; TRUE = go on.
-    BOOL CheckPassword(UINT nFlag);
-    void UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed);
-    void EnableLiveControls(BOOL bEnable);
-    void EnableRemotePlaybackControls(BOOL bEnable);
-    void OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData);
+    // IPaneHost
+    int PaneSplit() const override { return m_nSplit; }
+    void DrawPanePicture(CChannelPane* pane) override { m_videoBoard.DrawPanePicture(pane); }
 
-    // Handlers of the messages the link sends or posts to the view.
-    LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
-    LRESULT ResetToIdle(WPARAM wParam, LPARAM lParam);
-    LRESULT OnUserListReply(WPARAM wParam, LPARAM lParam);
-    LRESULT OnLogPageReply(WPARAM wParam, LPARAM lParam);
-    LRESULT OnSetup(WPARAM wParam, LPARAM lParam);
-    LRESULT OnFileList(WPARAM wParam, LPARAM lParam);
+    void CreateMainControls();
+    void CreateLiveViewPanel();
+    void CreatePlaybackViewPanel();
+    void AddToolTips();
 
-    // What the link reaches through the view (see ILinkHost).
+    // The session window's site of a pane; a pane has none while no session window exists.
+    PaneSiteInfo PaneSite(uint16_t channel) const;
+    // The Remote View buttons a selection decides (nullptr: the reset set, which leaves Site Connect alone).
+    void SetSelectionButtons(const SelectionEnables* enables);
+    // Information panel line 2: the open recording's site name, or the login's name.
+    void SetInfoSiteLine(bool localPlayback);
+    void SetInfoLine(int line, const char* text);
+    // Every button in the order its tooltip is registered.
+    std::vector<CSkinButton*> ToolTipButtons();
+
+    // Operating modes, sessions and toolbar; channel selection, split layouts and camera control; playback
+    // control. Their bodies come with that work and join the message map then.
+    LRESULT OnHelp(WPARAM, LPARAM);
+    LRESULT OnLock(WPARAM, LPARAM);
+    LRESULT OnExit(WPARAM, LPARAM);
+    LRESULT OnRemoteView(WPARAM, LPARAM);
+    LRESULT OnRemotePlayback(WPARAM, LPARAM);
+    LRESULT OnLocalPlayback(WPARAM, LPARAM);
+    LRESULT OnConfiguration(WPARAM, LPARAM);
+    LRESULT OnImageSave(WPARAM, LPARAM);
+    LRESULT OnImagePrint(WPARAM, LPARAM);
+    LRESULT OnFullScreen(WPARAM, LPARAM);
+    LRESULT OnMinimize(WPARAM, LPARAM);
+    LRESULT OnSensorInformation(WPARAM, LPARAM);
+    LRESULT OnSiteConnect(WPARAM, LPARAM);
+    LRESULT OnChannel1(WPARAM, LPARAM);
+    LRESULT OnChannel2(WPARAM, LPARAM);
+    LRESULT OnChannel3(WPARAM, LPARAM);
+    LRESULT OnChannel4(WPARAM, LPARAM);
+    LRESULT OnChannel5(WPARAM, LPARAM);
+    LRESULT OnChannel6(WPARAM, LPARAM);
+    LRESULT OnChannel7(WPARAM, LPARAM);
+    LRESULT OnChannel8(WPARAM, LPARAM);
+    LRESULT OnChannel9(WPARAM, LPARAM);
+    LRESULT OnChannel10(WPARAM, LPARAM);
+    LRESULT OnChannel11(WPARAM, LPARAM);
+    LRESULT OnChannel12(WPARAM, LPARAM);
+    LRESULT OnChannel13(WPARAM, LPARAM);
+    LRESULT OnChannel14(WPARAM, LPARAM);
+    LRESULT OnChannel15(WPARAM, LPARAM);
+    LRESULT OnChannel16(WPARAM, LPARAM);
+    LRESULT OnSplit1(WPARAM, LPARAM);
+    LRESULT OnSplit4(WPARAM, LPARAM);
+    LRESULT OnSlide(WPARAM, LPARAM);
+    LRESULT OnSplit16(WPARAM, LPARAM);
+    LRESULT OnPin(WPARAM, LPARAM);
+    LRESULT OnLivePlayPause(WPARAM, LPARAM);
+    LRESULT OnSetup(WPARAM, LPARAM);
+    LRESULT OnInformation(WPARAM, LPARAM);
+    LRESULT OnPanTilt(WPARAM, LPARAM);
+    LRESULT OnZoom(WPARAM, LPARAM);
+    LRESULT OnFocus(WPARAM, LPARAM);
+    LRESULT OnPtzUp(WPARAM, LPARAM);
+    LRESULT OnPtzDown(WPARAM, LPARAM);
+    LRESULT OnPtzLeft(WPARAM, LPARAM);
+    LRESULT OnPtzRight(WPARAM, LPARAM);
+    LRESULT OnTimeSlider(WPARAM, LPARAM);
+    LRESULT OnSpeedSlider(WPARAM, LPARAM);
+    LRESULT OnFastBackward(WPARAM, LPARAM);
+    LRESULT OnBackwardPlay(WPARAM, LPARAM);
+    LRESULT OnBackwardShift(WPARAM, LPARAM);
+    LRESULT OnShift(WPARAM, LPARAM);
+    LRESULT OnPlay(WPARAM, LPARAM);
+    LRESULT OnFastForward(WPARAM, LPARAM);
+    LRESULT OnPause(WPARAM, LPARAM);
+    LRESULT OnStop(WPARAM, LPARAM);
+    LRESULT OnDownload(WPARAM, LPARAM);
+    LRESULT OnDigitalSignature(WPARAM, LPARAM);
+    LRESULT OnFileList(WPARAM, LPARAM);
+    LRESULT OnConnect(WPARAM, LPARAM);
+    BOOL OnDisconnect(WPARAM, LPARAM);
+    LRESULT ResetToIdle(WPARAM = 0, LPARAM = 0);
+    LRESULT OnSelectSite(WPARAM, LPARAM);
+    LRESULT OnUserListReply(WPARAM, LPARAM);
+    LRESULT OnLogPageReply(WPARAM, LPARAM);
+    LRESULT OnLocalPlaybackStep(WPARAM, LPARAM);
+    LRESULT OnCommandLineStart(WPARAM, LPARAM);
+    BOOL CheckPassword(UINT nFlag) override;
+    void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) override;
+    void UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed) override;
+    void EnableLiveControls(BOOL bEnable) override;
+    void EnableRemotePlaybackControls(BOOL bEnable) override;
+    void OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData) override;
+
+    // What the DVR link reaches through the view.
     CString LoadLangString(unsigned id) override;
     const SiteRecord* FindSite(uint32_t address) override;
     void SetPaneDecoderKind(int pane, uint16_t kind) override;
@@ -105,22 +165,58 @@ public:
     void OnDownloadData(const uint8_t* chunk) override;
     void PumpOneMessage() override;
 
-    int m_nMode = MODE_IDLE;
-    int m_nPlayState = PLAY_STOP;
-    CRecordIndex* m_pRecordIndex = nullptr;
-    BOOL m_bRunning = FALSE;
-    CSaveSegmentDlg* m_pSaveSegmentDlg = nullptr;
-    CSensorDlg* m_pSensorDlg = nullptr;
-    uint16_t m_wDisplayedMask = 0;
-    uint16_t m_wPresentMask = 0;
-    uint16_t m_wAvailableMask = 0;
-    uint16_t m_wSelectedChannel = 0xFFFF;
-    CSessionWindow* m_pSession = nullptr;
-    CConfigurationSheet* m_pConfigSheet = nullptr;
-    CInformationSheet* m_pInfoSheet = nullptr;
-    CommandLineOptions m_options = {};
+    // The recording index reads the displayed channels and the panes' key-frame counters, and closes exactly
+    // the view's two files.
+    uint16_t GetDisplayedMask() override { return m_wDisplayedMask; }
+    int32_t* GetKeyFrameCounter(unsigned pane) override { return pane < 16 ? &m_panes[pane].m_nKeyFrameCount : nullptr; }
+    std::FILE** RecordFileSlot() override { return &m_pRecordFile; }
+    std::FILE** OutputFileSlot() override { return &m_pOutputFile; }
 
+    afx_msg void OnDestroy();
+
+    CBitmap m_bmpTopBottom;
+    CBitmap m_bmpSides;
+    CBitmap m_bmpAnimationBack;
+    CVideoBoard m_videoBoard;
+    CInfoBoard m_infoBoard;
+    CSkinPanel m_liveViewPanel;
+    CSkinPanel m_playbackViewPanel;
+    CSkinButton m_btnHelp, m_btnLock, m_btnExit, m_btnFullScreen, m_btnMinimize;
+    CSkinButton m_btnMode[3];
+    CSkinButton m_btnConfiguration, m_btnImageSave, m_btnImagePrint;
+    CSkinButton m_btnChannel[16];
+    CSkinButton m_btnSplit[5];
+    CSkinButton m_btnPin, m_btnPtzCenter, m_btnSensor, m_btnSiteConnect, m_btnPlayPause, m_btnSetup,
+        m_btnInformation;
+    CSkinButton m_btnPtzMode[3];
+    CSkinButton m_btnDirection[4];
+    CSkinButton m_btnPlayback[8];
+    CSkinButton m_btnFileList, m_btnDownload, m_btnDigitalSignature;
+    CSkinSlider m_timeSlider, m_speedSlider;
+    // m_nMode, m_nPlayState, m_pRecordIndex, m_bRunning, the masks, m_wSelectedChannel, m_pSession,
+    // m_pConfigSheet, m_pInfoSheet, m_pSensorDlg, m_pSaveSegmentDlg and m_options live in CLinkView.
+    CToolTipCtrl m_toolTip;
+    CAnimateCtrl m_animate;
+    int m_nSplit = SPLIT_NONE;
+    int m_nPtzMode = PTZ_NONE;
+    int m_nPausedState = PLAY_STOP;
+    int m_nResumeState = PLAY_STOP;
+    CChannelPane m_panes[16];
+    BOOL m_bStepPending = FALSE;
+    POINT m_ptDragStart = {};
+    BOOL m_bPin = FALSE;
+    BOOL m_bDragging = FALSE;
+    int m_nFrameDelay = 0;
+    int m_nNextFrame = -1;
+    FILE* m_pRecordFile = nullptr;
+    FILE* m_pOutputFile = nullptr;
+    CString m_strOpenPath;
+    CString m_strSiteName, m_strDirectory, m_strFileName, m_strExtension;
+    CFullScreenDlg* m_pFullScreenDlg = nullptr;
+    CString m_strPrintTitle, m_strPrintSubject;
+    CString m_strPrintMemo[5];
+    BOOL m_bPrintCurrentChannels = FALSE, m_bPrintEnlarge = FALSE;
+
+protected:
     DECLARE_MESSAGE_MAP()
 };
-
-extern COvrinView* g_pView;

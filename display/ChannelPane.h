@@ -3,6 +3,7 @@
 // that delivers a frame.
 #pragma once
 
+#include "decoder/DecoderKind.h"
 #include "decoder/h263dec.h"
 #include "decoder/mp4dec.h"
 #include "display/VideoPostProc.h"
@@ -24,7 +25,6 @@ protected:
     ~IPaneHost() = default;
 };
 
-enum DecoderKind { DECODER_NONE = 0, DECODER_H263 = 1, DECODER_MPEG4 = 2 };
 
 class CChannelPane {
 public:

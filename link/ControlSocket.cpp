@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "app/OvrinView.h"
+#include "link/LinkView.h"
 #include "config/ConfigRecords.h"
 #include "link/LoginCipher.h"
 #include "link/ModelCheck.h"
@@ -31,7 +31,7 @@ BEGIN_MESSAGE_MAP(CControlSocket, CSocketWnd)
     ON_MESSAGE(WM_CONTROL_SOCKET, OnSocketNotify)
 END_MESSAGE_MAP()
 
-CControlSocket::CControlSocket(COvrinView* pView)
+CControlSocket::CControlSocket(CLinkView* pView)
     : m_pView(pView), m_hSocket(INVALID_SOCKET), m_pVideoSocket(nullptr), m_pSite(nullptr), m_dwModelVersion(0),
       m_bRemoteFile(FALSE), m_bBusy(FALSE), m_wConfigParameter(0), m_configBlock{}, m_configCache{}
 {

@@ -12,7 +12,7 @@
 #include "link/SiteEntry.h"
 #include "link/SocketWnd.h"
 
-class COvrinView;
+class CLinkView;
 class CVideoSocket;
 
 #define WM_CONTROL_SOCKET (WM_USER + 7)
@@ -24,7 +24,7 @@ struct ChannelConfigCacheEntry {
 
 class CControlSocket : public CSocketWnd, private IReplySink {
 public:
-    explicit CControlSocket(COvrinView* pView);
+    explicit CControlSocket(CLinkView* pView);
     ~CControlSocket() override;
 
     int Bind(SiteEntry* pSite);
@@ -41,7 +41,7 @@ public:
 
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
 
-    COvrinView* m_pView;
+    CLinkView* m_pView;
     SOCKET m_hSocket;
     CVideoSocket* m_pVideoSocket;
     SiteEntry* m_pSite;

@@ -36,7 +36,7 @@ public:
     // CSensorDlg::OnSensorEvent with the live frame header that changed the sensor bits.
     virtual void OnSensorEvent(CControlSocket* pControl, const uint8_t* header) = 0;
 
-    // The information sheet (COvrinView::m_pInfoSheet) while it is open: its 16 user records and its log buffer.
+    // The information sheet (CLinkView::m_pInfoSheet) while it is open: its 16 user records and its log buffer.
     virtual bool HasInfoSheet() = 0;
     virtual void SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority) = 0;
     virtual void SetLogPages(uint32_t currentPage, uint32_t newestPage) = 0;

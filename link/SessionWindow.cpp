@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/OvrinView.h"
+#include "link/LinkView.h"
 #include "framework/App.h"
 #include "link/ControlSocket.h"
 #include "link/FrameHeader.h"
@@ -21,7 +21,7 @@ constexpr UINT STRING_QUESTION_CAPTION = 9019;
 
 const SiteRecord* FindSiteThroughView(void* context, uint32_t address)
 {
-    return static_cast<COvrinView*>(context)->FindSite(address);
+    return static_cast<CLinkView*>(context)->FindSite(address);
 }
 
 // The login key is a setting: an application profile value replaces the recorders' factory key when present.
@@ -46,7 +46,7 @@ BEGIN_MESSAGE_MAP(CSessionWindow, CWnd)
     ON_MESSAGE(WM_SOCKET_RELEASE, OnSocketRelease)
 END_MESSAGE_MAP()
 
-CSessionWindow::CSessionWindow(COvrinView* pView)
+CSessionWindow::CSessionWindow(CLinkView* pView)
     : m_pView(pView), m_loginRecord{}, m_nSessionsOpen(0), m_table{}, m_pUdpSocket(nullptr), m_pFrameBuffers{}
 {
     CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 0, 0, pView ? pView->GetSafeHwnd() : HWND_MESSAGE, nullptr);

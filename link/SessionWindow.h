@@ -10,7 +10,7 @@
 #include "framework/Wnd.h"
 #include "link/SiteTable.h"
 
-class COvrinView;
+class CLinkView;
 class CControlSocket;
 class CUdpVideoSocket;
 
@@ -20,7 +20,7 @@ enum : UINT_PTR {
 
 class CSessionWindow : public CWnd {
 public:
-    explicit CSessionWindow(COvrinView* pView);
+    explicit CSessionWindow(CLinkView* pView);
     ~CSessionWindow() override;
 
     void Reset();
@@ -40,7 +40,7 @@ public:
     // The keep-alive period in milliseconds (10,000); tests shorten it.
     static void SetKeepAlivePeriod(UINT nMilliseconds) { s_nKeepAlivePeriod = nMilliseconds; }
 
-    COvrinView* m_pView;
+    CLinkView* m_pView;
     LoginRecord m_loginRecord;
     int16_t m_nSessionsOpen;
     SiteTable m_table;            // site count, pane-to-site map and the 17 site entries

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "decoder/DecoderKind.h"
+
 class CControlSocket;
 struct SiteRecord;
 
@@ -12,9 +14,6 @@ enum : uint16_t {
 };
 
 enum : uint16_t {
-    DECODER_NONE = 0,
-    DECODER_H263 = 1,
-    DECODER_MPEG4 = 2,
     PANE_NONE = 0xFFFF,           // no pane for a channel, no site for a pane
 };
 

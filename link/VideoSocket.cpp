@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "app/OvrinView.h"
+#include "link/LinkView.h"
 #include "link/ControlSocket.h"
 #include "link/Protocol.h"
 #include "link/SessionWindow.h"
@@ -11,7 +11,7 @@ BEGIN_MESSAGE_MAP(CVideoSocket, CSocketWnd)
     ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
 END_MESSAGE_MAP()
 
-CVideoSocket::CVideoSocket(COvrinView* pView) : m_pView(pView), m_hSocket(INVALID_SOCKET), m_pOwner(nullptr)
+CVideoSocket::CVideoSocket(CLinkView* pView) : m_pView(pView), m_hSocket(INVALID_SOCKET), m_pOwner(nullptr)
 {
     m_bWinsock = LinkStartSockets();
     m_hSocket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
@@ -123,7 +123,7 @@ BEGIN_MESSAGE_MAP(CUdpVideoSocket, CSocketWnd)
     ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
 END_MESSAGE_MAP()
 
-CUdpVideoSocket::CUdpVideoSocket(COvrinView* pView)
+CUdpVideoSocket::CUdpVideoSocket(CLinkView* pView)
     : m_pView(pView), m_hSocket(INVALID_SOCKET), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)),
       m_pBuffer(nullptr)
 {

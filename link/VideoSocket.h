@@ -8,14 +8,14 @@
 #include "link/FrameHeader.h"
 #include "link/SocketWnd.h"
 
-class COvrinView;
+class CLinkView;
 class CControlSocket;
 
 #define WM_VIDEO_SOCKET (WM_USER + 8)
 
 class CVideoSocket : public CSocketWnd {
 public:
-    explicit CVideoSocket(COvrinView* pView);
+    explicit CVideoSocket(CLinkView* pView);
     ~CVideoSocket() override;
 
     int Bind(CControlSocket* pOwner);
@@ -25,7 +25,7 @@ public:
     // Bad when any check of the frame header fails, the requested channel included.
     BOOL IsBadHeader() const;
 
-    COvrinView* m_pView;
+    CLinkView* m_pView;
     SOCKET m_hSocket;
     CControlSocket* m_pOwner;
     CFrameAssembler m_frames;     // the received count, over the site's frame buffer
@@ -41,14 +41,14 @@ private:
 
 class CUdpVideoSocket : public CSocketWnd {
 public:
-    explicit CUdpVideoSocket(COvrinView* pView);
+    explicit CUdpVideoSocket(CLinkView* pView);
     ~CUdpVideoSocket() override;
 
     int Bind();
     void Close();
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
 
-    COvrinView* m_pView;
+    CLinkView* m_pView;
     SOCKET m_hSocket;
     sockaddr_in m_sender;
     int m_nSenderLength;

@@ -10,9 +10,9 @@
 #include "recordings/RecordFormat.h"
 
 TestViewLog g_viewLog;
-COvrinView* g_pView = nullptr;
+CTestView* g_pView = nullptr;
 
-BEGIN_MESSAGE_MAP(COvrinView, CView)
+BEGIN_MESSAGE_MAP(CTestView, CLinkView)
     ON_MESSAGE(WM_VIEW_DISCONNECT, OnDisconnect)
     ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
     ON_MESSAGE(WM_VIEW_USER_LIST, OnUserListReply)
@@ -21,17 +21,17 @@ BEGIN_MESSAGE_MAP(COvrinView, CView)
     ON_MESSAGE(IDC_FILE_LIST, OnFileList)
 END_MESSAGE_MAP()
 
-COvrinView::COvrinView()
+CTestView::CTestView()
 {
     m_options.nKind = -1;
     CreateEx(0, nullptr, "test view", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr);
 }
 
-COvrinView::~COvrinView() = default;
+CTestView::~CTestView() = default;
 
-void COvrinView::OnDraw(CDC*) {}
+void CTestView::OnDraw(CDC*) {}
 
-void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
+void CTestView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
     g_viewLog.events.push_back(std::string("ShowMessage ") + lpszText);
     if (m_options.wTimeout == 0xFFFF)
@@ -39,16 +39,16 @@ void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
     AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
 }
 
-BOOL COvrinView::CheckPassword(UINT) { return g_viewLog.passwordAnswer; }
+BOOL CTestView::CheckPassword(UINT) { return g_viewLog.passwordAnswer; }
 
-void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
+void CTestView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
 {
     char text[64];
     std::snprintf(text, sizeof text, "UpdateChannelButtons %04X %04X", wAvailable, wDisplayed);
     g_viewLog.events.push_back(text);
 }
 
-void COvrinView::EnableLiveControls(BOOL bEnable)
+void CTestView::EnableLiveControls(BOOL bEnable)
 {
     g_viewLog.events.push_back(bEnable ? "EnableLiveControls 1" : "EnableLiveControls 0");
     // The view picks a layout that shows the login's panes and turns Play on.
@@ -59,19 +59,19 @@ void COvrinView::EnableLiveControls(BOOL bEnable)
     }
 }
 
-void COvrinView::EnableRemotePlaybackControls(BOOL bEnable)
+void CTestView::EnableRemotePlaybackControls(BOOL bEnable)
 {
     if (bEnable)
         ++g_viewLog.remotePlaybackControls;
 }
 
-void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t*)
+void CTestView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t*)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(pHeader);
     g_viewLog.playbackHeaders.emplace_back(p, p + sizeof *pHeader);
 }
 
-LRESULT COvrinView::OnDisconnect(WPARAM wParam, LPARAM lParam)
+LRESULT CTestView::OnDisconnect(WPARAM wParam, LPARAM lParam)
 {
     g_viewLog.events.push_back("WM_VIEW_DISCONNECT " + std::to_string(wParam) + " " + std::to_string(lParam));
     if (m_pSession && g_viewLog.closeOnDisconnect) {
@@ -83,41 +83,41 @@ LRESULT COvrinView::OnDisconnect(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM)
+LRESULT CTestView::ResetToIdle(WPARAM, LPARAM)
 {
     ++g_viewLog.resets;
     g_viewLog.events.push_back("WM_VIEW_RESET");
     return 0;
 }
 
-LRESULT COvrinView::OnUserListReply(WPARAM, LPARAM)
+LRESULT CTestView::OnUserListReply(WPARAM, LPARAM)
 {
     ++g_viewLog.userLists;
     return 0;
 }
 
-LRESULT COvrinView::OnLogPageReply(WPARAM wParam, LPARAM)
+LRESULT CTestView::OnLogPageReply(WPARAM wParam, LPARAM)
 {
     g_viewLog.logPageReplies.push_back(int(wParam));
     return 0;
 }
 
-LRESULT COvrinView::OnSetup(WPARAM, LPARAM)
+LRESULT CTestView::OnSetup(WPARAM, LPARAM)
 {
     ++g_viewLog.setups;
     return 0;
 }
 
-LRESULT COvrinView::OnFileList(WPARAM wParam, LPARAM)
+LRESULT CTestView::OnFileList(WPARAM wParam, LPARAM)
 {
     ++g_viewLog.fileLists;
     g_viewLog.lastFileListSender = reinterpret_cast<void*>(wParam);
     return 0;
 }
 
-CString COvrinView::LoadLangString(unsigned id) { return CString(("#" + std::to_string(id)).c_str()); }
+CString CTestView::LoadLangString(unsigned id) { return CString(("#" + std::to_string(id)).c_str()); }
 
-const SiteRecord* COvrinView::FindSite(uint32_t address)
+const SiteRecord* CTestView::FindSite(uint32_t address)
 {
     for (const SiteRecord& s : g_viewLog.sites)
         if (s.address == address)
@@ -125,28 +125,28 @@ const SiteRecord* COvrinView::FindSite(uint32_t address)
     return nullptr;
 }
 
-void COvrinView::SetPaneDecoderKind(int pane, uint16_t kind) { g_viewLog.decoderKind[pane] = kind; }
+void CTestView::SetPaneDecoderKind(int pane, uint16_t kind) { g_viewLog.decoderKind[pane] = kind; }
 
-void COvrinView::OnPaneLiveFrame(int pane, const uint8_t* header, const uint8_t*)
+void CTestView::OnPaneLiveFrame(int pane, const uint8_t* header, const uint8_t*)
 {
     ++g_viewLog.frames[pane];
     g_viewLog.lastHeader[pane].assign(header, header + 16);
 }
 
-void COvrinView::RepaintPictureArea() {}
-void COvrinView::DrawPaneCaption(int) {}
-void COvrinView::AddReceivedBytes(uint32_t count) { g_viewLog.rxBytes += count; }
-void COvrinView::ClearInfoLines() { g_viewLog.events.push_back("ClearLines"); }
-void COvrinView::SetRxRateTimer(bool run) { g_viewLog.events.push_back(run ? "RxRate on" : "RxRate off"); }
-void COvrinView::EnableChannelButton(int, bool) {}
-void COvrinView::SetChannelToolTip(int pane, const char* text)
+void CTestView::RepaintPictureArea() {}
+void CTestView::DrawPaneCaption(int) {}
+void CTestView::AddReceivedBytes(uint32_t count) { g_viewLog.rxBytes += count; }
+void CTestView::ClearInfoLines() { g_viewLog.events.push_back("ClearLines"); }
+void CTestView::SetRxRateTimer(bool run) { g_viewLog.events.push_back(run ? "RxRate on" : "RxRate off"); }
+void CTestView::EnableChannelButton(int, bool) {}
+void CTestView::SetChannelToolTip(int pane, const char* text)
 {
     g_viewLog.events.push_back("ToolTip " + std::to_string(pane) + " " + text);
 }
-void COvrinView::OnSensorEvent(CControlSocket*, const uint8_t*) { ++g_viewLog.sensorEvents; }
-bool COvrinView::HasInfoSheet() { return g_viewLog.infoSheetOpen; }
+void CTestView::OnSensorEvent(CControlSocket*, const uint8_t*) { ++g_viewLog.sensorEvents; }
+bool CTestView::HasInfoSheet() { return g_viewLog.infoSheetOpen; }
 
-void COvrinView::SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority)
+void CTestView::SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority)
 {
     if (g_viewLog.users.size() < 16)
         g_viewLog.users.resize(16);
@@ -154,16 +154,16 @@ void COvrinView::SetUserRecord(int slot, const char* userId8, const char* passwo
                             std::string(password8, strnlen(password8, 8)) + "/" + std::to_string(priority);
 }
 
-void COvrinView::SetLogPages(uint32_t currentPage, uint32_t newestPage)
+void CTestView::SetLogPages(uint32_t currentPage, uint32_t newestPage)
 {
     g_viewLog.logCurrentPage = currentPage;
     g_viewLog.logNewestPage = newestPage;
 }
 
-void COvrinView::SetLogPage(const uint8_t* records512) { g_viewLog.logPage.assign(records512, records512 + 512); }
-void COvrinView::OnDownloadData(const uint8_t*) { g_viewLog.events.push_back("OnDownloadData"); }
+void CTestView::SetLogPage(const uint8_t* records512) { g_viewLog.logPage.assign(records512, records512 + 512); }
+void CTestView::OnDownloadData(const uint8_t*) { g_viewLog.events.push_back("OnDownloadData"); }
 
-void COvrinView::PumpOneMessage()
+void CTestView::PumpOneMessage()
 {
     MSG msg;
     if (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -175,7 +175,7 @@ void COvrinView::PumpOneMessage()
 CTestViewScope::CTestViewScope()
 {
     g_viewLog = TestViewLog();
-    view = new COvrinView();
+    view = new CTestView();
     g_pView = view;
     view->m_pSession = new CSessionWindow(view);
 }

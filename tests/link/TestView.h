@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/OvrinView.h"
+#include "link/LinkView.h"
 #include "config/ConfigRecords.h"
 
 struct TestViewLog {
@@ -39,12 +39,58 @@ struct TestViewLog {
 
 extern TestViewLog g_viewLog;
 
+class CControlSocket;
+
+class CTestView : public CLinkView {
+public:
+    CTestView();
+    ~CTestView() override;
+    void OnDraw(CDC* pDC) override;
+
+    void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) override;
+    BOOL CheckPassword(UINT nFlag) override;
+    void UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed) override;
+    void EnableLiveControls(BOOL bEnable) override;
+    void EnableRemotePlaybackControls(BOOL bEnable) override;
+    void OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData) override;
+
+    LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
+    LRESULT ResetToIdle(WPARAM wParam, LPARAM lParam);
+    LRESULT OnUserListReply(WPARAM wParam, LPARAM lParam);
+    LRESULT OnLogPageReply(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSetup(WPARAM wParam, LPARAM lParam);
+    LRESULT OnFileList(WPARAM wParam, LPARAM lParam);
+
+    CString LoadLangString(unsigned id) override;
+    const SiteRecord* FindSite(uint32_t address) override;
+    void SetPaneDecoderKind(int pane, uint16_t kind) override;
+    void OnPaneLiveFrame(int pane, const uint8_t* header, const uint8_t* picture) override;
+    void RepaintPictureArea() override;
+    void DrawPaneCaption(int pane) override;
+    void AddReceivedBytes(uint32_t count) override;
+    void ClearInfoLines() override;
+    void SetRxRateTimer(bool run) override;
+    void EnableChannelButton(int pane, bool enable) override;
+    void SetChannelToolTip(int pane, const char* text) override;
+    void OnSensorEvent(CControlSocket* pControl, const uint8_t* header) override;
+    bool HasInfoSheet() override;
+    void SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority) override;
+    void SetLogPages(uint32_t currentPage, uint32_t newestPage) override;
+    void SetLogPage(const uint8_t* records512) override;
+    void OnDownloadData(const uint8_t* chunk) override;
+    void PumpOneMessage() override;
+
+    DECLARE_MESSAGE_MAP()
+};
+
+extern CTestView* g_pView;
+
 // Makes the view window and its session window; deletes both on destruction.
 class CTestViewScope {
 public:
     CTestViewScope();
     ~CTestViewScope();
-    COvrinView* view;
+    CTestView* view;
 };
 
 // Dispatches window messages until the predicate holds or the time runs out; TRUE when it held.

@@ -63,7 +63,7 @@ protected:
     }
 
     std::unique_ptr<CTestViewScope> scope;
-    COvrinView* view = nullptr;
+    CTestView* view = nullptr;
     CSessionWindow* session = nullptr;
     CScriptedMessageBoxes boxes;
 };

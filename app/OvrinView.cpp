@@ -1,0 +1,281 @@
+#include "app/OvrinView.h"
+
+#include "app/MainFrm.h"
+#include "app/Resource.h"
+#include "app/ViewObjects.h"
+#include "config/ConfigurationSheet.h"
+#include "config/LangString.h"
+#include "controls/SkinHost.h"
+#include "recordings/RecordIndex.h"
+
+#include <cstdio>
+
+COvrinView* g_pView = nullptr;
+
+IMPLEMENT_DYNCREATE(COvrinView, CView)
+
+// The handlers of the modes, the channels and layouts and playback join this map with their bodies.
+BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
+    ON_WM_DESTROY()
+    ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
+END_MESSAGE_MAP()
+
+COvrinView::COvrinView() {
+    for (CChannelPane& pane : m_panes) pane.SetHost(this);
+}
+
+COvrinView::~COvrinView() {
+    if (g_pView == this) g_pView = nullptr;
+}
+
+BOOL COvrinView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
+
+BOOL COvrinView::PreTranslateMessage(MSG* pMsg) {
+    if (m_toolTip.m_hWnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) m_toolTip.RelayEvent(pMsg);
+    return CView::PreTranslateMessage(pMsg);
+}
+
+void COvrinView::OnInitialUpdate() {
+    CView::OnInitialUpdate();
+    g_pView = this;
+    HCURSOR cursor = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_VIEW_CURSOR));
+    if (cursor) ::SetClassLongPtrA(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+    m_bmpTopBottom.LoadBitmap(IDB_TOP_BOTTOM);
+    m_bmpSides.LoadBitmap(IDB_SIDES);
+    m_bmpAnimationBack.LoadBitmap(IDB_ANIMATION_BACK);
+    if (m_animate.Create(WS_CHILD | WS_VISIBLE | ACS_AUTOPLAY, CRect(705, 233, 786, 251), this, IDC_ANIMATION))
+        m_animate.Open(IDR_ANIMATION);
+    if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) {
+        m_bPin = frame->m_bPin;
+        m_nFrameDelay = frame->m_nSpeed;
+    }
+    m_toolTip.Create(this);
+    skin::Host& host = skin::GetHost();
+    host.view = m_hWnd;
+    host.toolTip = &m_toolTip;
+    host.sensorButton = &m_btnSensor;
+    CreateMainControls();
+    CreateLiveViewPanel();
+    CreatePlaybackViewPanel();
+    // The session window joins here, before the store, with the session work; the start password follows
+    // the reset with the password work.
+    m_pConfigSheet = new CConfigurationSheet("", this, 0);
+    m_pSensorDlg = CreateSensorDialog(this);
+    ResetToIdle();
+    AddToolTips();
+}
+
+namespace {
+void MakeButton(CSkinButton& button, int id, int x, int y, int cx, int cy, CWnd* parent) {
+    const SIZE size = {cx, cy};
+    const POINT pos = {x, y};
+    button.Create(id, &size, &pos, parent);
+}
+}  // namespace
+
+void COvrinView::CreateMainControls() {
+    SIZE size = {kBoardWidth, kBoardHeight};
+    POINT position = {9, 9};
+    m_videoBoard.Create(IDC_VIDEO_BOARD, &size, &position, this);
+    const SIZE infoSize = {115, 127};
+    const POINT infoPos = {675, 72};
+    m_infoBoard.Create(IDC_INFO_BOARD, &infoSize, &infoPos, this);
+    MakeButton(m_btnHelp, 3005, 55, 521, 31, 31, this);
+    MakeButton(m_btnLock, 3006, 91, 521, 31, 31, this);
+    m_btnLock.Enable(FALSE);
+    MakeButton(m_btnExit, 3007, 746, 14, 46, 46, this);
+    MakeButton(m_btnFullScreen, 3014, 671, 22, 31, 31, this);
+    MakeButton(m_btnMinimize, 3015, 707, 22, 31, 31, this);
+    for (int k = 0; k < 3; ++k) MakeButton(m_btnMode[k], 3008 + k, 154 + 127 * k, 567, 127, 23, this);
+    MakeButton(m_btnConfiguration, 3011, 15, 547, 47, 47, this);
+    m_btnConfiguration.Enable(TRUE);
+    MakeButton(m_btnImageSave, 3012, 107, 553, 31, 31, this);
+    MakeButton(m_btnImagePrint, 3013, 70, 553, 31, 31, this);
+    for (int k = 0; k < 16; ++k) {
+        MakeButton(m_btnChannel[k], 3021 + k, 667 + 32 * (k % 4), 326 + 34 * (k / 4), 31, 31, this);
+        m_btnChannel[k].Enable(FALSE);
+    }
+    MakeButton(m_btnSplit[0], 3037, 710, 509, 39, 39, this);
+    m_btnSplit[0].Enable(FALSE);
+    MakeButton(m_btnSplit[1], 3038, 702, 470, 55, 43, this);
+    MakeButton(m_btnSplit[2], 3039, 745, 502, 44, 54, this);
+    MakeButton(m_btnSplit[3], 3040, 702, 544, 55, 43, this);
+    MakeButton(m_btnSplit[4], 3041, 670, 502, 44, 54, this);
+    MakeButton(m_btnPin, 3042, 13, 508, 32, 22, this);
+    m_btnPin.SetState(m_bPin ? 1 : 0);
+    MakeButton(m_btnSensor, 3016, 668, 250, 31, 31, this);
+    MakeButton(m_btnSiteConnect, 3017, 668, 283, 123, 29, this);
+}
+
+void COvrinView::CreateLiveViewPanel() {
+    const SIZE size = {539, 88};
+    const POINT pos = {119, 505};
+    m_liveViewPanel.Create(3002, &size, &pos, this);
+    CWnd* panel = &m_liveViewPanel;
+    MakeButton(m_btnPlayPause, 3101, 29, 10, 46, 46, panel);
+    MakeButton(m_btnSetup, 3102, 152, 14, 31, 31, panel);
+    MakeButton(m_btnInformation, 3103, 197, 14, 31, 31, panel);
+    for (int k = 0; k < 3; ++k) MakeButton(m_btnPtzMode[k], 3104 + k, 269 + 53 * k, 12, 43, 43, panel);
+    MakeButton(m_btnPtzCenter, 3111, 480, 30, 28, 28, panel);
+    MakeButton(m_btnDirection[0], 3107, 472, 12, 44, 21, panel);
+    MakeButton(m_btnDirection[1], 3108, 472, 55, 44, 21, panel);
+    MakeButton(m_btnDirection[2], 3109, 462, 22, 21, 44, panel);
+    MakeButton(m_btnDirection[3], 3110, 505, 22, 21, 44, panel);
+}
+
+void COvrinView::CreatePlaybackViewPanel() {
+    const SIZE size = {539, 88};
+    const POINT pos = {119, 505};
+    m_playbackViewPanel.Create(3003, &size, &pos, this);
+    CWnd* panel = &m_playbackViewPanel;
+    const SIZE timeSize = {307, 17}, speedSize = {127, 17};
+    const POINT timePos = {25, 8}, speedPos = {345, 8};
+    m_timeSlider.Create(3201, &timeSize, &timePos, panel, SW_SHOW);
+    m_timeSlider.SetRange(0, 159);
+    m_timeSlider.SetPos(0);
+    m_speedSlider.Create(3202, &speedSize, &speedPos, panel, SW_SHOW);
+    m_speedSlider.SetRange(0, 190);
+    m_speedSlider.SetPos(m_nFrameDelay);
+    // The speed handler that turns the position into a frame delay comes with playback; until then the
+    // delay field keeps the position.
+    for (int k = 0; k < 8; ++k) MakeButton(m_btnPlayback[k], 3204 + k, 39 + 38 * k, 30, 31, 31, panel);
+    MakeButton(m_btnDownload, 3212, 416, 30, 31, 31, panel);
+    MakeButton(m_btnDigitalSignature, 3213, 449, 47, 31, 31, panel);
+    MakeButton(m_btnFileList, 3214, 478, 16, 47, 47, panel);
+}
+
+std::vector<CSkinButton*> COvrinView::ToolTipButtons() {
+    std::vector<CSkinButton*> b = {&m_btnHelp, &m_btnLock, &m_btnExit, &m_btnFullScreen, &m_btnMinimize};
+    for (auto& m : m_btnMode) b.push_back(&m);
+    b.insert(b.end(), {&m_btnConfiguration, &m_btnImageSave, &m_btnImagePrint});
+    for (auto& c : m_btnChannel) b.push_back(&c);
+    for (auto& s : m_btnSplit) b.push_back(&s);
+    b.insert(b.end(), {&m_btnPin, &m_btnPtzCenter, &m_btnSensor, &m_btnSiteConnect, &m_btnPlayPause, &m_btnSetup,
+                       &m_btnInformation});
+    for (auto& m : m_btnPtzMode) b.push_back(&m);
+    for (auto& d : m_btnDirection) b.push_back(&d);
+    for (auto& p : m_btnPlayback) b.push_back(&p);
+    b.insert(b.end(), {&m_btnFileList, &m_btnDownload, &m_btnDigitalSignature});
+    return b;
+}
+
+void COvrinView::AddToolTips() {
+    if (!m_toolTip.m_hWnd) return;
+    // Adding a tool that exists replaces its text, so a language change reaches the tips already there.
+    for (CSkinButton* button : ToolTipButtons()) {
+        if (!button->m_hWnd) continue;
+        m_toolTip.AddTool(button, LoadLangString(static_cast<UINT>(button->GetDlgCtrlID()) + 3000));
+    }
+}
+
+LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
+    for (auto& m : m_btnMode) m.SetState(0);
+    m_liveViewPanel.ShowWindow(SW_HIDE);
+    m_playbackViewPanel.ShowWindow(SW_HIDE);
+    for (int k = 1; k <= 4; ++k) m_btnSplit[k].Enable(FALSE);
+    m_btnImageSave.Enable(FALSE);
+    m_btnImagePrint.Enable(FALSE);
+    m_btnSiteConnect.Enable(FALSE);
+    m_btnPlayPause.Enable(FALSE);
+    m_btnSetup.Enable(FALSE);
+    m_btnInformation.Enable(FALSE);
+    m_btnPtzCenter.Enable(FALSE);
+    for (auto& m : m_btnPtzMode) m.Enable(FALSE);
+    for (auto& d : m_btnDirection) d.Enable(FALSE);
+    m_timeSlider.Enable(FALSE);
+    m_timeSlider.SetSelection(0, 0);
+    for (auto& p : m_btnPlayback) p.Enable(FALSE);
+    m_btnDownload.Enable(FALSE);
+    m_btnDigitalSignature.Enable(FALSE);
+    m_btnFileList.Enable(FALSE);
+    // Disabled and unchecked (Enable clears the state).
+    for (auto& c : m_btnChannel) c.Enable(FALSE);
+    m_nPlayState = m_nPausedState = PLAY_STOP;
+    m_nMode = MODE_IDLE;
+    m_nSplit = SPLIT_NONE;
+    m_nPtzMode = PTZ_NONE;
+    m_bStepPending = FALSE;
+    m_bRunning = FALSE;
+    m_wDisplayedMask = m_wPresentMask = m_wAvailableMask = 0;
+    m_wSelectedChannel = kNoChannel;
+    m_videoBoard.ResetSelection();
+    m_infoBoard.ClearLines();
+    return 0;
+}
+
+// Without a session window no pane has a site: every pane reads as idle, with no name.
+PaneSiteInfo COvrinView::PaneSite(uint16_t) const {
+    return PaneSiteInfo{0, "", 0, 0, 0};
+}
+
+void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
+    if (e) m_btnSiteConnect.Enable(e->siteConnect);
+    m_btnSetup.Enable(e && e->setup);
+    m_btnInformation.Enable(e && e->information);
+    for (auto& m : m_btnPtzMode) m.Enable(e && e->ptz);
+}
+
+void COvrinView::SetInfoSiteLine(bool localPlayback) {
+    // The login record's name comes with the session window; without one there is no login to name.
+    SetInfoLine(2, localPlayback ? static_cast<LPCSTR>(m_strSiteName) : "");
+}
+
+void COvrinView::SetInfoLine(int line, const char* text) {
+    if (m_infoBoard.m_hWnd) m_infoBoard.SetLine(CString(text ? text : ""), line);
+}
+
+void COvrinView::OnDraw(CDC* pDC) {
+    CDC mem;
+    if (!mem.CreateCompatibleDC(pDC)) return;
+    struct Piece {
+        CBitmap* bitmap;
+        int sx, sy, w, h, dx, dy;
+    };
+    const Piece pieces[] = {
+        {&m_bmpSides, 0, 0, 9, 600, 0, 0},
+        {&m_bmpSides, 9, 0, 141, 600, 659, 0},
+        {&m_bmpTopBottom, 0, 0, 650, 9, 9, 0},
+        {&m_bmpTopBottom, 0, 9, 650, 101, 9, 499},
+        {&m_bmpAnimationBack, 0, 0, 120, 36, 671, 215},
+    };
+    for (const Piece& p : pieces) {
+        if (!p.bitmap->GetSafeHandle()) continue;  // a missing skin piece stays undrawn
+        HGDIOBJ old = ::SelectObject(mem.GetSafeHdc(), p.bitmap->GetSafeHandle());
+        ::BitBlt(pDC->GetSafeHdc(), p.dx, p.dy, p.w, p.h, mem.GetSafeHdc(), p.sx, p.sy, SRCCOPY);
+        ::SelectObject(mem.GetSafeHdc(), old);
+    }
+    mem.DeleteDC();
+}
+
+BOOL COvrinView::OnPreparePrinting(CPrintInfo* pInfo) {
+    pInfo->SetMaxPage(1);
+    return DoPreparePrinting(pInfo);
+}
+
+void COvrinView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
+    // The preview is shown in the main window; its shape would clip it.
+    if (CWnd* main = AfxGetMainWnd()) main->SetWindowRgn(::CreateRectRgn(0, 0, 804, 604), TRUE);
+    CView::OnBeginPrinting(pDC, pInfo);
+}
+
+void COvrinView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->SetWindowShape();
+    CView::OnEndPrinting(pDC, pInfo);
+}
+
+void COvrinView::OnDestroy() {
+    CView::OnDestroy();
+    m_nPlayState = PLAY_PAUSE;
+    m_bRunning = FALSE;
+    _fcloseall();
+    m_pRecordFile = nullptr;
+    m_pOutputFile = nullptr;
+    delete m_pRecordIndex;
+    m_pRecordIndex = nullptr;
+    // The session window goes before the store: its logouts still read the site records. Every pointer is
+    // cleared as its object goes, since handlers may still run while the windows are torn down.
+    delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
+    m_pConfigSheet = nullptr;
+    DeleteSensorDialog(m_pSensorDlg);  // writes Sensor.log
+    m_pSensorDlg = nullptr;
+}

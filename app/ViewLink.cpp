@@ -1,0 +1,133 @@
+// The main view's side of the DVR link: the operations the control connections and the session window call.
+#include "app/OvrinView.h"
+
+#include "config/ConfigurationSheet.h"
+#include "config/LangString.h"
+#include "config/ProgramPassword.h"
+#include "dvrinfo/SensorDlg.h"
+#include "link/ControlSocket.h"
+#include "link/FrameHeader.h"
+
+#include <cstring>
+
+CString COvrinView::LoadLangString(unsigned id) { return ::LoadLangString(id); }
+
+const SiteRecord* COvrinView::FindSite(uint32_t address)
+{
+    return m_pConfigSheet ? m_pConfigSheet->FindSite(1, address) : nullptr;
+}
+
+void COvrinView::SetPaneDecoderKind(int pane, uint16_t kind)
+{
+    if (pane >= 0 && pane < 16)
+        m_panes[pane].SetDecoderKind(kind);
+}
+
+void COvrinView::OnPaneLiveFrame(int pane, const uint8_t* header, const uint8_t* picture)
+{
+    if (pane < 0 || pane >= 16)
+        return;
+    FrameHeader h;
+    std::memcpy(&h, header, sizeof h);
+    m_panes[pane].OnLiveFrame(&h, picture);
+}
+
+void COvrinView::RepaintPictureArea()
+{
+    if (m_videoBoard.m_hWnd)
+        m_videoBoard.InvalidateRect(nullptr, FALSE);
+}
+
+void COvrinView::DrawPaneCaption(int pane)
+{
+    if (pane >= 0 && pane < 16 && m_videoBoard.m_hWnd)
+        m_videoBoard.DrawPaneCaption(static_cast<uint16_t>(pane));
+}
+
+void COvrinView::AddReceivedBytes(uint32_t count) { m_infoBoard.m_nRxBytes += count; }
+
+void COvrinView::ClearInfoLines()
+{
+    if (m_infoBoard.m_hWnd)
+        m_infoBoard.ClearLines();
+}
+
+void COvrinView::SetRxRateTimer(bool run)
+{
+    if (!m_infoBoard.m_hWnd)
+        return;
+    if (run)
+        m_infoBoard.SetTimer(TIMER_RX_RATE, 5000, nullptr);
+    else
+        m_infoBoard.KillTimer(TIMER_RX_RATE);
+}
+
+void COvrinView::EnableChannelButton(int pane, bool enable)
+{
+    if (pane >= 0 && pane < 16)
+        m_btnChannel[pane].Enable(enable ? TRUE : FALSE);
+}
+
+void COvrinView::SetChannelToolTip(int pane, const char* text)
+{
+    if (pane >= 0 && pane < 16 && m_toolTip.m_hWnd && m_btnChannel[pane].m_hWnd)
+        m_toolTip.AddTool(&m_btnChannel[pane], text ? text : "");
+}
+
+void COvrinView::OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
+{
+    if (!m_pSensorDlg || !pControl || !pControl->m_pSite)
+        return;
+    FrameHeader h;
+    std::memcpy(&h, header, sizeof h);
+    m_pSensorDlg->OnSensorEvent(pControl->m_pSite, &h);
+}
+
+// The information sheet and the Save Segment dialog do not exist yet: no sheet is ever open and no download
+// runs, so the link never hands these records over.
+bool COvrinView::HasInfoSheet() { return false; }
+void COvrinView::SetUserRecord(int, const char*, const char*, uint8_t) {}
+void COvrinView::SetLogPages(uint32_t, uint32_t) {}
+void COvrinView::SetLogPage(const uint8_t*) {}
+void COvrinView::OnDownloadData(const uint8_t*) {}
+
+void COvrinView::PumpOneMessage()
+{
+    MSG msg;
+    if (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        AfxPumpMessage();
+}
+
+void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
+{
+    if (m_options.wTimeout == kUnattendedTimeout)
+        return;
+    AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+}
+
+void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
+{
+    for (int k = 0; k < 16; ++k) {
+        m_btnChannel[k].Enable((wAvailable >> k) & 1 ? TRUE : FALSE);
+        if ((wDisplayed >> k) & 1)
+            m_btnChannel[k].SetState(1);
+    }
+}
+
+BOOL COvrinView::CheckPassword(UINT nFlag)
+{
+    if (!m_pConfigSheet)
+        return TRUE;
+    const SystemSettings& settings = m_pConfigSheet->m_settings;
+    if (!ProgramPasswordIsSet(settings) || (settings.promptFlags & nFlag) == 0)
+        return TRUE;
+    // The password dialog comes with the configuration pages; until it is here a guarded operation is refused
+    // rather than let through unasked.
+    return FALSE;
+}
+
+// The control sets and remote playback arrive with the mode and playback handlers. Until then no session can
+// start (the view makes no session window), so the link never calls these.
+void COvrinView::EnableLiveControls(BOOL) {}
+void COvrinView::EnableRemotePlaybackControls(BOOL) {}
+void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader*, const uint8_t*) {}

@@ -1,0 +1,32 @@
+// The main view's modes, states and message numbers, which the other subsystems name as well.
+#pragma once
+#include <windows.h>
+
+enum ViewMode { MODE_IDLE = -1, MODE_REMOTE_VIEW = 0, MODE_REMOTE_PLAYBACK = 1, MODE_LOCAL_PLAYBACK = 2 };
+enum PtzMode { PTZ_NONE = -1, PTZ_PAN_TILT = 0, PTZ_ZOOM = 1, PTZ_FOCUS = 2 };
+enum PlayState {
+    PLAY_FAST_BACKWARD = 0,
+    PLAY_BACKWARD = 1,
+    PLAY_BACKWARD_SHIFT = 2,
+    PLAY_SHIFT = 3,
+    PLAY_FORWARD = 4,
+    PLAY_FAST_FORWARD = 5,
+    PLAY_PAUSE = 6,
+    PLAY_STOP = 7,
+    PLAY_DOWNLOADING = 9,
+    PLAY_SEEK = 10,
+    PLAY_EXIT = 11,
+};
+
+enum : UINT {
+    WM_VIEW_CONNECT = WM_USER + 9,
+    WM_VIEW_DISCONNECT = WM_USER + 10,
+    WM_VIEW_RESET = WM_USER + 11,
+    WM_VIEW_SELECT_SITE = WM_USER + 100,
+    WM_VIEW_USER_LIST = WM_USER + 101,
+    WM_VIEW_LOG_PAGE = WM_USER + 102,
+    WM_VIEW_LOCAL_STEP = WM_USER + 104,
+    WM_VIEW_COMMAND_LINE = WM_USER + 400,
+};
+
+enum : UINT { IDC_VIDEO_BOARD = 1025, IDC_INFO_BOARD = 1026, IDC_SETUP = 3102, IDC_FILE_LIST = 3214 };

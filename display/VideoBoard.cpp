@@ -1,0 +1,303 @@
+#include "display/VideoBoard.h"
+
+#include "app/OvrinView.h"
+#include "config/LangString.h"
+#include "display/ChannelPane.h"
+#include "display/SplitMode.h"
+#include "display/VideoBoardLogic.h"
+
+#include <cstdio>
+
+namespace {
+constexpr UINT kSnapshotFailed = 8043;
+constexpr UINT kOpenFailed = 8044;
+constexpr UINT kErrorCaption = 9018;
+constexpr UINT kProfileSection = 130;
+
+}  // namespace
+
+BEGIN_MESSAGE_MAP(CVideoBoard, CWnd)
+    ON_WM_PAINT()
+    ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_RBUTTONDOWN()
+    ON_WM_RBUTTONUP()
+END_MESSAGE_MAP()
+
+CVideoBoard::CVideoBoard() = default;
+
+CVideoBoard::~CVideoBoard() {
+    if (m_hWnd) DestroyWindow();
+    // WM_DESTROY frees these; a board whose window never existed may still hold them.
+    if (m_hDrawDib) DrawDibClose(m_hDrawDib);
+    m_hDrawDib = nullptr;
+    delete m_pBitmapInfo;
+    m_pBitmapInfo = nullptr;
+}
+
+BOOL CVideoBoard::Create(UINT id, SIZE* size, POINT* position, CWnd* parent) {
+    m_pCreateParent = parent;
+    m_nCreateId = id;
+    m_createSize = *size;
+    m_createPosition = *position;
+    // Our own class, so that the pointing hand is the cursor of the board alone.
+    HCURSOR hand = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(5901));
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, hand, nullptr);
+    CRect r(position->x, position->y, position->x + size->cx, position->y + size->cy);
+    if (!CWnd::Create(cls, nullptr, WS_CHILD | WS_VISIBLE, r, parent, id)) return FALSE;
+    InitDrawDib();
+    return TRUE;
+}
+
+void CVideoBoard::InitDrawDib() {
+    if (!m_pBitmapInfo) m_pBitmapInfo = new BITMAPINFOHEADER();
+    *m_pBitmapInfo = {};
+    m_pBitmapInfo->biSize = sizeof(BITMAPINFOHEADER);
+    m_pBitmapInfo->biWidth = 640;
+    m_pBitmapInfo->biHeight = 480;
+    m_pBitmapInfo->biPlanes = 1;
+    m_pBitmapInfo->biBitCount = 24;
+    m_pBitmapInfo->biCompression = BI_RGB;
+    m_pBitmapInfo->biSizeImage = 640 * 480 * 3;
+    if (!m_hDrawDib) m_hDrawDib = DrawDibOpen();
+    HDC dc = ::GetDC(m_hWnd);
+    DrawDibBegin(m_hDrawDib, dc, 640, 480, m_pBitmapInfo, 640, 480, 0);
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+void CVideoBoard::SetPaneSize(int split) {
+    PaneSizeForSplit(split, &m_nPaneWidth, &m_nPaneHeight);
+    if (!m_pBitmapInfo) return;
+    m_pBitmapInfo->biWidth = m_nPaneWidth;
+    m_pBitmapInfo->biHeight = m_nPaneHeight;
+    DrawDibEnd(m_hDrawDib);
+    HDC dc = ::GetDC(m_hWnd);
+    DrawDibBegin(m_hDrawDib, dc, m_nPaneWidth, m_nPaneHeight, m_pBitmapInfo, m_nPaneWidth, m_nPaneHeight, 0);
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+void CVideoBoard::ResetSelection() {
+    for (uint16_t& s : m_wPaneState) s = 0;
+    if (!g_pView) return;
+    if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(3104 + g_pView->m_nPtzMode, (WPARAM)-1, 0);
+    g_pView->m_wSelectedChannel = kNoChannel;
+    g_pView->SetSelectionButtons(nullptr);
+    Invalidate(TRUE);
+    g_pView->SetInfoSiteLine(g_pView->m_nMode == MODE_LOCAL_PLAYBACK);
+}
+
+void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
+    if (!pane || !m_hWnd || !m_pBitmapInfo || !pane->RgbRing()) return;
+    // Full screen draws on its own window with the pane's full-screen position; that window comes with
+    // the full-screen mode, until then every picture goes to the board.
+    HWND target = m_hWnd;
+    int x = pane->BoardX(), y = pane->BoardY();
+    HDC dc = ::GetDC(target);
+    const LONG w = m_pBitmapInfo->biWidth, h = m_pBitmapInfo->biHeight;
+    if (g_pView && g_pView->m_nSplit == SPLIT_SLIDE) {
+        const size_t slotBytes = static_cast<size_t>(w) * h * 3;
+        for (int k = 0; k < 4; ++k) {
+            const uint8_t* bits = pane->RgbRing() + ((pane->RingSlot() + k) % 4) * slotBytes;
+            DrawDibDraw(m_hDrawDib, dc, x + 162 * k, y, m_nPaneWidth, m_nPaneHeight, m_pBitmapInfo,
+                        const_cast<uint8_t*>(bits), 0, 0, w, h, DDF_SAME_DRAW);
+        }
+    } else {
+        DrawDibDraw(m_hDrawDib, dc, x, y, m_nPaneWidth, m_nPaneHeight, m_pBitmapInfo,
+                    const_cast<uint8_t*>(pane->RgbRing()), 0, 0, w, h, DDF_SAME_DRAW);
+    }
+    ::ReleaseDC(target, dc);
+}
+
+void CVideoBoard::DrawPaneCaption(uint16_t channel) {
+    if (!g_pView || channel >= 16) return;
+    if (g_pView->m_nMode != MODE_REMOTE_VIEW) {
+        m_wPaneState[channel] = PANE_CONNECTED;
+        return;
+    }
+    PaneSiteInfo site = g_pView->PaneSite(channel);
+    const uint16_t bit = static_cast<uint16_t>(1u << channel);
+    ::PaneState state = ComputePaneState(true, (g_pView->m_wPresentMask & bit) != 0,
+                                       (g_pView->m_wAvailableMask & bit) != 0, site.state);
+    m_wPaneState[channel] = state;
+    std::string text = PaneCaption(state, site.name, site.dvrChannel);
+    if (text.empty() || !m_hWnd) return;
+    const CChannelPane& pane = g_pView->m_panes[channel];
+    BoardRect br = CaptionRect(pane.BoardX(), pane.BoardY(), m_nPaneWidth, m_nPaneHeight);
+    RECT r = {br.left, br.top, br.right, br.bottom};
+    HDC dc = ::GetDC(m_hWnd);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, RGB(255, 255, 255));
+    ::DrawTextA(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER);
+    ::ReleaseDC(m_hWnd, dc);
+}
+
+void CVideoBoard::SelectPaneAt(int x, int y) {
+    if (!g_pView) return;
+    SelectionChange change = DecideSelection(g_pView->m_nSplit, x, y, m_nPaneWidth, m_nPaneHeight,
+                                             g_pView->m_wDisplayedMask, g_pView->m_wPresentMask,
+                                             g_pView->m_wSelectedChannel);
+    if (change.action == SELECT_NOTHING) return;
+    const int c = change.channel;
+    const bool remote = g_pView->m_nMode == MODE_REMOTE_VIEW;
+    if (change.action == SELECT_DESELECT) {
+        if (remote) {
+            if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(3104 + g_pView->m_nPtzMode, (WPARAM)-1, 0);
+            // Site Connect goes off with the selection here, unlike at a reset.
+            SelectionEnables none = {false, false, false, false};
+            g_pView->SetSelectionButtons(&none);
+            g_pView->SetInfoSiteLine(false);
+        }
+        g_pView->m_wSelectedChannel = kNoChannel;
+        DrawSelectionFrame(&g_pView->m_panes[c], FALSE);
+        return;
+    }
+    if (remote) {
+        PaneSiteInfo site = g_pView->PaneSite(static_cast<uint16_t>(c));
+        SelectionEnables e =
+            EnablesForSelection(m_wPaneState[c], site.decoderKind, site.loginParameter, g_pView->m_bRunning != 0);
+        g_pView->SetSelectionButtons(&e);
+        g_pView->SetInfoLine(2, site.name);
+    }
+    const uint16_t previous = g_pView->m_wSelectedChannel;
+    g_pView->m_wSelectedChannel = static_cast<uint16_t>(c);
+    if (previous < 16) DrawSelectionFrame(&g_pView->m_panes[previous], FALSE);
+    DrawSelectionFrame(&g_pView->m_panes[c], TRUE);
+}
+
+void CVideoBoard::DrawSelectionFrame(CChannelPane* pane, BOOL on) {
+    if (!g_pView || !pane || !m_hWnd) return;
+    HPEN pen = nullptr;
+    if (on) {
+        const uint16_t sel = g_pView->m_wSelectedChannel;
+        int32_t colour = SelectionFrameColour(sel < 16 ? m_wPaneState[sel] : uint16_t(PANE_ABSENT));
+        if (colour >= 0) pen = ::CreatePen(PS_DASH, 2, static_cast<COLORREF>(colour));
+    } else {
+        pen = ::CreatePen(PS_DASH, 2, RGB(0, 0, 0));
+    }
+    SelectionOutline o = SelectionFrameOutline(pane->BoardX(), pane->BoardY(), m_nPaneWidth, m_nPaneHeight,
+                                               g_pView->m_nSplit == SPLIT_SLIDE);
+    HDC dc = ::GetDC(m_hWnd);
+    HGDIOBJ old = pen ? ::SelectObject(dc, pen) : nullptr;
+    for (int k = 0; k < o.separators; ++k) {
+        ::MoveToEx(dc, o.separatorX[k], o.top, nullptr);
+        ::LineTo(dc, o.separatorX[k], o.bottom);
+    }
+    ::MoveToEx(dc, o.pointX[0], o.pointY[0], nullptr);
+    for (int k = 1; k < 5; ++k) ::LineTo(dc, o.pointX[k], o.pointY[k]);
+    if (old) ::SelectObject(dc, old);
+    ::ReleaseDC(m_hWnd, dc);
+    if (pen) ::DeleteObject(pen);
+}
+
+void CVideoBoard::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT all = {0, 0, kBoardWidth, kBoardHeight};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::EndPaint(m_hWnd, &ps);
+    if (!g_pView || g_pView->m_nMode == MODE_IDLE) return;
+    for (uint16_t ch = 0; ch < 16; ++ch) {
+        if (!(g_pView->m_wDisplayedMask & (1u << ch))) continue;
+        DrawPanePicture(&g_pView->m_panes[ch]);
+        DrawPaneCaption(ch);
+    }
+    if (g_pView->m_wSelectedChannel < 16) DrawSelectionFrame(&g_pView->m_panes[g_pView->m_wSelectedChannel], TRUE);
+}
+
+void CVideoBoard::OnDestroy() {
+    CWnd::OnDestroy();
+    if (m_hDrawDib) {
+        DrawDibEnd(m_hDrawDib);
+        DrawDibClose(m_hDrawDib);
+        m_hDrawDib = nullptr;
+    }
+    delete m_pBitmapInfo;
+    m_pBitmapInfo = nullptr;
+}
+
+void CVideoBoard::OnLButtonDown(UINT, CPoint) {
+    if (g_pView && g_pView->m_wDisplayedMask != 0) m_bLButtonDown = TRUE;
+}
+
+void CVideoBoard::OnLButtonUp(UINT, CPoint point) {
+    if (m_bLButtonDown) SelectPaneAt(point.x, point.y);
+    m_bLButtonDown = FALSE;
+}
+
+void CVideoBoard::OnRButtonDown(UINT flags, CPoint point) { CWnd::OnRButtonDown(flags, point); }
+void CVideoBoard::OnRButtonUp(UINT flags, CPoint point) { CWnd::OnRButtonUp(flags, point); }
+
+HGLOBAL CVideoBoard::CopyBoardToDib(CBitmap* bitmap) {
+    HDC dc = ::GetDC(m_hWnd);
+    HPALETTE oldPalette = ::SelectPalette(dc, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
+    ::RealizePalette(dc);
+    HGLOBAL block = ::GlobalAlloc(GMEM_FIXED, kBmpInfoHeaderBytes);
+    HGLOBAL result = nullptr;
+    if (block) {
+        auto* header = static_cast<BITMAPINFOHEADER*>(::GlobalLock(block));
+        BuildBmpInfoHeader(kBoardWidth, kBoardHeight, 0, reinterpret_cast<uint8_t*>(header));
+        ::GetDIBits(dc, *bitmap, 0, kBoardHeight, nullptr, reinterpret_cast<BITMAPINFO*>(header), DIB_RGB_COLORS);
+        DWORD imageBytes = header->biSizeImage ? header->biSizeImage : kSnapshotImageBytes;
+        ::GlobalUnlock(block);
+        HGLOBAL grown = ::GlobalReAlloc(block, kBmpInfoHeaderBytes + imageBytes, GMEM_MOVEABLE);
+        if (!grown) {
+            // The old block is still ours when it cannot be grown.
+            ::GlobalFree(block);
+        } else {
+            auto* p = static_cast<uint8_t*>(::GlobalLock(grown));
+            auto* info = reinterpret_cast<BITMAPINFO*>(p);
+            ::GetDIBits(dc, *bitmap, 0, static_cast<UINT>(info->bmiHeader.biHeight), p + kBmpInfoHeaderBytes, info,
+                        DIB_RGB_COLORS);
+            ::GlobalUnlock(grown);
+            result = grown;
+        }
+    }
+    ::SelectPalette(dc, oldPalette, FALSE);
+    ::ReleaseDC(m_hWnd, dc);
+    return result;
+}
+
+void CVideoBoard::SaveSnapshot() {
+    HDC boardDc = ::GetDC(m_hWnd);
+    HDC memDc = ::CreateCompatibleDC(boardDc);
+    CBitmap bitmap;
+    bitmap.Attach(::CreateCompatibleBitmap(boardDc, kBoardWidth, kBoardHeight));
+    HGDIOBJ old = ::SelectObject(memDc, bitmap);
+    ::BitBlt(memDc, 0, 0, kBoardWidth, kBoardHeight, boardDc, 0, 0, SRCCOPY);
+    ::SelectObject(memDc, old);
+    ::DeleteDC(memDc);
+    ::ReleaseDC(m_hWnd, boardDc);
+
+    HWND owner = g_pView ? g_pView->m_hWnd : nullptr;
+    HGLOBAL block = CopyBoardToDib(&bitmap);
+    if (!block) {
+        AfxShowMessageBox(owner, LoadLangString(kSnapshotFailed), LoadLangString(kErrorCaption), MB_ICONHAND);
+        return;
+    }
+    CWinApp* app = AfxGetApp();
+    CString section = LoadLangString(kProfileSection);
+    CString path = app->GetProfileString(section, "BmpFile", "C:\\untitled.bmp");
+    CFileDialog dlg(FALSE, "bmp", path, OFN_HIDEREADONLY, "Bitmap Files|*.bmp|All Files|*.*||", nullptr);
+    if (dlg.DoModal() != IDOK) {
+        ::GlobalFree(block);
+        return;
+    }
+    CString chosen = dlg.GetPathName();
+    app->WriteProfileString(section, "BmpFile", chosen);
+    FILE* f = std::fopen(chosen, "wb");
+    if (!f) {
+        ::GlobalFree(block);
+        AfxShowMessageBox(owner, LoadLangString(kOpenFailed), LoadLangString(kErrorCaption), MB_ICONHAND);
+        return;
+    }
+    const auto* dib = static_cast<const uint8_t*>(::GlobalLock(block));
+    const SIZE_T dibBytes = ::GlobalSize(block);
+    uint8_t fileHeader[kBmpFileHeaderBytes];
+    BuildBmpFileHeader(static_cast<uint32_t>(dibBytes), fileHeader);
+    std::fwrite(fileHeader, 1, sizeof fileHeader, f);
+    std::fwrite(dib, 1, dibBytes, f);
+    std::fclose(f);
+    ::GlobalUnlock(block);
+    ::GlobalFree(block);
+}

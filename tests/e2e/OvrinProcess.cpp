@@ -1,0 +1,183 @@
+#include "OvrinProcess.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+const char kProfileKey[] = "Software\\Dorvalt\\Vardelmostrin\\Settings";
+
+struct FindContext {
+    DWORD processId;
+    const char* title;
+    const char* classPrefix;
+    std::vector<HWND>* found;
+};
+
+BOOL CALLBACK CollectTop(HWND wnd, LPARAM lParam) {
+    auto* c = reinterpret_cast<FindContext*>(lParam);
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(wnd, &pid);
+    if (pid != c->processId) return TRUE;
+    if (c->title && *c->title && WindowText(wnd) != c->title) return TRUE;
+    char cls[260] = {};
+    ::GetClassNameA(wnd, cls, sizeof cls);
+    if (c->classPrefix && *c->classPrefix && std::strncmp(cls, c->classPrefix, std::strlen(c->classPrefix)) != 0)
+        return TRUE;
+    c->found->push_back(wnd);
+    return TRUE;
+}
+
+BOOL CALLBACK CollectText(HWND wnd, LPARAM lParam) {
+    auto* out = reinterpret_cast<std::string*>(lParam);
+    std::string t = WindowText(wnd);
+    if (!t.empty()) *out += t + "\n";
+    return TRUE;
+}
+}  // namespace
+
+OvrinProcess::~OvrinProcess() {
+    Kill();
+    if (m_info.hProcess) ::CloseHandle(m_info.hProcess);
+    if (m_info.hThread) ::CloseHandle(m_info.hThread);
+}
+
+std::string OvrinExePath() {
+    const char* bin = std::getenv("OVRIN_BINARY_DIR");
+    std::string unixPath = std::string(bin ? bin : ".") + "/app/Ovrin.exe";
+    // Wine maps the Unix root to drive Z:.
+    std::string path = "Z:" + unixPath;
+    for (char& ch : path)
+        if (ch == '/') ch = '\\';
+    return path;
+}
+
+bool OvrinProcess::Start(const std::string& arguments) {
+    std::string exe = OvrinExePath();
+    std::string line = "\"" + exe + "\"" + (arguments.empty() ? "" : " " + arguments);
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    return ::CreateProcessA(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si,
+                            &m_info) != 0;
+}
+
+HWND OvrinProcess::WaitForMainWindow(DWORD milliseconds) {
+    return WaitForTopWindow(m_info.dwProcessId, "Ovrin", "Afx", milliseconds);
+}
+
+bool OvrinProcess::WaitForExit(DWORD milliseconds, DWORD* exitCode) {
+    if (!m_info.hProcess) return true;
+    DWORD end = ::GetTickCount() + milliseconds;
+    for (;;) {
+        if (::WaitForSingleObject(m_info.hProcess, 0) == WAIT_OBJECT_0) break;
+        if (static_cast<int>(end - ::GetTickCount()) <= 0) return false;
+        PumpFor(50);
+    }
+    if (exitCode) ::GetExitCodeProcess(m_info.hProcess, exitCode);
+    return true;
+}
+
+void OvrinProcess::Kill() {
+    if (m_info.hProcess && ::WaitForSingleObject(m_info.hProcess, 0) == WAIT_TIMEOUT) {
+        ::TerminateProcess(m_info.hProcess, 99);
+        ::WaitForSingleObject(m_info.hProcess, 5000);
+    }
+}
+
+std::vector<HWND> FindTopWindows(DWORD processId, const char* title, const char* classPrefix) {
+    std::vector<HWND> found;
+    FindContext c = {processId, title, classPrefix, &found};
+    ::EnumWindows(CollectTop, reinterpret_cast<LPARAM>(&c));
+    return found;
+}
+
+HWND WaitForTopWindow(DWORD processId, const char* title, const char* classPrefix, DWORD milliseconds) {
+    DWORD end = ::GetTickCount() + milliseconds;
+    for (;;) {
+        std::vector<HWND> w = FindTopWindows(processId, title, classPrefix);
+        for (HWND h : w)
+            if (::IsWindowVisible(h)) return h;
+        if (static_cast<int>(end - ::GetTickCount()) <= 0) return nullptr;
+        PumpFor(50);
+    }
+}
+
+std::string WindowText(HWND wnd) {
+    char text[1024] = {};
+    // WM_GETTEXT reaches controls of another process too.
+    ::SendMessageTimeoutA(wnd, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                          nullptr);
+    return text;
+}
+
+std::string ChildTexts(HWND wnd) {
+    std::string out;
+    ::EnumChildWindows(wnd, CollectText, reinterpret_cast<LPARAM>(&out));
+    return out;
+}
+
+ScreenShot::ScreenShot() {
+    HDC screen = ::GetDC(nullptr);
+    m_width = ::GetSystemMetrics(SM_CXSCREEN);
+    m_height = ::GetSystemMetrics(SM_CYSCREEN);
+    HDC mem = ::CreateCompatibleDC(screen);
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = m_width;
+    bi.bmiHeader.biHeight = -m_height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = ::SelectObject(mem, dib);
+    ::BitBlt(mem, 0, 0, m_width, m_height, screen, 0, 0, SRCCOPY);
+    ::GdiFlush();
+    m_pixels.assign(static_cast<const unsigned*>(bits), static_cast<const unsigned*>(bits) + m_width * m_height);
+    ::SelectObject(mem, old);
+    ::DeleteObject(dib);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
+}
+
+ScreenShot::~ScreenShot() = default;
+
+unsigned ScreenShot::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return 0xFFFFFFFFu;
+    return m_pixels[static_cast<size_t>(y) * m_width + x] & 0xFFFFFF;  // BGRA in memory is 0x00RRGGBB
+}
+
+void WriteProfileInt(const char* name, DWORD value) {
+    HKEY key = nullptr;
+    if (::RegCreateKeyExA(HKEY_CURRENT_USER, kProfileKey, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != 0)
+        return;
+    ::RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+    ::RegCloseKey(key);
+}
+
+bool ReadProfileInt(const char* name, DWORD* value) {
+    DWORD bytes = sizeof *value, type = 0;
+    return ::RegGetValueA(HKEY_CURRENT_USER, kProfileKey, name, RRF_RT_REG_DWORD, &type, value, &bytes) == 0;
+}
+
+void DeleteProfile() { ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Dorvalt"); }
+
+std::string ReadClassesValue(const char* key) {
+    char text[1024] = {};
+    DWORD bytes = sizeof text;
+    if (::RegGetValueA(HKEY_CLASSES_ROOT, key, nullptr, RRF_RT_REG_SZ, nullptr, text, &bytes) != 0) return "<none>";
+    return text;
+}
+
+void PumpFor(DWORD milliseconds) {
+    DWORD end = ::GetTickCount() + milliseconds;
+    do {
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        ::Sleep(10);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}

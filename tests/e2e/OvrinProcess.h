@@ -1,0 +1,58 @@
+// Starts Ovrin.exe with an exact command line (no shell, no Wine argument quoting in between) and finds,
+// reads and drives its windows from another process.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+class OvrinProcess {
+public:
+    OvrinProcess() = default;
+    ~OvrinProcess();
+    OvrinProcess(const OvrinProcess&) = delete;
+    OvrinProcess& operator=(const OvrinProcess&) = delete;
+
+    // The command line after the program's quoted path, passed as it stands.
+    bool Start(const std::string& arguments);
+    // Waits for the main window; null when it did not come within the time.
+    HWND WaitForMainWindow(DWORD milliseconds = 20000);
+    // Waits for the process to end; false when it still runs.
+    bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr);
+    DWORD Id() const { return m_info.dwProcessId; }
+    HANDLE Handle() const { return m_info.hProcess; }
+    // Ends the process if it still runs (the test started it).
+    void Kill();
+
+private:
+    PROCESS_INFORMATION m_info = {};
+};
+
+std::string OvrinExePath();
+// Top-level windows of a process whose title and class match (either may be empty: any).
+std::vector<HWND> FindTopWindows(DWORD processId, const char* title, const char* classPrefix);
+HWND WaitForTopWindow(DWORD processId, const char* title, const char* classPrefix, DWORD milliseconds);
+std::string WindowText(HWND wnd);
+// Every text of a window's children, joined by line feeds.
+std::string ChildTexts(HWND wnd);
+// The screen's pixel at (x, y) as 0xRRGGBB, read from a copy of the whole screen.
+class ScreenShot {
+public:
+    ScreenShot();
+    ~ScreenShot();
+    unsigned Pixel(int x, int y) const;
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+
+private:
+    std::vector<unsigned> m_pixels;
+    int m_width = 0, m_height = 0;
+};
+
+// The application profile of the program, section "Settings".
+void WriteProfileInt(const char* name, DWORD value);
+bool ReadProfileInt(const char* name, DWORD* value);
+void DeleteProfile();
+std::string ReadClassesValue(const char* key);
+void PumpFor(DWORD milliseconds);
