@@ -267,11 +267,16 @@ void COvrinView::OnDestroy() {
     CView::OnDestroy();
     m_nPlayState = PLAY_PAUSE;
     m_bRunning = FALSE;
-    _fcloseall();
-    m_pRecordFile = nullptr;
-    m_pOutputFile = nullptr;
+    // Only the view's own two files: other streams of the process are not the view's to close. Deleting the
+    // index closes and clears both; without an index they are closed here.
     delete m_pRecordIndex;
     m_pRecordIndex = nullptr;
+    for (FILE** file : {&m_pRecordFile, &m_pOutputFile}) {
+        if (*file) {
+            std::fclose(*file);
+            *file = nullptr;
+        }
+    }
     // The session window goes before the store: its logouts still read the site records. Every pointer is
     // cleared as its object goes, since handlers may still run while the windows are torn down.
     delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
