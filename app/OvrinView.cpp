@@ -2,9 +2,9 @@
 
 #include "app/MainFrm.h"
 #include "app/Resource.h"
-#include "app/ViewObjects.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
+#include "dvrinfo/SensorDlg.h"
 #include "controls/SkinHost.h"
 #include "recordings/RecordIndex.h"
 
@@ -60,7 +60,12 @@ void COvrinView::OnInitialUpdate() {
     // The session window joins here, before the store, with the session work; the start password follows
     // the reset with the password work.
     m_pConfigSheet = new CConfigurationSheet("", this, 0);
-    m_pSensorDlg = CreateSensorDialog(this);
+    // Created hidden from its template; it reads Sensor.log and opens the shared ring.
+    m_pSensorDlg = new CSensorDlg(this);
+    if (!m_pSensorDlg->Create(CSensorDlg::IDD, this)) {
+        delete m_pSensorDlg;
+        m_pSensorDlg = nullptr;
+    }
     ResetToIdle();
     AddToolTips();
 }
@@ -281,6 +286,6 @@ void COvrinView::OnDestroy() {
     // cleared as its object goes, since handlers may still run while the windows are torn down.
     delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
     m_pConfigSheet = nullptr;
-    DeleteSensorDialog(m_pSensorDlg);  // writes Sensor.log
+    delete m_pSensorDlg;  // writes Sensor.log and releases the ring
     m_pSensorDlg = nullptr;
 }
