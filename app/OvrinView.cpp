@@ -5,6 +5,7 @@
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
 #include "dvrinfo/SensorDlg.h"
+#include "link/SessionWindow.h"
 #include "controls/SkinHost.h"
 #include "recordings/RecordIndex.h"
 
@@ -57,8 +58,7 @@ void COvrinView::OnInitialUpdate() {
     CreateMainControls();
     CreateLiveViewPanel();
     CreatePlaybackViewPanel();
-    // The session window joins here, before the store, with the session work; the start password follows
-    // the reset with the password work.
+    m_pSession = new CSessionWindow(this);
     m_pConfigSheet = new CConfigurationSheet("", this, 0);
     // Created hidden from its template; it reads Sensor.log and opens the shared ring.
     m_pSensorDlg = new CSensorDlg(this);
@@ -67,6 +67,9 @@ void COvrinView::OnInitialUpdate() {
         m_pSensorDlg = nullptr;
     }
     ResetToIdle();
+    if (!CheckPassword(PROMPT_START))
+        if (CWnd* main = AfxGetMainWnd())
+            main->PostMessage(WM_CLOSE, 0, 0);
     AddToolTips();
 }
 
@@ -284,6 +287,8 @@ void COvrinView::OnDestroy() {
     }
     // The session window goes before the store: its logouts still read the site records. Every pointer is
     // cleared as its object goes, since handlers may still run while the windows are torn down.
+    delete m_pSession;  // logs every recorder out, asking nothing
+    m_pSession = nullptr;
     delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
     m_pConfigSheet = nullptr;
     delete m_pSensorDlg;  // writes Sensor.log and releases the ring

@@ -59,9 +59,9 @@ CSessionWindow::CSessionWindow(CLinkView* pView)
 
 CSessionWindow::~CSessionWindow()
 {
-    // The connections point into this window's site table: they go with it even when the operator refused.
-    if (!LogoutAll())
-        CloseAll();
+    // The program is ending: every recorder is logged out without asking (no password, no question); the
+    // connections point into this window's site table and go with it.
+    CloseAll();
     for (auto& buffer : m_pFrameBuffers) {
         delete[] buffer;
         buffer = nullptr;

@@ -407,7 +407,7 @@ TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
 }
 
-TEST_F(LinkTest, RefusedLogoutKeepsSessionsUntilTheWindowGoes)
+TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
 {
     CDvrSim sim("refused", "--address 127.0.0.1");
     ASSERT_TRUE(sim.WaitReady(1));
@@ -428,11 +428,12 @@ TEST_F(LinkTest, RefusedLogoutKeepsSessionsUntilTheWindowGoes)
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
     EXPECT_EQ(sim.Count("CMD_LOGOUT"), 0u);
 
-    // The window goes while the operator again says No: its connections go with it.
-    boxes.Answer(IDNO);
+    // The window goes at the end of the program: it logs out without asking anything.
+    const size_t boxesBefore = boxes.calls.size();
     delete view->m_pSession;
     view->m_pSession = nullptr;
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+    EXPECT_EQ(boxes.calls.size(), boxesBefore) << "a question or password at destruction";
 }
 
 TEST_F(LinkTest, NoRecorderAtTheAddress)
