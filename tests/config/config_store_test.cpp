@@ -1,0 +1,226 @@
+// The configuration store on Windows: the machine's key, the file in the Windows directory, message 8001 and
+// the lookups. Each case starts without a configuration file.
+#include "config/ConfigurationSheet.h"
+#include "config/ConfigFile.h"
+#include "config/LangString.h"
+#include "config/ProgramPassword.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config_test_util.h"
+
+namespace {
+
+using namespace config_test;
+
+std::string ConfigPath()
+{
+    char dir[256] = {};
+    GetWindowsDirectoryA(dir, sizeof dir);
+    return std::string(dir) + "\\Ovrin2.cfg";
+}
+
+void Save(const std::string& path, const std::vector<uint8_t>& data)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(data.data(), 1, data.size(), f);
+    std::fclose(f);
+}
+
+class ConfigStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(ConfigPath().c_str());
+        SetLangStringSettings(nullptr);
+    }
+    void TearDown() override { DeleteFileA(ConfigPath().c_str()); }
+
+    static void Fill(CConfigurationSheet& sheet, const Store& s)
+    {
+        sheet.m_settings = s.settings;
+        for (const SiteRecord& r : s.sites)
+            sheet.m_siteList.AddTail(new CSiteRecord(r));
+        for (const GroupRecord& r : s.groups)
+            sheet.m_groupList.AddTail(new CGroupRecord(r));
+    }
+    static std::vector<SiteRecord> Sites(CConfigurationSheet& sheet)
+    {
+        std::vector<SiteRecord> v;
+        for (POSITION pos = sheet.m_siteList.GetHeadPosition(); pos;)
+            v.push_back(*static_cast<CSiteRecord*>(sheet.m_siteList.GetNext(pos)));
+        return v;
+    }
+    static std::vector<GroupRecord> Groups(CConfigurationSheet& sheet)
+    {
+        std::vector<GroupRecord> v;
+        for (POSITION pos = sheet.m_groupList.GetHeadPosition(); pos;)
+            v.push_back(*static_cast<CGroupRecord*>(sheet.m_groupList.GetNext(pos)));
+        return v;
+    }
+    CScriptedMessageBoxes m_boxes;
+};
+
+TEST_F(ConfigStore, FirstStartIsEmptyAndSilentAndWritesTheEmptyFile)
+{
+    {
+        CConfigurationSheet sheet("", nullptr, 0);
+        EXPECT_TRUE(m_boxes.calls.empty());
+        EXPECT_TRUE(sheet.m_siteList.IsEmpty());
+        EXPECT_TRUE(sheet.m_groupList.IsEmpty());
+        EXPECT_EQ(std::string(sheet.m_szPath), ConfigPath());
+        EXPECT_EQ(sheet.m_nMachineKeyLen, 24u);
+        EXPECT_EQ(std::memcmp(sheet.m_machineKey, kKey.data(), 24), 0);
+        SystemSettings zero{};
+        EXPECT_EQ(std::memcmp(&sheet.m_settings, &zero, sizeof zero), 0);
+    }
+    // The destructor wrote the empty store with the machine's key.
+    auto image = ReadWhole(ConfigPath());
+    EXPECT_EQ(image, Encode(Store{}));
+}
+
+TEST_F(ConfigStore, WhatIsStoredComesBackAndIsFound)
+{
+    const Store s = SampleStore();
+    {
+        CConfigurationSheet sheet("", nullptr, 2);
+        EXPECT_EQ(sheet.m_nActivePage, 2);
+        Fill(sheet, s);
+        EXPECT_TRUE(sheet.WriteConfigFile());
+        EXPECT_EQ(ReadWhole(ConfigPath()).size(), 848u);
+    }
+    EXPECT_EQ(ReadWhole(ConfigPath()), Encode(s));
+
+    CConfigurationSheet sheet("", nullptr, 0);
+    EXPECT_TRUE(m_boxes.calls.empty());
+    EXPECT_EQ(sheet.m_settings.uiLanguage, 2052u);
+    auto sites = Sites(sheet);
+    auto groups = Groups(sheet);
+    ASSERT_EQ(sites.size(), 3u);
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(std::memcmp(&sites[1], &s.sites[1], 64), 0);
+    EXPECT_EQ(std::memcmp(&groups[0], &s.groups[0], 256), 0);
+
+    SiteRecord* office = sheet.FindSite(0, reinterpret_cast<uintptr_t>("Office 3"));
+    ASSERT_NE(office, nullptr);
+    EXPECT_EQ(office->address, 0x0A000003u);
+    EXPECT_EQ(sheet.FindSite(1, 0x7F000002), sheet.FindSite(0, reinterpret_cast<uintptr_t>("Warehouse")));
+    EXPECT_EQ(sheet.FindSite(1, 0), nullptr);
+    EXPECT_EQ(sheet.FindSite(0, reinterpret_cast<uintptr_t>("Office")), nullptr);
+    EXPECT_EQ(sheet.FindSite(2, 0x7F000002), nullptr);
+    EXPECT_EQ(sheet.FindSite(0, 0), nullptr);
+    // The text's first 32 bytes count.
+    const std::string longName = std::string("Office 3") + '\0' + "ignored";
+    EXPECT_EQ(sheet.FindSite(0, reinterpret_cast<uintptr_t>(longName.c_str())), office);
+
+    GroupRecord* lobby = sheet.FindGroup(0, "Lobby");
+    ASSERT_NE(lobby, nullptr);
+    EXPECT_EQ(sheet.FindGroup(0, "lobby"), nullptr);
+    EXPECT_EQ(sheet.FindGroup(7, "All doors"), sheet.FindGroup(0, "All doors"));
+
+    // A site's new address follows into the groups; a deleted site leaves empty entries.
+    sheet.ReplaceSiteInGroups(0x0A000003, 0x0A000004);
+    EXPECT_EQ(Entry(*lobby, 3), (std::pair<uint32_t, int>{0x0A000004, 0xFFFF}));
+    EXPECT_EQ(Entry(*sheet.FindGroup(0, "All doors"), 0), (std::pair<uint32_t, int>{0x0A000004, 7}));
+    sheet.RemoveSiteFromGroups(0x0A000004);
+    EXPECT_EQ(Entry(*lobby, 3), (std::pair<uint32_t, int>{0, 0xFFFF}));
+    EXPECT_EQ(Entry(*sheet.FindGroup(0, "All doors"), 0), (std::pair<uint32_t, int>{0, 0xFFFF}));
+    EXPECT_EQ(Entry(*lobby, 0), (std::pair<uint32_t, int>{0xC0A8010A, 0}));
+}
+
+TEST_F(ConfigStore, ForeignFileShows8001StartsEmptyAndIsReplacedOnWrite)
+{
+    const auto foreign = Encode(SampleStore(), kOtherKey);
+    Save(ConfigPath(), foreign);
+    {
+        CConfigurationSheet sheet("", nullptr, 0);
+        ASSERT_EQ(m_boxes.calls.size(), 1u);
+        EXPECT_EQ(m_boxes.calls[0].hOwner, nullptr);
+        EXPECT_STREQ(m_boxes.calls[0].text, "Incorrect the configuration file!");
+        EXPECT_STREQ(m_boxes.calls[0].caption, "Warning");
+        EXPECT_EQ(m_boxes.calls[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
+        EXPECT_TRUE(sheet.m_siteList.IsEmpty());
+        EXPECT_EQ(ReadWhole(ConfigPath()), foreign);  // left alone until the next write
+    }
+    EXPECT_EQ(ReadWhole(ConfigPath()), Encode(Store{}));
+
+    // A file cut inside its header is just as foreign.
+    auto cut = Encode(SampleStore());
+    cut.resize(50);
+    Save(ConfigPath(), cut);
+    CConfigurationSheet sheet("", nullptr, 0);
+    EXPECT_EQ(m_boxes.calls.size(), 2u);
+}
+
+TEST_F(ConfigStore, FailedWriteKeepsTheOldFile)
+{
+    const auto old = Encode(SampleStore());
+    Save(ConfigPath(), old);
+    const std::string blocker = ConfigPath() + ".new";
+    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+    {
+        CConfigurationSheet sheet("", nullptr, 0);
+        ASSERT_EQ(Sites(sheet).size(), 3u);
+        while (!sheet.m_siteList.IsEmpty())
+            delete static_cast<CSiteRecord*>(sheet.m_siteList.RemoveHead());
+        EXPECT_FALSE(sheet.WriteConfigFile());
+        EXPECT_EQ(ReadWhole(ConfigPath()), old);
+    }
+    EXPECT_EQ(ReadWhole(ConfigPath()), old);
+    RemoveDirectoryA(blocker.c_str());
+}
+
+TEST_F(ConfigStore, ProgramPasswordIsKeptOnlyAsItsHash)
+{
+    {
+        CConfigurationSheet sheet("", nullptr, 0);
+        ASSERT_TRUE(SetProgramPassword(&sheet.m_settings, "let me in"));
+        sheet.m_settings.promptFlags = PROMPT_START;
+    }
+    auto image = ReadWhole(ConfigPath());
+    ConfigContents c;
+    ASSERT_EQ(ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &c, nullptr, nullptr),
+              CONFIG_OK);
+    EXPECT_EQ(std::string(c.settings.programPassword, 32).find("let me in"), std::string::npos);
+
+    CConfigurationSheet sheet("", nullptr, 0);
+    EXPECT_TRUE(ProgramPasswordIsSet(sheet.m_settings));
+    EXPECT_TRUE(ProgramPasswordMatches(sheet.m_settings, "let me in"));
+    EXPECT_FALSE(ProgramPasswordMatches(sheet.m_settings, "let me out"));
+    EXPECT_EQ(sheet.m_settings.promptFlags, uint32_t(PROMPT_START));
+}
+
+TEST_F(ConfigStore, LanguageIsZeroWhileReadingThenTheStores)
+{
+    Store s;
+    s.settings.uiLanguage = 1031;
+    {
+        // While the store reads its file the language is 0; once built, the store's language holds.
+        int seen = -1;
+        m_boxes.whileOpen = [&seen](const AfxMessageBoxCall&) { seen = CurrentLangStringLanguage(); };
+        Save(ConfigPath(), Encode(s, kOtherKey));
+        CConfigurationSheet foreign("", nullptr, 0);
+        EXPECT_EQ(m_boxes.calls.size(), 1u);
+        EXPECT_EQ(seen, 0);
+        EXPECT_EQ(CurrentLangStringLanguage(), 0);  // the foreign file's language was not taken
+    }
+    EXPECT_EQ(GetLangStringSettings(), nullptr);
+    Save(ConfigPath(), Encode(s));
+    CConfigurationSheet sheet("", nullptr, 0);
+    EXPECT_EQ(GetLangStringSettings(), &sheet.m_settings);
+    EXPECT_STREQ(LoadLangString(8001), "Fehlerhafte Konfigurationsdatei!");
+    sheet.m_settings.uiLanguage = 1041;
+    EXPECT_STREQ(LoadLangString(6011), "Configuration");
+    sheet.m_settings.uiLanguage = 0xFFFF;
+    EXPECT_STREQ(LoadLangString(6011), "");
+    sheet.m_settings.uiLanguage = 1033;
+    EXPECT_STREQ(LoadLangString(7001), "");
+}
+
+}  // namespace

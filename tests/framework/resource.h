@@ -1,0 +1,15 @@
+#pragma once
+#define IDD_DATA 100
+#define IDC_NAME 1001
+#define IDC_NUMBER 1002
+#define IDC_RADIO_A 1003
+#define IDC_CHECK_IN_GROUP 1004
+#define IDC_RADIO_B 1005
+#define IDC_AFTER_GROUP 1006
+#define IDC_CHECK 1007
+#define IDD_PAGE_ONE 200
+#define IDD_PAGE_TWO 201
+#define IDC_PAGE_EDIT 2001
+#define IDS_APP_TITLE_TEST 57344
+#define IDR_TEST_DOC 300
+#define IDC_TIP_BUTTON 3001
