@@ -101,6 +101,7 @@ CWinApp::CWinApp(LPCSTR lpszAppName) {
 }
 
 CWinApp::~CWinApp() {
+  delete m_pDocTemplate;
   if (g_pApp == this) g_pApp = nullptr;
 }
 
