@@ -1,0 +1,68 @@
+#include "controls/SkinButtonLogic.h"
+
+namespace skin {
+namespace {
+
+constexpr RegionPoint k1Split[] = {{0, 30}, {6, 13}, {19, 0}, {36, 0}, {49, 13},
+                                   {55, 30}, {42, 43}, {31, 39}, {22, 39}, {13, 43}};
+constexpr RegionPoint k4Split[] = {{0, 12}, {12, 0}, {30, 6}, {42, 18}, {42, 36},
+                                   {30, 48}, {12, 54}, {0, 42}, {4, 32}, {4, 22}};
+constexpr RegionPoint kSlide[] = {{0, 13}, {13, 0}, {22, 4}, {31, 4}, {42, 0},
+                                  {55, 13}, {49, 30}, {36, 43}, {19, 43}, {6, 30}};
+constexpr RegionPoint k16Split[] = {{0, 18}, {10, 6}, {32, 0}, {44, 12}, {40, 22},
+                                    {40, 32}, {44, 42}, {32, 54}, {10, 45}, {0, 30}};
+constexpr RegionPoint kUp[] = {{-1, 11}, {12, 0}, {31, 0}, {44, 11}, {30, 20}, {24, 18}, {18, 18}, {12, 20}};
+constexpr RegionPoint kDown[] = {{-1, 12}, {12, 0}, {18, 2}, {25, 2}, {31, 0}, {44, 12}, {31, 21}, {12, 21}};
+constexpr RegionPoint kLeft[] = {{-1, 12}, {9, -1}, {20, 12}, {18, 18}, {18, 26}, {20, 32}, {9, 44}, {-1, 32}};
+constexpr RegionPoint kRight[] = {{0, 12}, {11, -1}, {21, 12}, {21, 32}, {11, 44}, {0, 32}, {2, 26}, {2, 18}};
+
+template <int N>
+RegionSpec Polygon(const RegionPoint (&pts)[N]) {
+  return RegionSpec{RegionKind::Polygon, pts, N};
+}
+
+}  // namespace
+
+RegionSpec ButtonRegion(int id) {
+  switch (id) {
+    case 3038: return Polygon(k1Split);
+    case 3039: return Polygon(k4Split);
+    case 3040: return Polygon(kSlide);
+    case 3041: return Polygon(k16Split);
+    case 3107: return Polygon(kUp);
+    case 3108: return Polygon(kDown);
+    case 3109: return Polygon(kLeft);
+    case 3110: return Polygon(kRight);
+    case 3008: case 3009: case 3010: case 3042:
+      return RegionSpec{RegionKind::Rectangle};
+    case 3017:
+      return RegionSpec{RegionKind::RoundRect};
+    default:
+      break;
+  }
+  if ((id >= 3005 && id <= 3007) || (id >= 3011 && id <= 3016) || (id >= 3021 && id <= 3037) ||
+      (id >= 3101 && id <= 3106) || id == 3111 || (id >= 3204 && id <= 3214))
+    return RegionSpec{RegionKind::Ellipse};
+  return RegionSpec{};
+}
+
+int ButtonCellCount(int id) {
+  if (id >= 3021 && id <= 3036) return 10;
+  if (id == 3016) return 8;
+  return 7;
+}
+
+bool IsDirectionButton(int id) { return id >= 3107 && id <= 3110; }
+
+int ChooseButtonCell(bool selected, bool disabled, int state, bool hover) {
+  if (selected) return 3 * (state + 1);
+  if (disabled) return 0;
+  return 3 * state + 1 + (hover ? 1 : 0);
+}
+
+ReleaseResult ButtonRelease(int id, bool pressed, bool insideRegion, int state) {
+  if ((pressed && insideRegion) || IsDirectionButton(id)) return {true, ToggledState(state)};
+  return {false, state};
+}
+
+}  // namespace skin
