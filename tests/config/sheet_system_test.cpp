@@ -31,6 +31,9 @@ protected:
     // A sheet over the given settings, open on the system page.
     HWND Open(const SystemSettings& settings)
     {
+        // Each opening starts from an empty store: the last sheet's file goes first.
+        sheet.reset();
+        DeleteFileA(ConfigPath().c_str());
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
         sheet->m_settings = settings;
         EXPECT_TRUE(sheet->Create(&owner));
