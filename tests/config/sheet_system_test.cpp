@@ -220,22 +220,6 @@ TEST_F(SystemPageTest, MinutesOutsideTheRangeStopApplyBeforeAnythingIsStored)
     EXPECT_EQ(sheet->m_settings.dateFormat, 5);
 }
 
-// Runs `script` once the next modal loop is running, from a thread timer that the loop dispatches.
-std::function<void()> g_script;
-void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD)
-{
-    ::KillTimer(nullptr, id);
-    auto script = std::move(g_script);
-    g_script = nullptr;
-    if (script)
-        script();
-}
-void WhenModal(std::function<void()> script)
-{
-    g_script = std::move(script);
-    ::SetTimer(nullptr, 0, 20, RunScript);
-}
-
 TEST_F(SystemPageTest, PasswordPromptAcceptsOnlyTheStoredPasswordInFull)
 {
     const std::string full(32, 'q');

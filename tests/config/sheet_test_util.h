@@ -141,6 +141,22 @@ inline std::vector<GroupRecord> Groups(CConfigurationSheet& sheet)
     return v;
 }
 
+// Runs `script` once the next modal loop is running, from a thread timer that the loop dispatches.
+inline std::function<void()> g_script;
+inline void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    if (script)
+        script();
+}
+inline void WhenModal(std::function<void()> script)
+{
+    g_script = std::move(script);
+    ::SetTimer(nullptr, 0, 20, RunScript);
+}
+
 // The configuration file as the independent reader (tools/cfgfile) sees it, as compact JSON; empty when the
 // reader could not be run. Runs the Linux reader from inside Wine.
 inline std::string ReadWithCfgfile()
