@@ -1,6 +1,9 @@
 // The configuration sheet as the main view runs it: Close, Esc and the close box all end it and rewrite the file
 // (read back with the independent reader), it reopens on the page that showed last, and a language change
 // re-texts the caption, tabs, Close, the pages shown and, through the host, the windows outside the sheet.
+#include "dvrinfo/SensorDlg.h"
+#include "dvrinfo/SensorDlgRes.h"
+
 #include "sheet_test_util.h"
 
 using namespace sheet_test;
@@ -117,10 +120,29 @@ TEST_F(SheetDialogTest, EveryWayOfClosingWritesTheFileAndTheNextOpeningShowsTheL
     EXPECT_TRUE(boxes.calls.empty());
 }
 
+// The host as the main view makes it: the sensor dialog is set again (the tooltips, the view's own, are counted).
+class SensorHost : public FakeHost {
+public:
+    void SetWindowTexts() override
+    {
+        FakeHost::SetWindowTexts();
+        if (sensor)
+            sensor->SetTexts();
+    }
+    CSensorDlg* sensor = nullptr;
+};
+
 TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
 {
     const unsigned short kGerman = 1031;
     ASSERT_STRNE(In(6011, kGerman), In(6011, 1033));
+    ASSERT_STRNE(In(6016, kGerman), In(6016, 1033));
+    SensorHost sensorHost;
+    SetConfigurationHost(&sensorHost);
+    CSensorDlg sensor(&owner);
+    ASSERT_TRUE(sensor.Create(IDD_SENSOR, &owner));
+    sensorHost.sensor = &sensor;
+    FakeHost& host = sensorHost;
     sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
     ASSERT_TRUE(sheet->Create(&owner));
     Pump();
@@ -152,11 +174,16 @@ TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
     // The sensor dialog and the view's tooltips, through the host, already in the new language.
     EXPECT_EQ(host.retexts, openingRetexts + 1);
     EXPECT_EQ(host.retextLanguage, kGerman);
+    EXPECT_STREQ(WindowText(sensor.m_hWnd), In(6016, kGerman));
     // A page shown later comes up in the new language.
     sheet->SetActivePage(2);
     Pump();
     ASSERT_NE(sheet->m_pGroupPage->m_hWnd, nullptr);
     EXPECT_STREQ(Text(sheet->m_pGroupPage->m_hWnd, IDC_GROUP_NAME_LABEL), In(7208, kGerman));
+    sheet->DestroyWindow();
+    sheet.reset();
+    sensor.DestroyWindow();
+    SetConfigurationHost(nullptr);
 }
 
 }  // namespace
