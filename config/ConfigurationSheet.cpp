@@ -2,15 +2,26 @@
 
 #include "config/ConfigFile.h"
 #include "config/ConfigLookup.h"
+#include "config/ConfigRes.h"
+#include "config/GroupPage.h"
 #include "config/LangString.h"
 #include "config/MachineKey.h"
+#include "config/SitePage.h"
+#include "config/SystemPage.h"
 
 #include <cstring>
 #include <vector>
 
 IMPLEMENT_DYNAMIC(CConfigurationSheet, CPropertySheetEx)
 
+BEGIN_MESSAGE_MAP(CConfigurationSheet, CPropertySheetEx)
+    ON_WM_DESTROY()
+    ON_COMMAND(IDC_SHEET_APPLY_NOW, OnCloseButton)
+END_MESSAGE_MAP()
+
 namespace {
+
+IConfigurationHost* g_pConfigurationHost = nullptr;
 
 const char kConfigFileName[] = "\\Ovrin2.cfg";
 
@@ -27,9 +38,19 @@ bool ReplaceFile(const char* newPath, const char* path)
 
 }  // namespace
 
+void SetConfigurationHost(IConfigurationHost* host) { g_pConfigurationHost = host; }
+
+IConfigurationHost* GetConfigurationHost() { return g_pConfigurationHost; }
+
 CConfigurationSheet::CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : CPropertySheetEx(pszCaption, pParentWnd, iSelectPage), m_siteList(10), m_groupList(10)
+    : CPropertySheetEx(pszCaption, pParentWnd, iSelectPage), m_siteList(10), m_groupList(10), m_retiredSites(10)
 {
+    m_pSystemPage = new CSystemPage(this);
+    m_pSitePage = new CSitePage(this);
+    m_pGroupPage = new CGroupPage(this);
+    AddPage(m_pSystemPage);
+    AddPage(m_pSitePage);
+    AddPage(m_pGroupPage);
     m_nActivePage = static_cast<int>(iSelectPage);
     std::memset(&m_settings, 0, sizeof m_settings);
     std::memset(m_machineKey, 0, sizeof m_machineKey);
@@ -37,6 +58,8 @@ CConfigurationSheet::CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UI
     ReadConfigFile();
     // From here on every text comes in the stored language.
     SetLangStringSettings(&m_settings);
+    // The main view's clock uses the stored formats from the start.
+    m_pSystemPage->ApplyDateTimeFormat();
 }
 
 CConfigurationSheet::~CConfigurationSheet()
@@ -44,6 +67,12 @@ CConfigurationSheet::~CConfigurationSheet()
     if (GetLangStringSettings() == &m_settings)
         SetLangStringSettings(nullptr);
     WriteConfigFile();
+    delete m_pSystemPage;
+    delete m_pSitePage;
+    delete m_pGroupPage;
+    m_pSystemPage = nullptr;
+    m_pSitePage = nullptr;
+    m_pGroupPage = nullptr;
     FreeRecords();
 }
 
@@ -53,6 +82,89 @@ void CConfigurationSheet::FreeRecords()
         delete static_cast<CSiteRecord*>(m_siteList.RemoveHead());
     while (!m_groupList.IsEmpty())
         delete static_cast<CGroupRecord*>(m_groupList.RemoveHead());
+    while (!m_retiredSites.IsEmpty())
+        delete static_cast<CSiteRecord*>(m_retiredSites.RemoveHead());
+}
+
+void CConfigurationSheet::RetireSite(CSiteRecord* site)
+{
+    if (site)
+        m_retiredSites.AddTail(site);
+}
+
+BOOL CConfigurationSheet::IsStoredSite(const SiteRecord* site) const
+{
+    if (!site)
+        return FALSE;
+    for (POSITION pos = m_siteList.GetHeadPosition(); pos;)
+        if (static_cast<const SiteRecord*>(static_cast<CSiteRecord*>(m_siteList.GetNext(pos))) == site)
+            return TRUE;
+    return FALSE;
+}
+
+// ---- the dialog ------------------------------------------------------------------------------------------
+
+BOOL CConfigurationSheet::OnInitDialog()
+{
+    BOOL result = CPropertySheetEx::OnInitDialog();
+    // The pages apply their own changes: the sheet keeps only its Apply Now button, as Close.
+    for (int id : {IDOK, IDCANCEL, IDHELP})
+        if (CWnd* button = GetDlgItem(id))
+            button->ShowWindow(SW_HIDE);
+    if (CWnd* close = GetDlgItem(IDC_SHEET_APPLY_NOW)) {
+        close->ShowWindow(SW_SHOW);
+        close->EnableWindow(TRUE);
+        close->SetWindowText(LoadLangString(9005));
+    }
+    SetLanguage(m_settings.uiLanguage);
+    SetActivePage(m_nActivePage);
+    return result;
+}
+
+void CConfigurationSheet::OnCloseButton() { EndDialog(IDOK); }
+
+void CConfigurationSheet::OnDestroy()
+{
+    CPropertySheetEx::OnDestroy();
+    // However the dialog ended, what the pages applied is written now.
+    WriteConfigFile();
+    m_nActivePage = GetActiveIndex();
+}
+
+void CConfigurationSheet::SetTabTexts()
+{
+    if (!GetSafeHwnd())
+        return;
+    SetTitle(LoadLangString(6011));
+    CTabCtrl* tabs = GetTabControl();
+    if (!tabs || !tabs->GetSafeHwnd())
+        return;
+    for (int i = 0; i < 3 && i < GetPageCount(); ++i) {
+        char text[64] = {};
+        CString title = LoadLangString(static_cast<UINT>(7000 + 100 * i));
+        lstrcpynA(text, title, sizeof text);
+        TCITEMA item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        tabs->SetItem(i, &item);
+    }
+}
+
+void CConfigurationSheet::SetLanguage(uint32_t langId)
+{
+    m_settings.uiLanguage = langId;
+    SetTabTexts();
+    if (GetSafeHwnd())
+        if (CWnd* close = GetDlgItem(IDC_SHEET_APPLY_NOW))
+            close->SetWindowText(LoadLangString(9005));
+    if (m_pSystemPage)
+        m_pSystemPage->SetTexts();
+    if (m_pSitePage)
+        m_pSitePage->SetTexts();
+    if (m_pGroupPage)
+        m_pGroupPage->SetTexts();
+    if (IConfigurationHost* host = GetConfigurationHost())
+        host->SetWindowTexts();
 }
 
 void CConfigurationSheet::ReadConfigFile()

@@ -1,6 +1,7 @@
-// The configuration store of the whole program, which is at the same time the configuration dialog. This is
-// the store's side: the system settings, the site and group lists, the enciphered file and the lookups. The
-// dialog's pages come separately.
+// The configuration store of the whole program, which is at the same time the configuration dialog: a property
+// sheet with the system, site and group pages. The store's side holds the system settings, the site and group
+// lists, the enciphered file and the lookups; the dialog's side the pages, the remembered page and the language
+// change.
 #pragma once
 #include "framework/framework.h"
 
@@ -11,6 +12,7 @@
 class CSystemPage;
 class CSitePage;
 class CGroupPage;
+class CInfoBoard;
 
 // A site record as the store's list holds it. The SiteRecord part is the file layout; convert between the two
 // with static_cast (the list's CObject* to CSiteRecord*, CSiteRecord* to SiteRecord* and back).
@@ -26,14 +28,50 @@ public:
     explicit CGroupRecord(const GroupRecord& record) : GroupRecord(record) {}
 };
 
+// What the sheet needs of the main window, which this library cannot name. The main view installs its host
+// (SetConfigurationHost) before it creates the store and removes it before it deletes the store; without one the
+// clock and the windows outside the sheet are simply not there yet.
+class IConfigurationHost {
+public:
+    virtual ~IConfigurationHost() = default;
+    // The information panel whose clock takes the stored date and time formats, or NULL.
+    virtual CInfoBoard* GetInfoBoard() = 0;
+    // The language changed: the sensor dialog's texts and the main view's tooltips are set again.
+    virtual void SetWindowTexts() = 0;
+};
+
+void SetConfigurationHost(IConfigurationHost* host);
+IConfigurationHost* GetConfigurationHost();
+
 class CConfigurationSheet : public CPropertySheetEx {
     DECLARE_DYNAMIC(CConfigurationSheet)
 public:
-    // Reads the configuration file; a foreign or damaged file shows message 8001 without an owner window. Then
-    // LoadLangString follows this store's UI language until the store is destroyed.
+    // Creates the three pages, reads the configuration file (a foreign or damaged file shows message 8001
+    // without an owner window) and hands the stored date and time formats to the clock. Then LoadLangString
+    // follows this store's UI language until the store is destroyed. pParentWnd (the main view) owns the pages'
+    // message boxes.
     CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage);
-    // Writes the configuration file a last time and frees every record.
+    // Writes the configuration file a last time, deletes the pages and frees every record.
     ~CConfigurationSheet() override;
+
+    // Dialog side. Close (the Apply Now button), Esc and the close box all end the dialog; each time its window
+    // goes, the file is rewritten and the page showing is remembered for the next opening.
+    BOOL OnInitDialog() override;
+    afx_msg void OnDestroy();
+    afx_msg void OnCloseButton();
+    // Caption 6011 and the three tab titles 7000, 7100, 7200 in the current language.
+    void SetTabTexts();
+    // Stores the UI language (all 32 bits) and sets the texts of every window open now: the sheet, its pages,
+    // and through the host the sensor dialog and the main view's tooltips.
+    void SetLanguage(uint32_t langId);
+    // The window that owns the pages' message boxes: the main view given at construction.
+    HWND MessageOwner() const { return m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr; }
+
+    // A site taken out of the store on the site page. Sessions that are running may still point to its record,
+    // so it is kept, out of every list and lookup, until the store is destroyed (after the sessions are closed).
+    void RetireSite(CSiteRecord* site);
+    // TRUE when site is one of the store's current site records (not a deleted one).
+    BOOL IsStoredSite(const SiteRecord* site) const;
 
     void ReadConfigFile();
     // Returns FALSE when the file could not be written whole; the old file then stays as it was.
@@ -48,7 +86,7 @@ public:
     void RemoveSiteFromGroups(uint32_t address);
     void ReplaceSiteInGroups(uint32_t oldAddress, uint32_t newAddress);
 
-    // Dialog side (the pages are created by the dialog's own code).
+    // Dialog side: the pages (owned) and the page the dialog opens on.
     CSystemPage* m_pSystemPage = nullptr;
     CSitePage* m_pSitePage = nullptr;
     CGroupPage* m_pGroupPage = nullptr;
@@ -61,6 +99,10 @@ public:
     uint8_t m_machineKey[32];
     uint32_t m_nMachineKeyLen = 32;
     char m_szPath[256];
+    CObList m_retiredSites;            // of CSiteRecord, owned: deleted on the site page, freed with the store
+
+protected:
+    DECLARE_MESSAGE_MAP()
 
 private:
     void FreeRecords();

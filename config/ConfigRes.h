@@ -1,0 +1,72 @@
+// Resource ids of the configuration sheet's pages and of the program-password dialog; shared by their resource
+// script and their code. Labels and group boxes of the three pages show the string of their id + 2000.
+#pragma once
+
+// System page.
+#define IDD_SYSTEM_PAGE 5000
+#define IDC_SYS_DATE_FORMAT 5001
+#define IDC_SYS_TIME_FORMAT 5002
+#define IDC_SYS_LANGUAGE 5003
+#define IDC_SYS_OLD_PASSWORD 5004
+#define IDC_SYS_NEW_PASSWORD 5005
+#define IDC_SYS_CONFIRM_PASSWORD 5006
+#define IDC_SYS_PROMPT_CONFIG 5007
+#define IDC_SYS_PROMPT_LOGIN 5008
+#define IDC_SYS_PROMPT_LOGOUT 5009
+#define IDC_SYS_PROMPT_START 5010
+#define IDC_SYS_PROMPT_EXIT 5011
+#define IDC_SYS_AUTO_LOCK 5012
+#define IDC_SYS_AUTO_LOCK_MINUTES 5013
+#define IDC_SYS_APPLY 5014
+#define IDC_SYS_FORMAT_BOX 5015
+#define IDC_SYS_DATE_LABEL 5016
+#define IDC_SYS_TIME_LABEL 5017
+#define IDC_SYS_LANGUAGE_LABEL 5018
+#define IDC_SYS_PASSWORD_BOX 5019
+#define IDC_SYS_OLD_LABEL 5020
+#define IDC_SYS_NEW_LABEL 5021
+#define IDC_SYS_CONFIRM_LABEL 5022
+#define IDC_SYS_MINUTES_LABEL 5023
+
+// Site page.
+#define IDD_SITE_PAGE 5100
+#define IDC_SITE_LIST 5101
+#define IDC_SITE_ADD 5102
+#define IDC_SITE_DELETE 5103
+#define IDC_SITE_EDIT 5104
+#define IDC_SITE_NAME 5105
+#define IDC_SITE_ADDRESS 5106
+#define IDC_SITE_USER_ID 5107
+#define IDC_SITE_PASSWORD 5108
+#define IDC_SITE_UDP 5109
+#define IDC_SITE_TCP 5110
+#define IDC_SITE_NTSC 5111
+#define IDC_SITE_PAL 5112
+#define IDC_SITE_OK 5113
+#define IDC_SITE_CANCEL 5114
+#define IDC_SITE_NAME_LABEL 5115
+#define IDC_SITE_ADDRESS_LABEL 5116
+#define IDC_SITE_USER_ID_LABEL 5117
+#define IDC_SITE_PASSWORD_LABEL 5118
+#define IDC_SITE_PROTOCOL_LABEL 5119
+#define IDC_SITE_VIDEO_MODE_LABEL 5120
+
+// Group page.
+#define IDD_GROUP_PAGE 5200
+#define IDC_GROUP_LIST 5201
+#define IDC_GROUP_ADD 5202
+#define IDC_GROUP_DELETE 5203
+#define IDC_GROUP_EDIT 5204
+#define IDC_GROUP_CHANNELS 5205
+#define IDC_GROUP_OK 5206
+#define IDC_GROUP_CANCEL 5207
+#define IDC_GROUP_NAME_LABEL 5208
+#define IDC_GROUP_NAME 4217
+
+// Program-password dialog.
+#define IDD_PASSWORD 5220
+#define IDC_PASSWORD_LABEL 5221
+#define IDC_PASSWORD_EDIT 5212
+
+// The sheet's Apply Now button, which this sheet shows as Close.
+#define IDC_SHEET_APPLY_NOW 12321

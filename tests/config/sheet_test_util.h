@@ -1,0 +1,213 @@
+// Shared pieces of the configuration sheet's window tests: a main-view stand-in that owns the message boxes and
+// hosts the sheet, the store's records, driving the controls, and the independent reader of the written file.
+#pragma once
+#include "config/ConfigRes.h"
+#include "config/ConfigurationSheet.h"
+#include "config/GroupPage.h"
+#include "config/LangString.h"
+#include "config/SitePage.h"
+#include "config/SystemPage.h"
+#include "controls/InfoBoard.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace sheet_test {
+
+inline std::string ConfigPath()
+{
+    char dir[256] = {};
+    GetWindowsDirectoryA(dir, sizeof dir);
+    return std::string(dir) + "\\Ovrin2.cfg";
+}
+
+inline uint32_t Ip(int a, int b, int c, int d) { return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d; }
+
+inline SiteRecord Site(const char* name, uint32_t address, const char* user = "admin", const char* pass = "1234")
+{
+    SiteRecord s{};
+    std::memcpy(s.name, name, strnlen(name, 31));
+    s.address = address;
+    std::memcpy(s.userId, user, strnlen(user, 8));
+    std::memcpy(s.password, pass, strnlen(pass, 8));
+    return s;
+}
+
+inline GroupRecord Group(const char* name, std::vector<std::pair<uint32_t, uint16_t>> entries = {})
+{
+    GroupRecord g{};
+    g.kind = RECORD_KIND_GROUP;
+    std::memcpy(g.name, name, strnlen(name, 31));
+    for (auto& e : g.entries)
+        e.channel = CHANNEL_NONE;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        g.entries[i].siteAddress = entries[i].first;
+        g.entries[i].channel = entries[i].second;
+    }
+    return g;
+}
+
+inline std::pair<uint32_t, int> Entry(const GroupRecord& g, int i)
+{
+    return {g.entries[i].siteAddress, g.entries[i].channel};
+}
+
+// Stands in for the main view: owns the pages' message boxes, holds the clock, counts the re-texts of the
+// windows outside the sheet.
+class FakeHost : public IConfigurationHost {
+public:
+    CInfoBoard* GetInfoBoard() override { return &board; }
+    void SetWindowTexts() override
+    {
+        ++retexts;
+        retextLanguage = CurrentLangStringLanguage();
+    }
+    CInfoBoard board;
+    int retexts = 0;
+    unsigned retextLanguage = 0;
+};
+
+// Dispatches what is waiting.
+inline void Pump()
+{
+    MSG msg;
+    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&msg);
+        ::DispatchMessageA(&msg);
+    }
+}
+
+inline CString Text(HWND dlg, int id)
+{
+    char buf[512] = {};
+    ::GetDlgItemTextA(dlg, id, buf, sizeof buf);
+    return CString(buf);
+}
+
+inline bool Enabled(HWND dlg, int id) { return ::IsWindowEnabled(::GetDlgItem(dlg, id)) != FALSE; }
+
+inline int FocusId() { return ::GetDlgCtrlID(::GetFocus()); }
+
+inline void Click(HWND dlg, int id) { ::SendMessageA(::GetDlgItem(dlg, id), BM_CLICK, 0, 0); }
+
+inline void Type(HWND dlg, int id, const char* text) { ::SetDlgItemTextA(dlg, id, text); }
+
+inline void Check(HWND dlg, int id, bool on) { ::CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED); }
+
+inline void SetAddress(HWND dlg, uint32_t address)
+{
+    HWND ip = ::GetDlgItem(dlg, IDC_SITE_ADDRESS);
+    if (address == 0)
+        ::SendMessageA(ip, IPM_CLEARADDRESS, 0, 0);
+    else
+        ::SendMessageA(ip, IPM_SETADDRESS, 0, LPARAM(address));
+}
+
+inline void SelectItem(CListCtrl& list, int item)
+{
+    list.SetItemState(-1, 0, LVIS_SELECTED);
+    list.SetItemState(item, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+inline int FindItem(CListCtrl& list, const char* text)
+{
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        if (std::strcmp(list.GetItemText(i, 0), text) == 0)
+            return i;
+    return -1;
+}
+
+inline std::vector<SiteRecord> Sites(CConfigurationSheet& sheet)
+{
+    std::vector<SiteRecord> v;
+    for (POSITION pos = sheet.m_siteList.GetHeadPosition(); pos;)
+        v.push_back(*static_cast<CSiteRecord*>(sheet.m_siteList.GetNext(pos)));
+    return v;
+}
+
+inline std::vector<GroupRecord> Groups(CConfigurationSheet& sheet)
+{
+    std::vector<GroupRecord> v;
+    for (POSITION pos = sheet.m_groupList.GetHeadPosition(); pos;)
+        v.push_back(*static_cast<CGroupRecord*>(sheet.m_groupList.GetNext(pos)));
+    return v;
+}
+
+// Runs `script` once the next modal loop is running, from a thread timer that the loop dispatches.
+inline std::function<void()> g_script;
+inline void CALLBACK RunScript(HWND, UINT, UINT_PTR id, DWORD)
+{
+    ::KillTimer(nullptr, id);
+    auto script = std::move(g_script);
+    g_script = nullptr;
+    if (script)
+        script();
+}
+inline void WhenModal(std::function<void()> script)
+{
+    g_script = std::move(script);
+    ::SetTimer(nullptr, 0, 20, RunScript);
+}
+
+// The configuration file as the independent reader (tools/cfgfile) sees it, as compact JSON; empty when the
+// reader could not be run. Runs the Linux reader from inside Wine.
+inline std::string ReadWithCfgfile()
+{
+    const char* src = std::getenv("OVRIN_SOURCE_DIR");
+    const char* tmp = std::getenv("OVRIN_TEST_TMP");
+    if (!src || !tmp)
+        return "";
+    static int serial = 0;
+    const std::string unixCopy = std::string(tmp) + "/written" + std::to_string(++serial) + ".cfg";
+    const std::string unixOut = unixCopy + ".json";
+    auto dos = [](std::string p) {
+        for (char& c : p)
+            if (c == '/')
+                c = '\\';
+        return "Z:" + p;
+    };
+    if (!::CopyFileA(ConfigPath().c_str(), dos(unixCopy).c_str(), FALSE))
+        return "";
+    std::string script = "python3 '" + std::string(src) +
+                         "/tools/cfgfile/cfgfile.py' read --key-text 12345-oem-0000001-54321 --fields '" + unixCopy +
+                         "' | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), "
+                         "separators=(\",\",\":\")))' > '" + unixOut + ".tmp' && mv '" + unixOut + ".tmp' '" +
+                         unixOut + "'";
+    std::string command = "Z:\\bin\\sh -c \"";
+    for (char c : script) {
+        if (c == '"')
+            command += '\\';
+        command += c;
+    }
+    command += "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!::CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "";
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    // The Linux process reports no exit code to us: wait for its output file.
+    for (int i = 0; i < 300; ++i) {
+        std::ifstream in(dos(unixOut), std::ios::binary);
+        if (in) {
+            std::stringstream s;
+            s << in.rdbuf();
+            return s.str();
+        }
+        ::Sleep(50);
+    }
+    return "";
+}
+
+}  // namespace sheet_test
