@@ -86,6 +86,22 @@ ControlAction ControlActionFor(ControlSet set, unsigned id);
 // The ids every set speaks of, in the order the sets apply them; count in *pCount.
 const unsigned* ControlSetIds(int* pCount);
 
+// ---- Operating modes ----------------------------------------------------------------------------------------
+
+// Whether a mode button goes on to the logout and the new mode: Remote View and Remote Playback always do (the
+// sessions end and the login starts again); Local Playback does nothing while it is current. Modes: 0, 1, 2.
+bool ModeButtonSwitches(int currentMode, int buttonMode);
+// The mode button whose check mark a click leaves: the button of the current mode, -1 for none.
+int ModeButtonCheckedBeforeSwitch(int currentMode);
+
+// The first split of a session: the command line's channel mask once (its split message by count), else 1-Split
+// on the lowest available channel (message 3038 with mask 0). message 0: no split (nothing available).
+struct FirstSplit {
+    unsigned message;
+    uint16_t mask;
+};
+FirstSplit FirstSplitOfSession(uint16_t available, uint16_t commandLineMask);
+
 // ---- Program password ----------------------------------------------------------------------------------------
 
 // Whether an operation with this prompt flag asks the program password.
