@@ -157,3 +157,185 @@ void ApplyControlSet(IViewSurface& s, ControlSet set, bool b)
         }
     }
 }
+
+namespace {
+
+// The first layout of a session: the command line's mask once, else 1-Split on the lowest available channel.
+void StartFirstSplit(ViewFields& v, IViewSurface& s)
+{
+    if (v.wChannelMask != 0) {
+        uint16_t mask = v.wChannelMask;
+        v.wChannelMask = 0;
+        SplitForMask(s, mask);
+    } else {
+        s.SendSplitMessage(ID_SPLIT_1, 0);
+    }
+}
+
+}  // namespace
+
+void EnableLiveControls(ViewFields& v, IViewSurface& s, bool b)
+{
+    ApplyControlSet(s, SET_LIVE, b);
+    v.nPtzMode = PTZ_NONE;
+    if (b && v.wAvailableMask != 0) {
+        StartFirstSplit(v, s);
+        s.SendControlMessage(ID_LIVE_PLAY_PAUSE);
+    }
+}
+
+void EnableRemotePlaybackControls(ViewFields& v, IViewSurface& s, bool b)
+{
+    ApplyControlSet(s, SET_REMOTE_PLAYBACK, b);
+    s.SetTimeSliderPosition(0);
+    v.nPtzMode = PTZ_NONE;
+    v.bRunning = 0;
+    v.bStepPending = 0;
+    s.SendSplitMessage(ID_SPLIT_1, 0);
+    if (b)
+        s.SendControlMessage(ID_STOP);
+    v.bStepPending = 0;
+}
+
+void EnableLocalPlaybackControls(ViewFields& v, IViewSurface& s, bool b)
+{
+    ApplyControlSet(s, SET_LOCAL_PLAYBACK, b);
+    s.SetTimeSliderPosition(0);
+    v.nPtzMode = PTZ_NONE;
+    v.bRunning = 0;
+    v.bStepPending = 0;
+    if (b) {
+        StartFirstSplit(v, s);
+        s.SendControlMessage(ID_STOP);
+        if (v.bAutoPlay) {
+            v.bAutoPlay = 0;
+            s.SetButtonState(ID_PLAY, 1);
+            s.PostControlMessage(ID_PLAY);
+        }
+    }
+    v.bStepPending = 0;
+}
+
+void RunModeButton(ViewFields& v, IViewSurface& s, int buttonMode)
+{
+    if (buttonMode < 0 || buttonMode > 2)
+        return;
+    const unsigned button = ID_REMOTE_VIEW + (unsigned)buttonMode;
+    s.SetButtonState(button, v.nMode == buttonMode ? 1 : 0);
+    if (!ModeButtonSwitches(v.nMode, buttonMode))
+        return;
+    if (!RunDisconnect(v, s, 0, 0))
+        return;
+    s.CloseOpenFiles();
+    s.ClearInfoLines();
+    int previous = ModeButtonCheckedBeforeSwitch(v.nMode);
+    s.SetButtonState(ID_REMOTE_VIEW + (unsigned)(previous < 0 ? 0 : previous), 0);
+    v.nMode = buttonMode;
+    s.SetButtonState(button, 1);
+    switch (buttonMode) {
+    case 0:
+        s.ShowLivePanel(true);
+        RunSelectSite(s);
+        break;
+    case 1:
+        s.ShowLivePanel(false);
+        EnableRemotePlaybackControls(v, s, false);
+        RunSelectSite(s);
+        break;
+    default:
+        s.ShowLivePanel(false);
+        if (s.OpenLocalFile())
+            EnableLocalPlaybackControls(v, s, true);
+        else
+            s.SendReset();
+        break;
+    }
+}
+
+void RunSelectSite(IViewSurface& s)
+{
+    if (s.RunLoginDialog())
+        s.SendConnect();
+    else
+        s.SendReset();
+}
+
+int RunConnect(ViewFields& v, IViewSurface& s)
+{
+    v.bRunning = 0;
+    v.wDisplayedMask = v.wAvailableMask = v.wPresentMask = 0;
+    if (s.ConnectSessions() == 0) {
+        s.SendReset();
+        s.ShowNoConnection();
+        return 0;
+    }
+    return 1;
+}
+
+bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lParam)
+{
+    if (v.wTimeout != 0)
+        s.KillRunLimitTimer();
+    if (v.bRunning) {
+        if (v.nMode == 0)
+            RunLivePlayPause(v, s);
+        else
+            s.SendControlMessage(ID_PAUSE);
+    }
+    if (wParam != 0) {
+        s.CloseSession((uint32_t)lParam);
+        return true;
+    }
+    return s.LogoutAll();
+}
+
+void RunExit(ViewFields& v, IViewSurface& s)
+{
+    s.SetButtonState(ID_EXIT, 0);
+    if ((v.nMode == 1 || v.nMode == 2) && v.bRunning) {
+        // The step engine posts Exit again when it stops.
+        v.nResumeState = v.nPlayState;
+        v.nPlayState = PLAY_STATE_EXIT;
+        return;
+    }
+    if (!RunDisconnect(v, s, 0, 0))
+        return;
+    if (!RunCheckPassword(s, PROMPT_FLAG_EXIT))
+        return;
+    s.CloseMainWindow();
+}
+
+bool RunCheckPassword(IViewSurface& s, uint32_t flag)
+{
+    if (PasswordPromptNeeded(s.ProgramPasswordSet(), s.PromptFlags(), flag))
+        return s.RunPasswordDialog();
+    return true;
+}
+
+void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
+{
+    if (kind == 0) {
+        bool allowed = true;
+        if (CommandLineStartChecksLogin(s.PromptFlags()))
+            allowed = RunCheckPassword(s, PROMPT_FLAG_LOGIN);
+        if (allowed) {
+            if (s.LoginToNamedSite()) {
+                v.nMode = 0;
+                s.SetButtonState(ID_REMOTE_VIEW, 1);
+                s.ShowLivePanel(true);
+                s.SendConnect();
+            } else {
+                s.PostControlMessage(ID_EXIT);
+            }
+        }
+    } else if (kind == 2) {
+        s.SendControlMessage(ID_LOCAL_PLAYBACK);
+        v.wTimeout = 0;
+    } else {
+        s.PostControlMessage(ID_EXIT);
+        return;
+    }
+    if (v.wTimeout != 0)
+        s.SetRunLimitTimer(v.wTimeout * 1000u);
+    v.wTimeout = 0xFFFF;
+}

@@ -205,15 +205,6 @@ int ModeButtonCheckedBeforeSwitch(int currentMode)
     return currentMode >= 0 && currentMode <= 2 ? currentMode : -1;
 }
 
-FirstSplit FirstSplitOfSession(uint16_t available, uint16_t commandLineMask)
-{
-    if (available == 0)
-        return {0, 0};
-    if (commandLineMask != 0)
-        return {SplitMessageForMask(commandLineMask), commandLineMask};
-    return {ID_SPLIT_1, 0};
-}
-
 bool PasswordPromptNeeded(bool passwordSet, uint32_t promptFlags, uint32_t flag)
 {
     return passwordSet && (promptFlags & flag) != 0;

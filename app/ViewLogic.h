@@ -15,13 +15,14 @@ enum PtzDirection { PTZ_UP = 0, PTZ_DOWN = 1, PTZ_LEFT = 2, PTZ_RIGHT = 3 };
 // Control ids the view logic speaks of (a skinned control's message number is its id).
 enum : unsigned {
     ID_REMOTE_VIEW = 3008, ID_REMOTE_PLAYBACK = 3009, ID_LOCAL_PLAYBACK = 3010,
+    ID_EXIT = 3007,
     ID_IMAGE_SAVE = 3012, ID_IMAGE_PRINT = 3013, ID_SITE_CONNECT = 3017,
     ID_CHANNEL_FIRST = 3021, ID_CHANNEL_LAST = 3036,
     ID_SPLIT_PAD = 3037, ID_SPLIT_1 = 3038, ID_SPLIT_4 = 3039, ID_SLIDE = 3040, ID_SPLIT_16 = 3041,
     ID_LIVE_PLAY_PAUSE = 3101, ID_SETUP_BUTTON = 3102, ID_INFORMATION = 3103,
     ID_PAN_TILT = 3104, ID_ZOOM = 3105, ID_FOCUS = 3106,
     ID_PTZ_UP = 3107, ID_PTZ_DOWN = 3108, ID_PTZ_LEFT = 3109, ID_PTZ_RIGHT = 3110, ID_PTZ_CENTER = 3111,
-    ID_TIME_SLIDER = 3201, ID_PLAYBACK_FIRST = 3204, ID_PLAY = 3208, ID_STOP = 3211, ID_PLAYBACK_LAST = 3211,
+    ID_TIME_SLIDER = 3201, ID_PLAYBACK_FIRST = 3204, ID_PLAY = 3208, ID_PAUSE = 3210, ID_STOP = 3211, ID_PLAYBACK_LAST = 3211,
     ID_DOWNLOAD = 3212, ID_DIGITAL_SIGNATURE = 3213, ID_FILE_LIST_BUTTON = 3214,
 };
 
@@ -94,15 +95,15 @@ bool ModeButtonSwitches(int currentMode, int buttonMode);
 // The mode button whose check mark a click leaves: the button of the current mode, -1 for none.
 int ModeButtonCheckedBeforeSwitch(int currentMode);
 
-// The first split of a session: the command line's channel mask once (its split message by count), else 1-Split
-// on the lowest available channel (message 3038 with mask 0). message 0: no split (nothing available).
-struct FirstSplit {
-    unsigned message;
-    uint16_t mask;
-};
-FirstSplit FirstSplitOfSession(uint16_t available, uint16_t commandLineMask);
+
+// The play state that defers an exit until the playback steps stop.
+inline constexpr int PLAY_STATE_EXIT = 11;
 
 // ---- Program password ----------------------------------------------------------------------------------------
+
+// Prompt flags (as the system settings keep them) of the checks the view makes itself.
+inline constexpr uint32_t PROMPT_FLAG_LOGIN = 2;
+inline constexpr uint32_t PROMPT_FLAG_EXIT = 16;
 
 // Whether an operation with this prompt flag asks the program password.
 bool PasswordPromptNeeded(bool passwordSet, uint32_t promptFlags, uint32_t flag);

@@ -53,13 +53,71 @@ struct FakeSurface : IViewSurface {
         commands.push_back(command);
         return true;
     }
+
+    // The mode side: every call goes into events, answers come from the fields below.
+    void SendControlMessage(unsigned id) override { events.push_back("send " + std::to_string(id)); }
+    void PostControlMessage(unsigned id) override { events.push_back("post " + std::to_string(id)); }
+    void SendConnect() override { events.push_back("connect"); }
+    void SendReset() override { events.push_back("reset view"); }
+    void ShowLivePanel(bool live) override { events.push_back(live ? "live panel" : "playback panel"); }
+    void CloseOpenFiles() override { events.push_back("close files"); }
+    void ClearInfoLines() override { events.push_back("clear lines"); }
+    void SetTimeSliderPosition(int position) override { events.push_back("slider " + std::to_string(position)); }
+    void SetRunLimitTimer(unsigned ms) override { events.push_back("timer " + std::to_string(ms)); }
+    void KillRunLimitTimer() override { events.push_back("kill timer"); }
+    int ConnectSessions() override
+    {
+        events.push_back("open sessions");
+        return sessions;
+    }
+    bool LogoutAll() override
+    {
+        events.push_back("logout");
+        return logoutAllowed;
+    }
+    void CloseSession(uint32_t site) override { events.push_back("close " + std::to_string(site)); }
+    bool RunLoginDialog() override
+    {
+        events.push_back("login dialog");
+        return loginOk;
+    }
+    bool LoginToNamedSite() override
+    {
+        events.push_back("find site");
+        return siteFound;
+    }
+    bool OpenLocalFile() override
+    {
+        events.push_back("open file");
+        return fileOpens;
+    }
+    bool ProgramPasswordSet() override { return passwordSet; }
+    uint32_t PromptFlags() override { return promptFlags; }
+    bool RunPasswordDialog() override
+    {
+        events.push_back("password");
+        return passwordOk;
+    }
+    void ShowNoConnection() override { events.push_back("box 8015"); }
+    void CloseMainWindow() override { events.push_back("close window"); }
+
+    int sessions = 1;
+    bool logoutAllowed = true, loginOk = true, siteFound = true, fileOpens = true;
+    bool passwordSet = false, passwordOk = true;
+    uint32_t promptFlags = 0;
 };
+
+using Events = std::vector<std::string>;
 
 class ViewControl : public ::testing::Test {
 protected:
     int mode = 0, split = SPLIT_NONE, ptz = PTZ_NONE, running = 0;
     uint16_t displayed = 0, available = 0xFFFF, present = 0xFFFF, selected = 0xFFFF;
-    ViewFields v{mode, split, ptz, running, displayed, available, present, selected};
+    int stepPending = 0, playState = 7, resumeState = 7;
+    uint16_t timeout = 0, channelMask = 0;
+    int autoPlay = 0;
+    ViewFields v{mode,        split,   ptz,         running, displayed, available, present, selected,
+                 stepPending, playState, resumeState, timeout, channelMask, autoPlay};
     FakeSurface s;
 };
 
@@ -218,6 +276,194 @@ TEST_F(ViewControl, ControlSetsFollowTheirArgument)
     EXPECT_EQ(s.enabled.count(ID_REMOTE_VIEW), 0u);  // unchecked, never disabled
     EXPECT_FALSE(s.enabled[ID_CHANNEL_LAST]);
     EXPECT_FALSE(s.enabled[ID_FILE_LIST_BUTTON]);
+}
+
+TEST_F(ViewControl, RemoteViewAgainAsksTheLogoutAndNoKeepsTheSessions)
+{
+    s.state[ID_REMOTE_VIEW] = 0;  // the click unchecked the current mode's button
+    s.logoutAllowed = false;
+    RunModeButton(v, s, 0);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 1);
+    EXPECT_EQ(s.events, (Events{"logout"}));
+
+    // Yes: logged out, the login dialog again; Cancel there resets the view.
+    s.events.clear();
+    s.logoutAllowed = true;
+    s.loginOk = false;
+    RunModeButton(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"logout", "close files", "clear lines", "live panel", "login dialog", "reset view"}));
+}
+
+TEST_F(ViewControl, ModeButtonsFromIdleAndLocalPlaybackTwice)
+{
+    mode = -1;
+    s.state[ID_REMOTE_PLAYBACK] = 1;  // toggled by the click, not yet current
+    RunModeButton(v, s, 1);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(s.state[ID_REMOTE_PLAYBACK], 1);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
+    EXPECT_FALSE(s.enabled[ID_PLAY]);
+    EXPECT_EQ(s.splitMessages.back().first, (unsigned)ID_SPLIT_1);
+    EXPECT_EQ(s.events.back(), "connect");
+
+    s.events.clear();
+    mode = 2;
+    RunModeButton(v, s, 2);
+    EXPECT_TRUE(s.events.empty());  // no logout, nothing
+    EXPECT_EQ(s.state[ID_LOCAL_PLAYBACK], 1);
+
+    // A local file that does not open: back to idle.
+    mode = 0;
+    s.fileOpens = false;
+    RunModeButton(v, s, 2);
+    EXPECT_EQ(s.events.back(), "reset view");
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
+}
+
+TEST_F(ViewControl, ConnectWithoutSitesResetsThenTellsAndTheFirstLiveSplitUsesTheMaskOnce)
+{
+    s.sessions = 0;
+    EXPECT_EQ(RunConnect(v, s), 0);
+    EXPECT_EQ(s.events, (Events{"open sessions", "reset view", "box 8015"}));
+
+    s.sessions = 2;
+    running = 1;
+    displayed = 0x0F;
+    EXPECT_EQ(RunConnect(v, s), 1);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(displayed, 0);
+
+    channelMask = 0x00F0;
+    available = 0xFFFF;
+    s.events.clear();
+    EnableLiveControls(v, s, true);
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_4, (uint16_t)0x00F0));
+    EXPECT_EQ(s.events.back(), "send 3101");
+    EXPECT_EQ(channelMask, 0);
+    EnableLiveControls(v, s, true);
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_1, (uint16_t)0));
+
+    // Nothing available, or the set switched off: no split and no live start.
+    size_t before = s.splitMessages.size();
+    available = 0;
+    s.events.clear();
+    EnableLiveControls(v, s, true);
+    available = 0xFFFF;
+    EnableLiveControls(v, s, false);
+    EXPECT_EQ(s.splitMessages.size(), before);
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_FALSE(s.enabled[ID_LIVE_PLAY_PAUSE]);
+}
+
+TEST_F(ViewControl, SiteStartFromTheCommandLine)
+{
+    // -s "site" -c 0x00F0 -t 30
+    timeout = 30;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"find site", "live panel", "connect", "timer 30000"}));
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 1);
+    EXPECT_EQ(timeout, 0xFFFF);
+
+    // A mode change before the time-out kills the timer.
+    s.events.clear();
+    RunDisconnect(v, s, 0, 0);
+    EXPECT_EQ(s.events.front(), "kill timer");
+
+    // Unknown site: Exit is posted, the timer is set all the same.
+    s.events.clear();
+    timeout = 5;
+    s.siteFound = false;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"find site", "post 3007", "timer 5000"}));
+
+    // Login password refused: no connection, the time-out still ends the run.
+    s.events.clear();
+    s.siteFound = true;
+    s.passwordSet = true;
+    s.promptFlags = PROMPT_FLAG_LOGIN;
+    s.passwordOk = false;
+    timeout = 5;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"password", "timer 5000"}));
+
+    // The start prompt already asked: no second question.
+    s.events.clear();
+    s.promptFlags = PROMPT_FLAG_LOGIN | 8;
+    timeout = 0;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"find site", "live panel", "connect"}));
+    EXPECT_EQ(timeout, 0xFFFF);
+
+    // A file start ignores -t; any other kind only exits.
+    s.events.clear();
+    timeout = 30;
+    RunCommandLineStart(v, s, 2);
+    EXPECT_EQ(s.events, (Events{"send 3010"}));
+    EXPECT_EQ(timeout, 0xFFFF);
+    s.events.clear();
+    timeout = 0;
+    RunCommandLineStart(v, s, 1);
+    EXPECT_EQ(s.events, (Events{"post 3007"}));
+    EXPECT_EQ(timeout, 0);
+}
+
+TEST_F(ViewControl, ExitIsDeferredInPlaybackAndStopsAtEachRefusal)
+{
+    mode = 2;
+    running = 1;
+    playState = 4;
+    RunExit(v, s);
+    EXPECT_EQ(playState, PLAY_STATE_EXIT);
+    EXPECT_EQ(resumeState, 4);
+    EXPECT_TRUE(s.events.empty());
+
+    running = 0;
+    s.logoutAllowed = false;
+    RunExit(v, s);
+    EXPECT_EQ(s.events, (Events{"logout"}));
+
+    s.events.clear();
+    s.logoutAllowed = true;
+    s.passwordSet = true;
+    s.promptFlags = PROMPT_FLAG_EXIT;
+    s.passwordOk = false;
+    RunExit(v, s);
+    EXPECT_EQ(s.events, (Events{"logout", "password"}));
+
+    s.events.clear();
+    s.passwordOk = true;
+    RunExit(v, s);
+    EXPECT_EQ(s.events, (Events{"logout", "password", "close window"}));
+
+    // Live video stops before the logout; one named site closes alone.
+    s.events.clear();
+    mode = 0;
+    running = 1;
+    EXPECT_TRUE(RunDisconnect(v, s, 1, 3));
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(s.liveRequests.back(), 0);
+    EXPECT_EQ(s.events, (Events{"close 3"}));
+}
+
+TEST_F(ViewControl, LocalPlaybackSetStopsThenPlaysOnceWhenAsked)
+{
+    autoPlay = 1;
+    channelMask = 0x0003;
+    stepPending = 1;
+    EnableLocalPlaybackControls(v, s, true);
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_4, (uint16_t)0x0003));
+    EXPECT_EQ(s.events, (Events{"slider 0", "send 3211", "post 3208"}));
+    EXPECT_EQ(s.state[ID_PLAY], 1);
+    EXPECT_EQ(autoPlay, 0);
+    EXPECT_EQ(stepPending, 0);
+    EXPECT_TRUE(s.enabled[ID_DOWNLOAD]);
+
+    s.events.clear();
+    EnableRemotePlaybackControls(v, s, true);
+    EXPECT_EQ(s.events, (Events{"slider 0", "send 3211"}));
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_1, (uint16_t)0));
 }
 
 }  // namespace

@@ -180,30 +180,13 @@ TEST(ControlSets, TheIdListHoldsEveryControlOnceAndOnlyThoseTheSetsTouch)
     }
 }
 
-TEST(Modes, LocalPlaybackAloneStaysWhenCurrentAndTheFirstSplitTakesTheCommandLineMaskOnce)
+TEST(Modes, LocalPlaybackAloneStaysWhenCurrent)
 {
     for (int current = -1; current <= 2; ++current) {
         EXPECT_TRUE(ModeButtonSwitches(current, 0)) << current;
         EXPECT_TRUE(ModeButtonSwitches(current, 1)) << current;
         EXPECT_EQ(ModeButtonSwitches(current, 2), current != 2) << current;
         EXPECT_EQ(ModeButtonCheckedBeforeSwitch(current), current);
-    }
-
-    struct Case {
-        uint16_t available, commandLine;
-        unsigned message;
-        uint16_t mask;
-    } cases[] = {
-        {0xFFFF, 0x00F0, ID_SPLIT_4, 0x00F0},  // -c 0x00F0: channels 5 to 8 in the 4-split
-        {0xFFFF, 0x0000, ID_SPLIT_1, 0x0000},  // a later login: 1-Split on the lowest available channel
-        {0x000F, 0x0100, ID_SPLIT_1, 0x0100},
-        {0x000F, 0x01FF, ID_SPLIT_16, 0x01FF},
-        {0x0000, 0x00F0, 0, 0},                // nothing available: no split and no live start
-    };
-    for (const Case& c : cases) {
-        FirstSplit f = FirstSplitOfSession(c.available, c.commandLine);
-        EXPECT_EQ(f.message, c.message) << std::hex << c.available << "/" << c.commandLine;
-        EXPECT_EQ(f.mask, c.mask) << std::hex << c.available << "/" << c.commandLine;
     }
 }
 
