@@ -6,16 +6,7 @@
 
 namespace {
 
-// The word at `next`, or zero beyond the buffer, so that no read ever leaves the word buffer.
-inline u32 word_at(const mp4dec_bitreader* r, const u32* p) { return p < r->limit ? *p : 0; }
-
-inline u32 fetch(mp4dec_bitreader* r)
-{
-    if (r->next < r->limit) return *r->next++;
-    return 0;
-}
-
-inline u32 top_bits(u32 v, int n) { return n >= 32 ? v : (n <= 0 ? 0 : v >> (32 - n)); }
+inline u32 fetch(mp4dec_bitreader* r) { return mp4dec_fetch_word(r); }
 
 }  // namespace
 
@@ -33,38 +24,8 @@ void mp4dec_reader_attach(mp4dec_bitreader* r, u32* word_buffer)
     r->mark_next = r->next;
 }
 
-u32 mp4dec_get_bits(mp4dec_bitreader* r, int n)
-{
-    if (n < r->bits_left) {
-        u32 v = r->cur >> (32 - n);
-        r->cur <<= n;
-        r->bits_left -= n;
-        return v;
-    }
-    int missing = n - r->bits_left;
-    u32 hi = top_bits(r->cur, r->bits_left);
-    u32 w = fetch(r);
-    if (missing == 0) {
-        r->cur = w;
-        r->bits_left = 32;
-        return hi;
-    }
-    u32 v = (u32)(((uint64_t)hi << missing) | (w >> (32 - missing)));
-    r->cur = w << missing;
-    r->bits_left = 32 - missing;
-    return v;
-}
 
-u32 mp4dec_get_bit(mp4dec_bitreader* r) { return mp4dec_get_bits(r, 1); }
 
-u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n)
-{
-    if (n <= r->bits_left) return r->cur >> (32 - n);
-    int missing = n - r->bits_left;
-    u32 hi = top_bits(r->cur, r->bits_left);
-    u32 w = word_at(r, r->next);
-    return (u32)(((uint64_t)hi << missing) | (w >> (32 - missing)));
-}
 
 void mp4dec_skip_bits(mp4dec_bitreader* r, int n)
 {
@@ -143,13 +104,6 @@ int mp4dec_skip_to_motion_marker(mp4dec_bitreader* r)
     return 0;
 }
 
-u8 mp4dec_past_end(const mp4dec_bitreader* r)
-{
-    const u32* w = r->next - 1;
-    if (w < r->end) return 0;
-    if (w > r->end) return 1;
-    return (32 - r->bits_left) > 8 * r->end_bytes ? 1 : 0;
-}
 
 void mp4dec_mark(mp4dec_bitreader* r)
 {
@@ -207,7 +161,11 @@ i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q)
         node->remaining -= take;
         room -= (i32)take;
         total += (i32)take;
-        if (room <= 0) break;
+        if (room <= 0) {
+            // A node that exactly fills the buffer leaves the rest of the queue still to load.
+            if (node->remaining > 0 || node->next) r->more_pending = 1;
+            break;
+        }
         q->read_node = node->next;
     }
     if (total == 0) return 0;

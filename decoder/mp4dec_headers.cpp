@@ -273,8 +273,6 @@ int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
     st->vop_quant = (u16)mp4dec_get_bits(r, st->quant_precision);
     if (st->vop_coding_type != 0) {
         st->vop_fcode_forward = (u8)mp4dec_get_bits(r, 3);
-        // fcode 0 is forbidden; it would also make the vector range empty.
-        if (st->vop_fcode_forward == 0) f.error = 1;
         st->resync_marker_length = (u8)(16 + st->vop_fcode_forward);
     } else {
         st->resync_marker_length = 17;
@@ -341,7 +339,6 @@ int mp4dec_parse_video_packet_header(mp4dec_stream_state* st, mp4dec_bitreader* 
     st->intra_dc_vlc_thr = (u8)mp4dec_get_bits(r, 3);
     if (st->vop_coding_type != 0) {
         st->vop_fcode_forward = (u8)mp4dec_get_bits(r, 3);
-        if (st->vop_fcode_forward == 0) f.error = 1;
     }
     if (!f.marker_ok || st->vop_coding_type == 2) return 1;
     return f.error;

@@ -51,19 +51,83 @@ struct mp4dec_packet_queue {
     mp4dec_release_fn release;
 };
 
-u32 mp4dec_get_bits(mp4dec_bitreader* r, int n);
-u32 mp4dec_get_bit(mp4dec_bitreader* r);
-u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n);
 u32 mp4dec_peek_bits_aligned(const mp4dec_bitreader* r, int n);
 void mp4dec_byte_align(mp4dec_bitreader* r);
 u32 mp4dec_skip_stuffing(mp4dec_bitreader* r);
 u8 mp4dec_is_resync_marker(const mp4dec_bitreader* r, int is_p, int fcode);
 u32 mp4dec_next_start_code(mp4dec_bitreader* r);
 int mp4dec_skip_to_motion_marker(mp4dec_bitreader* r);
-u8 mp4dec_past_end(const mp4dec_bitreader* r);
 void mp4dec_mark(mp4dec_bitreader* r);
 i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q);
 i32 mp4dec_give_back(mp4dec_bitreader* r, mp4dec_packet_queue* q);
+// The hot reads are inline: every code lookup is a peek and a consume.
+
+// The word at `p`, or zero beyond the buffer, so that no read ever leaves the word buffer.
+inline u32 mp4dec_word_at(const mp4dec_bitreader* r, const u32* p) { return p < r->limit ? *p : 0; }
+
+inline u32 mp4dec_fetch_word(mp4dec_bitreader* r)
+{
+    if (r->next < r->limit) return *r->next++;
+    return 0;
+}
+
+inline u32 mp4dec_top_bits(u32 v, int n) { return n >= 32 ? v : (n <= 0 ? 0 : v >> (32 - n)); }
+
+inline u32 mp4dec_get_bits(mp4dec_bitreader* r, int n)
+{
+    if (n < r->bits_left) {
+        u32 v = r->cur >> (32 - n);
+        r->cur <<= n;
+        r->bits_left -= n;
+        return v;
+    }
+    int missing = n - r->bits_left;
+    u32 hi = mp4dec_top_bits(r->cur, r->bits_left);
+    u32 w = mp4dec_fetch_word(r);
+    if (missing == 0) {
+        r->cur = w;
+        r->bits_left = 32;
+        return hi;
+    }
+    u32 v = (u32)(((uint64_t)hi << missing) | (w >> (32 - missing)));
+    r->cur = w << missing;
+    r->bits_left = 32 - missing;
+    return v;
+}
+
+inline u32 mp4dec_get_bit(mp4dec_bitreader* r) { return mp4dec_get_bits(r, 1); }
+
+// Consumes n bits (1..32) whose value the caller already has from a peek.
+inline void mp4dec_consume(mp4dec_bitreader* r, int n)
+{
+    if (n < r->bits_left) {
+        r->cur <<= n;
+        r->bits_left -= n;
+        return;
+    }
+    const int missing = n - r->bits_left;
+    const u32 w = mp4dec_fetch_word(r);
+    r->cur = missing ? w << missing : w;
+    r->bits_left = 32 - missing;
+}
+
+inline u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n)
+{
+    if (n <= r->bits_left) return r->cur >> (32 - n);
+    int missing = n - r->bits_left;
+    u32 hi = mp4dec_top_bits(r->cur, r->bits_left);
+    u32 w = mp4dec_word_at(r, r->next);
+    return (u32)(((uint64_t)hi << missing) | (w >> (32 - missing)));
+}
+
+inline u8 mp4dec_past_end(const mp4dec_bitreader* r)
+{
+    const u32* w = r->next - 1;
+    if (w < r->end) return 0;
+    if (w > r->end) return 1;
+    return (32 - r->bits_left) > 8 * r->end_bytes ? 1 : 0;
+}
+
 // Skips n bits (any count) by repeated reads.
 void mp4dec_skip_bits(mp4dec_bitreader* r, int n);
 // Points a fresh reader at the word buffer (no data loaded).

@@ -14,7 +14,6 @@ bool geometry(const mp4dec_params* p, Geometry* g)
 {
     if (!p || p->stream_count < 1 || p->stream_count > 4) return false;
     if (p->max_width > MP4DEC_MAX_WIDTH || p->max_width == 0 || p->max_height == 0) return false;
-    if (p->nodes_per_stream == 0 || p->nodes_per_stream > 0x100000) return false;
     g->W = (p->max_width + 15u) & ~15u;
     g->H = (p->max_height + 15u) & ~15u;
     g->N = p->stream_count;
@@ -54,6 +53,7 @@ int alg_alloc(const mp4dec_params* p, const void**, IALG_MemRec* recs)
         MP4DEC_WORD_BUFFER_BYTES,
         2 * g.N * (g.Y + 2 * g.C) + 18 * g.N,
     };
+    // Sizes that do not fit a record's 32-bit size leave every size 0, so creation refuses them.
     for (uint64_t s : sizes)
         if (s > 0xFFFFFFFFull) return 5;
     static const u32 kAlign[5] = {4, 4, 4, 2048, 4};
@@ -95,16 +95,14 @@ int alg_init(mp4dec_handle h, const IALG_MemRec* recs, mp4dec_handle, const mp4d
     alg_alloc(p, nullptr, expect);
     Carver cv;
     for (int i = 0; i < 5; ++i) {
-        if (!recs[i].base || recs[i].size < expect[i].size) return 1;
+        if (!recs[i].base || expect[i].size == 0 || recs[i].size < expect[i].size) return 1;
         cv.base[i] = (u8*)recs[i].base;
         cv.size[i] = recs[i].size;
         cv.used[i] = 0;
     }
     // Record 0 holds the instance itself.
     mp4dec_obj* obj = (mp4dec_obj*)cv.take(0, sizeof(mp4dec_obj), 8);
-    if (!obj || obj != h) {
-        if (!obj) return 1;
-    }
+    if (!obj || obj != h) return 1;
     std::memset(obj, 0, sizeof *obj);
     std::memcpy(obj->recs, recs, sizeof obj->recs);
     auto* ctx = (mp4dec_context*)cv.take(1, sizeof(mp4dec_context), 8);
@@ -263,6 +261,8 @@ bool resync(mp4dec_context* ctx, u32 s)
     mp4dec_bitreader* r = &st->reader;
     mp4dec_packet_queue* q = &ctx->queue[s];
     u8& state = ctx->parse_state[s];
+    // Whatever comes next is found by the scan, not after a VOP's stuffing.
+    st->stuffing_pending = 0;
     for (;;) {
         u32 c;
         if (st->short_video_header) {
@@ -513,6 +513,7 @@ int mp4dec_open_stream(mp4dec_handle h, const mp4dec_stream_params* p)
     mp4dec_stream_state* st = state_of(ctx, s);
     ctx->parse_state[s] = 0;
     st->layer_accepted = 0;
+    st->stuffing_pending = 0;
     mp4dec_reader_attach(&st->reader, ctx->word_buffer);
     for (int i = 0; i < 3; ++i) st->ref_planes[i].border = st->cur_planes[i].border = i == 0 ? 16 : 8;
     ctx->z_order[ctx->z_count++] = (i16)s;

@@ -279,20 +279,53 @@ inline int dequant(int level, int s, int q, int p, int inter_table, int clamp)
 }
 
 // One TCOEF code: the meaning, or false when the code is in no table. ESCAPE gives level 0.
+// Every 12-bit window of a TCOEF code in one entry: code length (bits 0-3), ESCAPE (bit 4), a code at all
+// (bit 5), the inter meaning (level 6-10, run 11-16, last 17) and the intra meaning (level 18-22, run 23-28,
+// last 29).
+struct TcoefTable {
+    u32 e[4096];
+};
+
+constexpr TcoefTable build_tcoef()
+{
+    TcoefTable t{};
+    for (int w = 0; w < 4096; ++w) {
+        const int idx = kTcoefLookup.index[w];
+        if (!idx) continue;
+        u32 v = kTcoefLookup.len[w] | (1u << 5);
+        if (idx == 103) {
+            v |= 1u << 4;
+        } else {
+            const Meaning& a = kTcoefMeaning.inter[idx - 1];
+            const Meaning& b = kTcoefMeaning.intra[idx - 1];
+            v |= (u32)a.level << 6 | (u32)a.run << 11 | (u32)a.last << 17;
+            v |= (u32)b.level << 18 | (u32)b.run << 23 | (u32)b.last << 29;
+        }
+        t.e[w] = v;
+    }
+    return t;
+}
+
+constexpr TcoefTable kTcoef = build_tcoef();
+
+// One TCOEF code: the meaning, or false when the code is in no table. ESCAPE gives level 0.
 inline bool read_tcoef(mp4dec_bitreader* r, int inter_table, Meaning* m, int* sign)
 {
-    u32 w = mp4dec_peek_bits(r, 12);
-    int idx = kTcoefLookup.index[w];
-    if (idx == 0) return false;
-    mp4dec_get_bits(r, kTcoefLookup.len[w]);
-    --idx;
-    if (idx == 102) {
+    // One peek covers the longest code and its sign bit.
+    const u32 w = mp4dec_peek_bits(r, 13);
+    const u32 e = kTcoef.e[w >> 1];
+    if (!(e & 32)) return false;
+    const int len = (int)(e & 15);
+    if (e & 16) {
+        mp4dec_consume(r, len);
         *m = {0, 0, 0};
         *sign = 0;
         return true;
     }
-    *m = inter_table ? kTcoefMeaning.inter[idx] : kTcoefMeaning.intra[idx];
-    *sign = (int)mp4dec_get_bit(r);
+    const u32 f = inter_table ? e >> 6 : e >> 18;
+    *m = {(u8)((f >> 11) & 1), (u8)((f >> 5) & 63), (u8)(f & 31)};
+    *sign = (int)((w >> (12 - len)) & 1);
+    mp4dec_consume(r, len + 1);
     return true;
 }
 

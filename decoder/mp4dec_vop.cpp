@@ -310,59 +310,64 @@ int prescan_ivop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
     return 0;
 }
 
+// Reads one partition-1 entry of a P-VOP packet: the macroblock type (6 for not coded), or -1 for a code in no table.
+int pvop_entry(mp4dec_bitreader* b, int fcode)
+{
+    if (mp4dec_get_bit(b)) return 6;
+    u8 cbpc;
+    const int type = mp4dec_lookup_mcbpc_p(b, &cbpc);
+    if (type > 5) return -1;
+    const int pairs = type <= 1 ? 1 : type == 2 ? 4 : 0;
+    for (int i = 0; i < 2 * pairs; ++i) {
+        int failed;
+        mp4dec_decode_mvd(b, fcode, &failed);
+        if (failed) return -1;
+    }
+    return type;
+}
+
 int prescan_pvop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader* part2, mp4dec_bitreader* tex)
 {
-    mp4dec_bitreader b = *r;
-    mp4dec_bitreader c = *r;
-    mp4dec_skip_to_motion_marker(&c);
-    int q = st->vop_quant;
     const int f = st->vop_fcode_forward;
+    // Partition 1 first, entry by entry, up to the motion marker. Searching the bits for the marker instead could
+    // stop early on motion codes that happen to form its pattern.
+    mp4dec_bitreader b = *r;
     u32 count = 0;
     for (;;) {
-        if (!mp4dec_get_bit(&b)) {
-            u8 cbpc;
-            int type = mp4dec_lookup_mcbpc_p(&b, &cbpc);
-            if (type > 6) {
-                *tex = b;
-                return ERR_VLC;
-            }
-            int pairs = type <= 1 ? 1 : type == 2 ? 4 : 0;
-            for (int i = 0; i < 2 * pairs; ++i) {
-                int failed;
-                mp4dec_decode_mvd(&b, f, &failed);
-                if (failed) {
-                    *tex = b;
-                    return ERR_VLC;
-                }
-            }
-            if (type == 3 || type == 4) mp4dec_get_bit(&c);
-            if (type != 5 && mp4dec_lookup_cbpy(&c) == MP4DEC_VLC_FAIL) {
-                *tex = c;
-                return ERR_VLC;
-            }
-            if (type == 1 || type == 4) dquant_on(&q, &c);
-            if ((type == 3 || type == 4) && mp4dec_use_intra_dc_vlc(q, st->intra_dc_vlc_thr) && read_dc_codes(&c)) {
-                *tex = c;
-                return ERR_VLC;
-            }
+        if (pvop_entry(&b, f) < 0) {
+            *tex = b;
+            return ERR_VLC;
         }
         ++count;
-        if (count > st->mb_count + 1) {
-            *tex = c;
-            return ERR_MARKER;
-        }
-        if (mp4dec_peek_bits(&b, 17) == 0x1F001) {
-            mp4dec_get_bits(&b, 17);
-            st->packet_mb_count = (u16)count;
-            *part2 = b;
-            *tex = c;
-            return 0;
-        }
-        if (mp4dec_past_end(&b)) {
+        if (count > st->mb_count + 1 || mp4dec_past_end(&b)) {
             *tex = b;
             return ERR_MARKER;
         }
+        if (mp4dec_peek_bits(&b, 17) == 0x1F001) break;
     }
+    mp4dec_get_bits(&b, 17);
+    *part2 = b;
+    // Then partition 2, reading the entries' types again from partition 1.
+    mp4dec_bitreader again = *r;
+    mp4dec_bitreader c = b;
+    int q = st->vop_quant;
+    for (u32 k = 0; k < count; ++k) {
+        const int type = pvop_entry(&again, f);
+        if (type == 6 || type == 5) continue;
+        if (type == 3 || type == 4) mp4dec_get_bit(&c);
+        if (mp4dec_lookup_cbpy(&c) == MP4DEC_VLC_FAIL) {
+            *tex = c;
+            return ERR_VLC;
+        }
+        if (type == 1 || type == 4) dquant_on(&q, &c);
+        if ((type == 3 || type == 4) && mp4dec_use_intra_dc_vlc(q, st->intra_dc_vlc_thr) && read_dc_codes(&c)) {
+            *tex = c;
+            return ERR_VLC;
+        }
+    }
+    st->packet_mb_count = (u16)count;
+    *tex = c;
+    return 0;
 }
 
 }  // namespace

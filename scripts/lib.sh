@@ -27,7 +27,7 @@ wine_template() {
   local v
   v=$(wine --version 2>/dev/null | head -n 1 | tr -c 'A-Za-z0-9.\n' '_')
   [ -n "$v" ] || die "wine is not installed"
-  printf '%s/wine-template-%s\n' "$OVRIN_STATE" "$v"
+  printf '%s/wine-template-%s-r2\n' "$OVRIN_STATE" "$v"
 }
 
 # Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one;

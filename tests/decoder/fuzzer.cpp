@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A fresh stream per input: close and reopen, so that every run starts in the same state.
     mp4dec_close_stream(dec->handle, 0);
     dec->open();
-    const size_t chunk = 1 + data[0] * 16 + data[1];
+    // Pieces of 16 to 4,111 bytes: byte-sized pieces only slow the run down (every call reloads from the mark);
+    // the chunking tests cover small pieces.
+    const size_t chunk = 16 + data[0] * 16 + data[1];
     const std::vector<uint8_t> body(data + 2, data + size);
     for (size_t pos = 0; pos < body.size(); pos += chunk) {
         const size_t n = body.size() - pos < chunk ? body.size() - pos : chunk;

@@ -35,7 +35,7 @@ struct Fixture {
 
 const Fixture kCorpus[] = {
     {"plain.m4v", 176, 144, false},     {"packets.m4v", 176, 144, false},   {"partitioned.m4v", 176, 144, false},
-    {"mv4.m4v", 176, 144, false},       {"fast.m4v", 176, 144, false},      {"dquant.m4v", 176, 144, false},
+    {"mv4.m4v", 176, 144, false},       {"partitioned_fast.m4v", 176, 144, false},       {"fast.m4v", 176, 144, false},      {"dquant.m4v", 176, 144, false},
     {"cropped.m4v", 168, 120, false},   {"recorder_320.m4v", 320, 240, false}, {"sqcif_h263.m4v", 128, 96, true},
     {"qcif_h263.m4v", 176, 144, true},  {"cif_h263.m4v", 352, 288, true},
 };

@@ -10,7 +10,7 @@ using namespace mp4test;
 
 namespace {
 
-const char* const kStreams[] = {"plain.m4v",       "packets.m4v",     "partitioned.m4v", "mv4.m4v",
+const char* const kStreams[] = {"plain.m4v",       "packets.m4v",     "partitioned.m4v", "partitioned_fast.m4v", "mv4.m4v",
                                 "fast.m4v",        "dquant.m4v",      "cropped.m4v",     "recorder_320.m4v",
                                 "sqcif_h263.m4v",  "qcif_h263.m4v",   "cif_h263.m4v"};
 
@@ -30,7 +30,7 @@ Size size_of(const std::string& name)
 size_t expected_pictures(const std::string& name)
 {
     static const std::map<std::string, size_t> n = {
-        {"plain.m4v", 8},      {"packets.m4v", 6},      {"partitioned.m4v", 6}, {"mv4.m4v", 6},
+        {"plain.m4v", 8},      {"packets.m4v", 6},      {"partitioned.m4v", 6}, {"partitioned_fast.m4v", 6}, {"mv4.m4v", 6},
         {"fast.m4v", 6},       {"dquant.m4v", 8},       {"cropped.m4v", 4},     {"recorder_320.m4v", 4},
         {"sqcif_h263.m4v", 4}, {"qcif_h263.m4v", 4},    {"cif_h263.m4v", 3}};
     return n.at(name);
@@ -64,15 +64,18 @@ TEST(Records, CreationRefusals)
         uint16_t streams;
         uint16_t max_w;
         bool null_base;
+        uint32_t nodes;
     };
     const Case cases[] = {
-        {"a missing base", 1, 640, true}, {"no stream", 0, 640, false}, {"five streams", 5, 640, false},
-        {"a width above 2008", 1, 2009, false},
+        {"a missing base", 1, 640, true, 10},     {"no stream", 0, 640, false, 10},
+        {"five streams", 5, 640, false, 10},      {"a width above 2008", 1, 2009, false, 10},
+        {"a node pool beyond 4 GB", 4, 640, false, 0x40000000},
     };
     for (const auto& c : cases) {
         mp4dec_params p = pane_params();
         p.stream_count = c.streams;
         p.max_width = c.max_w;
+        p.nodes_per_stream = c.nodes;
         IALG_MemRec recs[5];
         mp4dec_query_memory(&MP4DEC_FXNS, &p, recs);
         std::vector<std::vector<uint8_t>> mem(5);
@@ -306,6 +309,22 @@ TEST(Decode, RefusedStreams)
 }
 
 
+TEST(Decode, PartitionedPacketsLongerThanOneLoadEndInAnError)
+{
+    // ffmpeg puts 60 and more macroblocks into one packet here; such a packet cannot be decoded from one load.
+    const auto data = fixture("partitioned_long.m4v");
+    ASSERT_FALSE(data.empty());
+    for (size_t chunk : {0, 500, 4096}) {
+        Decoder d(176, 144);
+        d.open();
+        const auto pics = chunk ? d.decode_all(data, chunk) : d.decode_frames(split_frames(data));
+        // Both P-VOPs hold such packets: each ends in an error (never in reloading the same bytes again), and
+        // only the I-VOP comes out.
+        EXPECT_GE(d.errors, 2) << chunk;
+        EXPECT_EQ(pics.size(), 1u) << chunk;
+    }
+}
+
 TEST(Decode, ShortHeaderResynchronisesOnThePictureStartCode)
 {
     auto frames = split_frames(fixture("qcif_h263.m4v"));
@@ -415,10 +434,13 @@ TEST(Compositor, DoubleSizeStartsHalfASampleIn)
     decode_first(d, "plain.m4v");
     EXPECT_EQ(d.ctx()->layout[0].x_step, 16384u);
     EXPECT_EQ(d.ctx()->layout[0].y_step, 16384u);
-    mp4dec_render(d.handle, d.picture.data(), 0, nullptr);
     const mp4dec_stream_state* st = d.state();
-    const int a = *pixel_of(st, 0, 0, -1), b = *pixel_of(st, 0, 0, 0), c = *pixel_of(st, 0, 0, 1),
-              e = *pixel_of(st, 0, 0, 2);
+    // Stale borders must not reach the scaler: the picture is padded before it is scaled.
+    for (int r = -1; r < 2; ++r) *const_cast<uint8_t*>(pixel_of(st, 0, r, -1)) = 0;
+    *const_cast<uint8_t*>(pixel_of(st, 0, -1, 0)) = 0;
+    mp4dec_render(d.handle, d.picture.data(), 0, nullptr);
+    const int b = *pixel_of(st, 0, 0, 0), c = *pixel_of(st, 0, 0, 1), e = *pixel_of(st, 0, 0, 2);
+    const int a = b;  // the replicated edge
     const int half = (9 * (b + c) - a - e) >> 4;
     EXPECT_EQ(d.picture[0], std::max(0, std::min(255, half)));
 }

@@ -62,6 +62,16 @@ TEST(BitReader, StuffingAndMarkers)
     EXPECT_EQ(mp4dec_skip_stuffing(&c.r), 0u);  // 01111 completes the byte
 }
 
+TEST(BitReader, MotionMarkerSearch)
+{
+    Loaded a(bits("101 1 1111 0000 0000 0001 0110"));
+    EXPECT_EQ(mp4dec_skip_to_motion_marker(&a.r), 0);
+    EXPECT_EQ(mp4dec_get_bits(&a.r, 4), 0x6u);
+    Loaded b({0x12, 0x34});
+    mp4dec_skip_to_motion_marker(&b.r);
+    EXPECT_EQ(mp4dec_past_end(&b.r), 1);  // not found: the search stops at the end of the data
+}
+
 TEST(BitReader, StartCodeScanNeedsSixteenBytes)
 {
     std::vector<uint8_t> d = {0x00, 0x00, 0x00, 0x01, 0xB6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -114,6 +124,26 @@ TEST(BitReader, LoadsAndGivesBack)
     EXPECT_EQ(mp4dec_get_bits(&a.r, 20), (((1001u % 256) & 15) << 16) | ((1002u % 256) << 8) | (1003u % 256));
     EXPECT_EQ(mp4dec_get_bits(&a.r, 8), 1004u % 256);
     EXPECT_EQ(mp4dec_get_bits(&a.r, 8), 1005u % 256);
+}
+
+TEST(BitReader, ANodeThatExactlyFillsTheBufferLeavesMorePending)
+{
+    std::vector<uint8_t> a(2036, 1), b(100, 2);
+    uint32_t words[512];
+    mp4dec_bitreader r;
+    mp4dec_reader_attach(&r, words);
+    mp4dec_packet_node n2 = {nullptr, nullptr, b.data(), b.data(), 100};
+    mp4dec_packet_node n1 = {&n2, nullptr, a.data(), a.data(), 2036};
+    n2.prev = &n1;
+    mp4dec_packet_queue q = {1, 2, 4, &n1, &n2, &n1, nullptr};
+    r.more_pending = 1;
+    EXPECT_EQ(mp4dec_load(&r, &q), 2036);
+    EXPECT_EQ(r.more_pending, 1);
+    for (int i = 0; i < 509; ++i) mp4dec_get_bits(&r, 32);
+    mp4dec_mark(&r);
+    mp4dec_give_back(&r, &q);
+    EXPECT_EQ(mp4dec_load(&r, &q), 100);
+    EXPECT_EQ(mp4dec_get_bits(&r, 8), 2u);
 }
 
 TEST(BitReader, MarkInsideThePartialWordKeepsOnlyValidBits)
@@ -943,6 +973,59 @@ TEST(Streams, UserDataCutByTheLoadWaitsForMore)
         EXPECT_EQ(pics.size(), 1u) << chunk;
         EXPECT_EQ(d.errors, 0) << chunk;
     }
+}
+
+TEST(Streams, DquantInsideAPartitionedPacket)
+{
+    // Every macroblock raises the quantiser by 2 (INTRA+Q); with a DC differential of +1 the DC scaler, and so
+    // the picture, follow the running quantiser. Partitioned and plain layouts of the same data must agree.
+    auto mb_head = [](BitWriter& w) {
+        w.put(0x1, 4);  // MCBPC: intra+q, cbpc 0
+    };
+    auto dc_codes = [](BitWriter& w) {
+        for (int b = 0; b < 4; ++b) w.put(0x7, 3);
+        w.put(0x5, 3);
+        w.put(0x5, 3);
+    };
+    Vol plain_vol, part_vol;
+    part_vol.data_partitioned = 1;
+    part_vol.resync_disable = 0;
+    BitWriter a, b;
+    put_vol(a, plain_vol);
+    put_vop_header(a, plain_vol, Vop{});
+    for (int i = 0; i < 8; ++i) {
+        mb_head(a);
+        a.put(0, 1);      // ac_pred_flag
+        a.put(0x3, 4);    // CBPY 0
+        a.put(3, 2);      // DQUANT +2
+        dc_codes(a);
+    }
+    a.stuffing();
+    put_vol(b, part_vol);
+    put_vop_header(b, part_vol, Vop{});
+    for (int i = 0; i < 8; ++i) {
+        mb_head(b);
+        b.put(3, 2);
+        dc_codes(b);
+    }
+    b.put(0x6B001, 19);
+    for (int i = 0; i < 8; ++i) {
+        b.put(0, 1);
+        b.put(0x3, 4);
+    }
+    b.stuffing();
+    Decoder da(64, 32), db(64, 32);
+    da.open();
+    db.open();
+    auto pa = da.decode_all(a.data());
+    auto pb = db.decode_all(b.data());
+    ASSERT_EQ(pa.size(), 1u);
+    ASSERT_EQ(pb.size(), 1u);
+    EXPECT_EQ(pa[0], pb[0]);
+    EXPECT_EQ(da.state()->vop_quant, 20);
+    EXPECT_EQ(db.state()->vop_quant, 20);
+    EXPECT_EQ(da.errors + db.errors, 0);
+    EXPECT_NE(pa[0][0], pa[0][16]);  // the first two macroblocks differ through their quantisers
 }
 
 }  // namespace
