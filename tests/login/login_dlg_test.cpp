@@ -163,9 +163,12 @@ TEST_F(LoginDlgTest, RemoteViewOffersGroupsThenSitesEachSortedAndPlaybackOnlySit
     std::string label, caption, ok, cancel;
     int selected = -2;
     bool passwordEnabled = true;
+    int pictures = 0;
     EXPECT_EQ(Run(0,
                   [&](HWND h) {
                       items = Items(h);
+                      HIMAGELIST list = (HIMAGELIST)::SendDlgItemMessageA(h, IDC_LOGIN_TARGET, CBEM_GETIMAGELIST, 0, 0);
+                      pictures = list ? ImageList_GetImageCount(list) : 0;
                       label = Text(h, IDC_LOGIN_TARGET_LABEL);
                       caption = Text(h, 0);
                       ok = Text(h, IDOK);
@@ -187,6 +190,7 @@ TEST_F(LoginDlgTest, RemoteViewOffersGroupsThenSitesEachSortedAndPlaybackOnlySit
     EXPECT_EQ(ok, "Connect");
     EXPECT_EQ(cancel, "Cancel");
     EXPECT_EQ(selected, 0);
+    EXPECT_EQ(pictures, 2);  // the site and the group picture of the skin's 32 x 16 strip
     EXPECT_FALSE(passwordEnabled);
     EXPECT_TRUE(boxes.calls.empty());
     // Cancel writes nothing.
