@@ -329,6 +329,7 @@ void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
             }
         }
     } else if (kind == 2) {
+        s.TakeCommandLineFile();
         s.SendControlMessage(ID_LOCAL_PLAYBACK);
         v.wTimeout = 0;
     } else {

@@ -71,6 +71,8 @@ public:
     virtual bool RunLoginDialog() = 0;
     // The named site's login written into the login record; false when no site has that name.
     virtual bool LoginToNamedSite() = 0;
+    // The command line's file becomes the path Local Playback opens without a file dialog.
+    virtual void TakeCommandLineFile() = 0;
     // Opens the local recording (Local Playback); false when none was opened.
     virtual bool OpenLocalFile() = 0;
     // The program password: whether one is set, the prompt flags, and the password dialog (true: OK).

@@ -179,6 +179,11 @@ bool CViewSurface::LoginToNamedSite()
     return true;
 }
 
+void CViewSurface::TakeCommandLineFile()
+{
+    m_pView->m_strOpenPath = m_pView->m_options.szFile;
+}
+
 bool CViewSurface::OpenLocalFile()
 {
     // Local playback comes with the playback work; until then the operator is told so instead of seeing

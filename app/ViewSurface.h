@@ -38,6 +38,7 @@ public:
     void CloseSession(uint32_t site) override;
     bool RunLoginDialog() override;
     bool LoginToNamedSite() override;
+    void TakeCommandLineFile() override;
     bool OpenLocalFile() override;
     bool ProgramPasswordSet() override;
     uint32_t PromptFlags() override;

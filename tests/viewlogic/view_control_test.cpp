@@ -86,6 +86,7 @@ struct FakeSurface : IViewSurface {
         events.push_back("find site");
         return siteFound;
     }
+    void TakeCommandLineFile() override { events.push_back("take file"); }
     bool OpenLocalFile() override
     {
         events.push_back("open file");
@@ -400,7 +401,7 @@ TEST_F(ViewControl, SiteStartFromTheCommandLine)
     s.events.clear();
     timeout = 30;
     RunCommandLineStart(v, s, 2);
-    EXPECT_EQ(s.events, (Events{"send 3010"}));
+    EXPECT_EQ(s.events, (Events{"take file", "send 3010"}));
     EXPECT_EQ(timeout, 0xFFFF);
     s.events.clear();
     timeout = 0;
