@@ -340,3 +340,37 @@ void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
         s.SetRunLimitTimer(v.wTimeout * 1000u);
     v.wTimeout = 0xFFFF;
 }
+
+void RunImageSave(ViewFields& v, IViewSurface& s)
+{
+    if (v.bRunning) {
+        if (v.nMode == 0)
+            RunLivePlayPause(v, s);
+        else
+            s.SendControlMessage(ID_PAUSE);
+    }
+    s.SaveSnapshot();
+    s.SetButtonState(ID_IMAGE_SAVE, 0);
+}
+
+void RunConfiguration(IViewSurface& s)
+{
+    if (RunCheckPassword(s, PROMPT_FLAG_CONFIG))
+        s.RunConfigurationSheet();
+    s.SetButtonState(ID_CONFIGURATION, 0);
+}
+
+void RunFullScreen(ViewFields& v, IViewSurface& s)
+{
+    s.SetButtonState(ID_FULL_SCREEN, 0);
+    if (s.FullScreenOn() || v.nMode == -1)
+        return;
+    s.EnterFullScreen();
+}
+
+void RunSiteConnect(ViewFields& v, IViewSurface& s)
+{
+    if (v.wSelectedChannel <= 15)
+        s.OpenSelectedSiteSession();
+    s.EnableControl(ID_SITE_CONNECT, false);
+}

@@ -83,6 +83,13 @@ public:
     virtual void ShowNoConnection() = 0;
     // WM_CLOSE posted to the main window.
     virtual void CloseMainWindow() = 0;
+    // CVideoBoard::SaveSnapshot; the configuration sheet run modally; full screen (whether it is on, entering
+    // it over the picture area); CSessionWindow::OpenSession for the selected pane's site.
+    virtual void SaveSnapshot() = 0;
+    virtual void RunConfigurationSheet() = 0;
+    virtual bool FullScreenOn() = 0;
+    virtual void EnterFullScreen() = 0;
+    virtual void OpenSelectedSiteSession() = 0;
 
 protected:
     ~IViewSurface() = default;
@@ -124,5 +131,13 @@ bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lP
 void RunExit(ViewFields& v, IViewSurface& s);
 // The program password for a prompt flag; true = go on.
 bool RunCheckPassword(IViewSurface& s, uint32_t flag);
+// Image Save: live video or playback stopped first (and left stopped), then the snapshot.
+void RunImageSave(ViewFields& v, IViewSurface& s);
+// Configuration behind the program password of flag 1.
+void RunConfiguration(IViewSurface& s);
+// Full Screen: ignored while idle or already on.
+void RunFullScreen(ViewFields& v, IViewSurface& s);
+// Site Connect: the selected pane's site connected again; the button is disabled either way.
+void RunSiteConnect(ViewFields& v, IViewSurface& s);
 // The start from the command line by its kind (0 site, 2 file).
 void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind);

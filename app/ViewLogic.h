@@ -15,7 +15,7 @@ enum PtzDirection { PTZ_UP = 0, PTZ_DOWN = 1, PTZ_LEFT = 2, PTZ_RIGHT = 3 };
 // Control ids the view logic speaks of (a skinned control's message number is its id).
 enum : unsigned {
     ID_REMOTE_VIEW = 3008, ID_REMOTE_PLAYBACK = 3009, ID_LOCAL_PLAYBACK = 3010,
-    ID_EXIT = 3007,
+    ID_EXIT = 3007, ID_CONFIGURATION = 3011, ID_FULL_SCREEN = 3014,
     ID_IMAGE_SAVE = 3012, ID_IMAGE_PRINT = 3013, ID_SITE_CONNECT = 3017,
     ID_CHANNEL_FIRST = 3021, ID_CHANNEL_LAST = 3036,
     ID_SPLIT_PAD = 3037, ID_SPLIT_1 = 3038, ID_SPLIT_4 = 3039, ID_SLIDE = 3040, ID_SPLIT_16 = 3041,
@@ -102,6 +102,7 @@ inline constexpr int PLAY_STATE_EXIT = 11;
 // ---- Program password ----------------------------------------------------------------------------------------
 
 // Prompt flags (as the system settings keep them) of the checks the view makes itself.
+inline constexpr uint32_t PROMPT_FLAG_CONFIG = 1;
 inline constexpr uint32_t PROMPT_FLAG_LOGIN = 2;
 inline constexpr uint32_t PROMPT_FLAG_EXIT = 16;
 

@@ -222,3 +222,31 @@ void CViewSurface::CloseMainWindow()
     if (CWnd* pMain = AfxGetMainWnd())
         pMain->PostMessage(WM_CLOSE, 0, 0);
 }
+
+void CViewSurface::SaveSnapshot() { m_pView->m_videoBoard.SaveSnapshot(); }
+
+void CViewSurface::RunConfigurationSheet()
+{
+    if (m_pView->m_pConfigSheet)
+        m_pView->m_pConfigSheet->DoModal();
+}
+
+bool CViewSurface::FullScreenOn() { return m_pView->m_pFullScreenDlg != nullptr; }
+
+void CViewSurface::EnterFullScreen()
+{
+    // The full-screen window comes with the display work still to land; say so rather than do nothing.
+    AfxShowMessageBox(m_pView->GetSafeHwnd(), "Full Screen is not available in this build yet.",
+                      LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
+}
+
+void CViewSurface::OpenSelectedSiteSession()
+{
+    COvrinView& v = *m_pView;
+    uint16_t pane = v.m_wSelectedChannel;
+    if (!v.m_pSession || pane > 15)
+        return;
+    uint16_t site = v.m_pSession->m_table.paneToSite[pane];
+    if ((int)site < v.m_pSession->m_table.siteCount && site < SITE_TABLE_SIZE - 1)
+        v.m_pSession->OpenSession((int16_t)site);
+}

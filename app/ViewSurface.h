@@ -45,6 +45,11 @@ public:
     bool RunPasswordDialog() override;
     void ShowNoConnection() override;
     void CloseMainWindow() override;
+    void SaveSnapshot() override;
+    void RunConfigurationSheet() override;
+    bool FullScreenOn() override;
+    void EnterFullScreen() override;
+    void OpenSelectedSiteSession() override;
 
 private:
     // The skinned button with this id, or NULL (the sliders and unknown ids).

@@ -101,6 +101,12 @@ struct FakeSurface : IViewSurface {
     }
     void ShowNoConnection() override { events.push_back("box 8015"); }
     void CloseMainWindow() override { events.push_back("close window"); }
+    void SaveSnapshot() override { events.push_back("snapshot"); }
+    void RunConfigurationSheet() override { events.push_back("configuration"); }
+    bool FullScreenOn() override { return fullScreen; }
+    void EnterFullScreen() override { events.push_back("full screen"); }
+    void OpenSelectedSiteSession() override { events.push_back("open site"); }
+    bool fullScreen = false;
 
     int sessions = 1;
     bool logoutAllowed = true, loginOk = true, siteFound = true, fileOpens = true;
@@ -465,6 +471,57 @@ TEST_F(ViewControl, LocalPlaybackSetStopsThenPlaysOnceWhenAsked)
     EnableRemotePlaybackControls(v, s, true);
     EXPECT_EQ(s.events, (Events{"slider 0", "send 3211"}));
     EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_1, (uint16_t)0));
+}
+
+TEST_F(ViewControl, SingleButtonsStopGuardAndIgnoreAsTheyShould)
+{
+    // Image Save during live video: live stops and stays stopped after the snapshot.
+    running = 1;
+    RunImageSave(v, s);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0}));
+    EXPECT_EQ(s.events, (Events{"snapshot"}));
+    // In playback the stop is Pause.
+    s.events.clear();
+    mode = 1;
+    running = 1;
+    RunImageSave(v, s);
+    EXPECT_EQ(s.events, (Events{"send 3210", "snapshot"}));
+
+    // Configuration behind flag 1.
+    s.events.clear();
+    s.passwordSet = true;
+    s.promptFlags = PROMPT_FLAG_CONFIG;
+    s.passwordOk = false;
+    s.state[ID_CONFIGURATION] = 1;
+    RunConfiguration(s);
+    EXPECT_EQ(s.events, (Events{"password"}));
+    EXPECT_EQ(s.state[ID_CONFIGURATION], 0);
+    s.promptFlags = 0;
+    RunConfiguration(s);
+    EXPECT_EQ(s.events.back(), "configuration");
+
+    // Full screen: not while idle, not twice.
+    s.events.clear();
+    mode = -1;
+    RunFullScreen(v, s);
+    mode = 0;
+    s.fullScreen = true;
+    RunFullScreen(v, s);
+    EXPECT_TRUE(s.events.empty());
+    s.fullScreen = false;
+    RunFullScreen(v, s);
+    EXPECT_EQ(s.events, (Events{"full screen"}));
+
+    // Site Connect without a selected pane only disables its button.
+    s.events.clear();
+    s.enabled[ID_SITE_CONNECT] = true;
+    RunSiteConnect(v, s);
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_FALSE(s.enabled[ID_SITE_CONNECT]);
+    selected = 4;
+    RunSiteConnect(v, s);
+    EXPECT_EQ(s.events, (Events{"open site"}));
 }
 
 }  // namespace
