@@ -2,8 +2,9 @@
 #pragma once
 #include <windows.h>
 
+#include "app/ViewLogic.h"  // PtzMode
+
 enum ViewMode { MODE_IDLE = -1, MODE_REMOTE_VIEW = 0, MODE_REMOTE_PLAYBACK = 1, MODE_LOCAL_PLAYBACK = 2 };
-enum PtzMode { PTZ_NONE = -1, PTZ_PAN_TILT = 0, PTZ_ZOOM = 1, PTZ_FOCUS = 2 };
 enum PlayState {
     PLAY_FAST_BACKWARD = 0,
     PLAY_BACKWARD = 1,

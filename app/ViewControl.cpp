@@ -1,0 +1,376 @@
+#include "app/ViewControl.h"
+
+namespace {
+
+unsigned SplitButton(int split)
+{
+    return ID_SPLIT_PAD + (unsigned)split;
+}
+
+// Steps 7 to 10 of every layout change.
+void FinishLayoutChange(ViewFields& v, IViewSurface& s)
+{
+    UpdateChannelButtons(s, v.wAvailableMask, v.wDisplayedMask);
+    s.InvalidateBoard();
+    if (v.nMode == 0 && v.bRunning)
+        s.StartLive(v.wDisplayedMask);
+    s.EnableControl(ID_IMAGE_SAVE, true);
+    s.EnableControl(ID_IMAGE_PRINT, true);
+}
+
+}  // namespace
+
+void RunSplit(ViewFields& v, IViewSurface& s, SplitMode layout, uint16_t lParamMask)
+{
+    if (layout < SPLIT_1 || layout > SPLIT_16)
+        return;
+    if (!SplitHasChannels(layout, v.wAvailableMask, v.wPresentMask)) {
+        s.SetButtonState(SplitButton(layout), 0);
+        return;
+    }
+    if (v.nSplit >= SPLIT_1 && v.nSplit <= SPLIT_16)
+        s.SetButtonState(SplitButton(v.nSplit), 0);
+    uint16_t mask = ChooseDisplayedMask(layout, v.nSplit, lParamMask, v.wDisplayedMask, v.wAvailableMask);
+    v.nSplit = layout;
+    s.SetButtonState(SplitButton(layout), 1);
+    s.ResetSelection();
+    s.SetPaneSize(layout);
+    v.wDisplayedMask = mask;
+    int k = 0;
+    for (int channel = 0; channel < 16; ++channel)
+        if (mask & (1u << channel)) {
+            PanePoint p = PanePosition(layout, k++);
+            s.PlacePane(channel, p.x, p.y);
+        }
+    FinishLayoutChange(v, s);
+}
+
+void ShowSingleChannel(ViewFields& v, IViewSurface& s, uint16_t mask)
+{
+    if (mask == 0)
+        return;
+    if (v.nSplit >= SPLIT_1 && v.nSplit <= SPLIT_16)
+        s.SetButtonState(SplitButton(v.nSplit), 0);
+    v.nSplit = SPLIT_1;
+    s.SetButtonState(ID_SPLIT_1, 1);
+    s.ResetSelection();
+    s.SetPaneSize(SPLIT_1);
+    uint16_t channel = LowestChannel(mask);
+    int index = 0;
+    while (!(channel & (1u << index)))
+        ++index;
+    PanePoint p = PanePosition(SPLIT_1, 0);
+    s.PlacePane(index, p.x, p.y);
+    v.wDisplayedMask = channel;
+    FinishLayoutChange(v, s);
+}
+
+void RunChannelButton(ViewFields& v, IViewSurface& s, int k)
+{
+    if (k < 0 || k > 15)
+        return;
+    ShowSingleChannel(v, s, (uint16_t)(1u << k));
+    s.SetButtonState(ID_CHANNEL_FIRST + (unsigned)k, 1);
+}
+
+void SplitForMask(IViewSurface& s, uint16_t mask)
+{
+    unsigned message = SplitMessageForMask(mask);
+    if (message)
+        s.SendSplitMessage(message, mask);
+}
+
+void UpdateChannelButtons(IViewSurface& s, uint16_t available, uint16_t displayed)
+{
+    for (unsigned k = 0; k < 16; ++k) {
+        s.EnableControl(ID_CHANNEL_FIRST + k, (available >> k) & 1u);
+        s.SetButtonState(ID_CHANNEL_FIRST + k, (displayed >> k) & 1u ? 1 : 0);
+    }
+}
+
+void RunLivePlayPause(ViewFields& v, IViewSurface& s)
+{
+    if (v.bRunning) {
+        if (!s.StopLive())
+            return;
+        v.bRunning = 0;
+    } else {
+        if (!s.StartLive(v.wDisplayedMask))
+            return;
+        v.bRunning = 1;
+    }
+    s.SetButtonState(ID_LIVE_PLAY_PAUSE, v.bRunning ? 1 : 0);
+}
+
+void RunCameraMode(ViewFields& v, IViewSurface& s, int mode)
+{
+    if (mode < PTZ_PAN_TILT || mode > PTZ_FOCUS)
+        return;
+    unsigned button = ID_PAN_TILT + (unsigned)mode;
+    if (v.wSelectedChannel > 15) {
+        s.SetButtonState(button, 0);
+        return;
+    }
+    if (v.nPtzMode >= PTZ_PAN_TILT && v.nPtzMode <= PTZ_FOCUS)
+        s.SetButtonState(ID_PAN_TILT + (unsigned)v.nPtzMode, 0);
+    if (v.nPtzMode != mode) {
+        unsigned enabled = DirectionButtonsEnabled(mode);
+        for (unsigned d = 0; d < 4; ++d)
+            s.EnableControl(ID_PTZ_UP + d, (enabled >> d) & 1u);
+        v.nPtzMode = mode;
+        s.SetButtonState(button, 1);
+    } else {
+        for (unsigned d = 0; d < 4; ++d)
+            s.EnableControl(ID_PTZ_UP + d, false);
+        s.SetButtonState(button, 0);
+        v.nPtzMode = PTZ_NONE;
+    }
+}
+
+void RunDirection(ViewFields& v, IViewSurface& s, PtzDirection direction, bool released)
+{
+    if (direction < PTZ_UP || direction > PTZ_RIGHT || v.wSelectedChannel > 15)
+        return;
+    uint16_t command = PtzCommandFor(v.nPtzMode, direction, released);
+    if (command != PTZCMD_NONE)
+        s.SendToSelectedSite(command);
+    s.SetButtonState(ID_PTZ_UP + (unsigned)direction, 0);
+}
+
+void ApplyControlSet(IViewSurface& s, ControlSet set, bool b)
+{
+    int count = 0;
+    const unsigned* ids = ControlSetIds(&count);
+    for (int i = 0; i < count; ++i) {
+        switch (ControlActionFor(set, ids[i])) {
+        case CTRL_UNCHECK:
+            s.SetButtonState(ids[i], 0);
+            break;
+        case CTRL_DISABLE:
+            s.EnableControl(ids[i], false);
+            break;
+        case CTRL_FOLLOW:
+            s.EnableControl(ids[i], b);
+            break;
+        case CTRL_UNTOUCHED:
+            break;
+        }
+    }
+}
+
+namespace {
+
+// The first layout of a session: the command line's mask once, else 1-Split on the lowest available channel.
+void StartFirstSplit(ViewFields& v, IViewSurface& s)
+{
+    if (v.wChannelMask != 0) {
+        uint16_t mask = v.wChannelMask;
+        v.wChannelMask = 0;
+        SplitForMask(s, mask);
+    } else {
+        s.SendSplitMessage(ID_SPLIT_1, 0);
+    }
+}
+
+}  // namespace
+
+void EnableLiveControls(ViewFields& v, IViewSurface& s, bool b)
+{
+    ApplyControlSet(s, SET_LIVE, b);
+    v.nPtzMode = PTZ_NONE;
+    if (b && v.wAvailableMask != 0) {
+        StartFirstSplit(v, s);
+        s.SendControlMessage(ID_LIVE_PLAY_PAUSE);
+    }
+}
+
+void EnableRemotePlaybackControls(ViewFields& v, IViewSurface& s, bool b)
+{
+    ApplyControlSet(s, SET_REMOTE_PLAYBACK, b);
+    s.SetTimeSliderPosition(0);
+    v.nPtzMode = PTZ_NONE;
+    v.bRunning = 0;
+    v.bStepPending = 0;
+    s.SendSplitMessage(ID_SPLIT_1, 0);
+    if (b)
+        s.SendControlMessage(ID_STOP);
+    v.bStepPending = 0;
+}
+
+void EnableLocalPlaybackControls(ViewFields& v, IViewSurface& s, bool b)
+{
+    ApplyControlSet(s, SET_LOCAL_PLAYBACK, b);
+    s.SetTimeSliderPosition(0);
+    v.nPtzMode = PTZ_NONE;
+    v.bRunning = 0;
+    v.bStepPending = 0;
+    if (b) {
+        StartFirstSplit(v, s);
+        s.SendControlMessage(ID_STOP);
+        if (v.bAutoPlay) {
+            v.bAutoPlay = 0;
+            s.SetButtonState(ID_PLAY, 1);
+            s.PostControlMessage(ID_PLAY);
+        }
+    }
+    v.bStepPending = 0;
+}
+
+void RunModeButton(ViewFields& v, IViewSurface& s, int buttonMode)
+{
+    if (buttonMode < 0 || buttonMode > 2)
+        return;
+    const unsigned button = ID_REMOTE_VIEW + (unsigned)buttonMode;
+    s.SetButtonState(button, v.nMode == buttonMode ? 1 : 0);
+    if (!ModeButtonSwitches(v.nMode, buttonMode))
+        return;
+    if (!RunDisconnect(v, s, 0, 0))
+        return;
+    s.CloseOpenFiles();
+    s.ClearInfoLines();
+    int previous = ModeButtonCheckedBeforeSwitch(v.nMode);
+    s.SetButtonState(ID_REMOTE_VIEW + (unsigned)(previous < 0 ? 0 : previous), 0);
+    v.nMode = buttonMode;
+    s.SetButtonState(button, 1);
+    switch (buttonMode) {
+    case 0:
+        s.ShowLivePanel(true);
+        RunSelectSite(s);
+        break;
+    case 1:
+        s.ShowLivePanel(false);
+        EnableRemotePlaybackControls(v, s, false);
+        RunSelectSite(s);
+        break;
+    default:
+        s.ShowLivePanel(false);
+        if (s.OpenLocalFile())
+            EnableLocalPlaybackControls(v, s, true);
+        else
+            s.SendReset();
+        break;
+    }
+}
+
+void RunSelectSite(IViewSurface& s)
+{
+    if (s.RunLoginDialog())
+        s.SendConnect();
+    else
+        s.SendReset();
+}
+
+int RunConnect(ViewFields& v, IViewSurface& s)
+{
+    v.bRunning = 0;
+    v.wDisplayedMask = v.wAvailableMask = v.wPresentMask = 0;
+    if (s.ConnectSessions() == 0) {
+        s.SendReset();
+        s.ShowNoConnection();
+        return 0;
+    }
+    return 1;
+}
+
+bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lParam)
+{
+    if (v.wTimeout != 0)
+        s.KillRunLimitTimer();
+    if (v.bRunning) {
+        if (v.nMode == 0)
+            RunLivePlayPause(v, s);
+        else
+            s.SendControlMessage(ID_PAUSE);
+    }
+    if (wParam != 0) {
+        s.CloseSession((uint32_t)lParam);
+        return true;
+    }
+    return s.LogoutAll();
+}
+
+void RunExit(ViewFields& v, IViewSurface& s)
+{
+    s.SetButtonState(ID_EXIT, 0);
+    if ((v.nMode == 1 || v.nMode == 2) && v.bRunning) {
+        // The step engine posts Exit again when it stops.
+        v.nResumeState = v.nPlayState;
+        v.nPlayState = PLAY_STATE_EXIT;
+        return;
+    }
+    if (!RunDisconnect(v, s, 0, 0))
+        return;
+    if (!RunCheckPassword(s, PROMPT_FLAG_EXIT))
+        return;
+    s.CloseMainWindow();
+}
+
+bool RunCheckPassword(IViewSurface& s, uint32_t flag)
+{
+    if (PasswordPromptNeeded(s.ProgramPasswordSet(), s.PromptFlags(), flag))
+        return s.RunPasswordDialog();
+    return true;
+}
+
+void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
+{
+    if (kind == 0) {
+        bool allowed = true;
+        if (CommandLineStartChecksLogin(s.PromptFlags()))
+            allowed = RunCheckPassword(s, PROMPT_FLAG_LOGIN);
+        if (allowed) {
+            if (s.LoginToNamedSite()) {
+                v.nMode = 0;
+                s.SetButtonState(ID_REMOTE_VIEW, 1);
+                s.ShowLivePanel(true);
+                s.SendConnect();
+            } else {
+                s.PostControlMessage(ID_EXIT);
+            }
+        }
+    } else if (kind == 2) {
+        s.TakeCommandLineFile();
+        s.SendControlMessage(ID_LOCAL_PLAYBACK);
+        v.wTimeout = 0;
+    } else {
+        s.PostControlMessage(ID_EXIT);
+        return;
+    }
+    if (v.wTimeout != 0)
+        s.SetRunLimitTimer(v.wTimeout * 1000u);
+    v.wTimeout = 0xFFFF;
+}
+
+void RunImageSave(ViewFields& v, IViewSurface& s)
+{
+    if (v.bRunning) {
+        if (v.nMode == 0)
+            RunLivePlayPause(v, s);
+        else
+            s.SendControlMessage(ID_PAUSE);
+    }
+    s.SaveSnapshot();
+    s.SetButtonState(ID_IMAGE_SAVE, 0);
+}
+
+void RunConfiguration(IViewSurface& s)
+{
+    if (RunCheckPassword(s, PROMPT_FLAG_CONFIG))
+        s.RunConfigurationSheet();
+    s.SetButtonState(ID_CONFIGURATION, 0);
+}
+
+void RunFullScreen(ViewFields& v, IViewSurface& s)
+{
+    s.SetButtonState(ID_FULL_SCREEN, 0);
+    if (s.FullScreenOn() || v.nMode == -1)
+        return;
+    s.EnterFullScreen();
+}
+
+void RunSiteConnect(ViewFields& v, IViewSurface& s)
+{
+    if (v.wSelectedChannel <= 15)
+        s.OpenSelectedSiteSession();
+    s.EnableControl(ID_SITE_CONNECT, false);
+}

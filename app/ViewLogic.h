@@ -1,0 +1,112 @@
+// The main view's decisions that need no window: which channels a split shows, where each pane goes, which
+// camera command a direction button sends, which controls each operating mode touches, and when the program
+// password is asked. The view applies them to its controls and sessions.
+#pragma once
+#include <cstdint>
+
+#include "display/SplitMode.h"
+
+// Camera modes of the direction buttons; m_btnPtzMode[mode] is the checked camera button.
+enum PtzMode { PTZ_NONE = -1, PTZ_PAN_TILT = 0, PTZ_ZOOM = 1, PTZ_FOCUS = 2 };
+
+// The four direction buttons in control-id order (3107 to 3110).
+enum PtzDirection { PTZ_UP = 0, PTZ_DOWN = 1, PTZ_LEFT = 2, PTZ_RIGHT = 3 };
+
+// Control ids the view logic speaks of (a skinned control's message number is its id).
+enum : unsigned {
+    ID_REMOTE_VIEW = 3008, ID_REMOTE_PLAYBACK = 3009, ID_LOCAL_PLAYBACK = 3010,
+    ID_EXIT = 3007, ID_CONFIGURATION = 3011, ID_FULL_SCREEN = 3014,
+    ID_IMAGE_SAVE = 3012, ID_IMAGE_PRINT = 3013, ID_SITE_CONNECT = 3017,
+    ID_CHANNEL_FIRST = 3021, ID_CHANNEL_LAST = 3036,
+    ID_SPLIT_PAD = 3037, ID_SPLIT_1 = 3038, ID_SPLIT_4 = 3039, ID_SLIDE = 3040, ID_SPLIT_16 = 3041,
+    ID_LIVE_PLAY_PAUSE = 3101, ID_SETUP_BUTTON = 3102, ID_INFORMATION = 3103,
+    ID_PAN_TILT = 3104, ID_ZOOM = 3105, ID_FOCUS = 3106,
+    ID_PTZ_UP = 3107, ID_PTZ_DOWN = 3108, ID_PTZ_LEFT = 3109, ID_PTZ_RIGHT = 3110, ID_PTZ_CENTER = 3111,
+    ID_TIME_SLIDER = 3201, ID_PLAYBACK_FIRST = 3204, ID_PLAY = 3208, ID_PAUSE = 3210, ID_STOP = 3211, ID_PLAYBACK_LAST = 3211,
+    ID_DOWNLOAD = 3212, ID_DIGITAL_SIGNATURE = 3213, ID_FILE_LIST_BUTTON = 3214,
+};
+
+// ---- Channels and splits -------------------------------------------------------------------------------------
+
+// The lowest channel of mask alone; 0 for 0.
+uint16_t LowestChannel(uint16_t mask);
+int ChannelCount(uint16_t mask);
+
+// The mask shifted left one channel at a time, starting again at channel 1 when it falls off, until it shares a
+// channel with available. 0 when available is 0.
+uint16_t NextChannel(uint16_t displayed, uint16_t available);
+
+// The 4-split walk 0x000F, 0x00F0, 0x0F00, 0xF000, 0x1111, 0x000F..., skipping groups with no available channel;
+// from an arbitrary mask it shifts by four and falls back to 0x1111. 0 when available is 0.
+uint16_t NextQuadGroup(uint16_t displayed, uint16_t available);
+// The first of 0x000F, 0x00F0, 0x0F00, 0xF000 with an available channel; 0 when there is none.
+uint16_t FirstQuadGroup(uint16_t available);
+
+// Whether a split handler does anything: 16-split needs a present channel, the others an available one.
+bool SplitHasChannels(SplitMode layout, uint16_t available, uint16_t present);
+
+// The displayed mask a split handler chooses. lParamMask is the message's mask (Slide ignores it).
+uint16_t ChooseDisplayedMask(SplitMode layout, int currentSplit, uint16_t lParamMask, uint16_t displayed,
+                             uint16_t available);
+
+// The split message that shows mask by its number of channels: 3038, 3039 or 3041; 0 for an empty mask.
+unsigned SplitMessageForMask(uint16_t mask);
+
+struct PanePoint {
+    int x;
+    int y;
+};
+// Board position of the k-th displayed channel (in channel order from 0) in a layout.
+PanePoint PanePosition(SplitMode layout, int k);
+
+// ---- Camera control ------------------------------------------------------------------------------------------
+
+enum : uint16_t {
+    PTZCMD_NONE = 0,
+    PTZCMD_UP = 0x0401, PTZCMD_DOWN = 0x0402, PTZCMD_LEFT = 0x0403, PTZCMD_RIGHT = 0x0404,
+    PTZCMD_ZOOM_UP = 0x0405, PTZCMD_ZOOM_DOWN = 0x0406,
+    PTZCMD_FOCUS_LEFT = 0x0407, PTZCMD_FOCUS_RIGHT = 0x0408,
+    PTZCMD_STOP = 0x0409,
+};
+// The command a direction button sends: on release always the stop, on a press the mode's command or none.
+uint16_t PtzCommandFor(int ptzMode, PtzDirection direction, bool released);
+// Bit d set = direction button d is enabled in the camera mode.
+unsigned DirectionButtonsEnabled(int ptzMode);
+
+// ---- Control sets of the operating modes ---------------------------------------------------------------------
+
+enum ControlSet { SET_IDLE = 0, SET_LIVE = 1, SET_REMOTE_PLAYBACK = 2, SET_LOCAL_PLAYBACK = 3 };
+enum ControlAction {
+    CTRL_UNTOUCHED = 0,
+    CTRL_UNCHECK,    // the mode buttons when idle
+    CTRL_DISABLE,
+    CTRL_FOLLOW,     // enabled exactly when the set's argument is TRUE
+};
+// What a set does to the control with this id.
+ControlAction ControlActionFor(ControlSet set, unsigned id);
+// The ids every set speaks of, in the order the sets apply them; count in *pCount.
+const unsigned* ControlSetIds(int* pCount);
+
+// ---- Operating modes ----------------------------------------------------------------------------------------
+
+// Whether a mode button goes on to the logout and the new mode: Remote View and Remote Playback always do (the
+// sessions end and the login starts again); Local Playback does nothing while it is current. Modes: 0, 1, 2.
+bool ModeButtonSwitches(int currentMode, int buttonMode);
+// The mode button whose check mark a click leaves: the button of the current mode, -1 for none.
+int ModeButtonCheckedBeforeSwitch(int currentMode);
+
+
+// The play state that defers an exit until the playback steps stop.
+inline constexpr int PLAY_STATE_EXIT = 11;
+
+// ---- Program password ----------------------------------------------------------------------------------------
+
+// Prompt flags (as the system settings keep them) of the checks the view makes itself.
+inline constexpr uint32_t PROMPT_FLAG_CONFIG = 1;
+inline constexpr uint32_t PROMPT_FLAG_LOGIN = 2;
+inline constexpr uint32_t PROMPT_FLAG_EXIT = 16;
+
+// Whether an operation with this prompt flag asks the program password.
+bool PasswordPromptNeeded(bool passwordSet, uint32_t promptFlags, uint32_t flag);
+// The command-line start of a site asks the login password only when the start itself did not ask.
+bool CommandLineStartChecksLogin(uint32_t promptFlags);

@@ -1,0 +1,252 @@
+// The session window's headers bring winsock2.h, which must come before windows.h.
+#include "link/ControlSocket.h"
+#include "link/SessionWindow.h"
+
+#include "app/ViewSurface.h"
+
+#include <cstdio>
+
+#include "app/OvrinView.h"
+#include "config/ConfigurationSheet.h"
+#include "config/LangString.h"
+#include "config/LoginDlg.h"
+#include "config/ProgramPassword.h"
+
+ViewFields CViewSurface::FieldsOf(COvrinView& v)
+{
+    return ViewFields{v.m_nMode,          v.m_nSplit,          v.m_nPtzMode,         v.m_bRunning,
+                      v.m_wDisplayedMask, v.m_wAvailableMask,  v.m_wPresentMask,     v.m_wSelectedChannel,
+                      v.m_bStepPending,   v.m_nPlayState,      v.m_nResumeState,     v.m_options.wTimeout,
+                      v.m_options.wChannelMask, v.m_options.bAutoPlay};
+}
+
+CSkinButton* CViewSurface::Button(unsigned id)
+{
+    COvrinView& v = *m_pView;
+    if (id >= ID_CHANNEL_FIRST && id <= ID_CHANNEL_LAST)
+        return &v.m_btnChannel[id - ID_CHANNEL_FIRST];
+    if (id >= ID_SPLIT_1 && id <= ID_SPLIT_16)
+        return &v.m_btnSplit[id - ID_SPLIT_PAD];
+    if (id >= ID_REMOTE_VIEW && id <= ID_LOCAL_PLAYBACK)
+        return &v.m_btnMode[id - ID_REMOTE_VIEW];
+    if (id >= ID_PAN_TILT && id <= ID_FOCUS)
+        return &v.m_btnPtzMode[id - ID_PAN_TILT];
+    if (id >= ID_PTZ_UP && id <= ID_PTZ_RIGHT)
+        return &v.m_btnDirection[id - ID_PTZ_UP];
+    if (id >= ID_PLAYBACK_FIRST && id <= ID_PLAYBACK_LAST)
+        return &v.m_btnPlayback[id - ID_PLAYBACK_FIRST];
+    switch (id) {
+    case ID_EXIT: return &v.m_btnExit;
+    case ID_IMAGE_SAVE: return &v.m_btnImageSave;
+    case ID_IMAGE_PRINT: return &v.m_btnImagePrint;
+    case ID_SITE_CONNECT: return &v.m_btnSiteConnect;
+    case ID_LIVE_PLAY_PAUSE: return &v.m_btnPlayPause;
+    case ID_SETUP_BUTTON: return &v.m_btnSetup;
+    case ID_INFORMATION: return &v.m_btnInformation;
+    case ID_PTZ_CENTER: return &v.m_btnPtzCenter;
+    case ID_DOWNLOAD: return &v.m_btnDownload;
+    case ID_DIGITAL_SIGNATURE: return &v.m_btnDigitalSignature;
+    case ID_FILE_LIST_BUTTON: return &v.m_btnFileList;
+    default: return nullptr;
+    }
+}
+
+void CViewSurface::SetButtonState(unsigned id, int state)
+{
+    if (CSkinButton* b = Button(id))
+        b->SetState(state);
+}
+
+void CViewSurface::EnableControl(unsigned id, bool enable)
+{
+    if (id == ID_TIME_SLIDER)
+        m_pView->m_timeSlider.Enable(enable);
+    else if (CSkinButton* b = Button(id))
+        b->Enable(enable);
+}
+
+void CViewSurface::ResetSelection() { m_pView->m_videoBoard.ResetSelection(); }
+void CViewSurface::SetPaneSize(int split) { m_pView->m_videoBoard.SetPaneSize(split); }
+void CViewSurface::InvalidateBoard() { m_pView->m_videoBoard.Invalidate(TRUE); }
+
+void CViewSurface::PlacePane(int channel, int x, int y)
+{
+    if (channel >= 0 && channel < 16)
+        m_pView->m_panes[channel].Place(x, y);
+}
+
+bool CViewSurface::StartLive(uint16_t displayedMask)
+{
+    if (!m_pView->m_pSession)
+        return false;
+    m_pView->m_pSession->StartLive(displayedMask);
+    return true;
+}
+
+bool CViewSurface::StopLive()
+{
+    if (!m_pView->m_pSession)
+        return false;
+    m_pView->m_pSession->StopLive();
+    return true;
+}
+
+void CViewSurface::SendSplitMessage(unsigned message, uint16_t mask)
+{
+    m_pView->SendMessage(message, 0, mask);
+}
+
+bool CViewSurface::SendToSelectedSite(uint16_t command)
+{
+    COvrinView& v = *m_pView;
+    uint16_t pane = v.m_wSelectedChannel;
+    if (!v.m_pSession || pane > 15)
+        return false;
+    uint16_t site = v.m_pSession->m_table.paneToSite[pane];
+    if (site >= SITE_TABLE_SIZE - 1 || (int)site >= v.m_pSession->m_table.siteCount)
+        return false;
+    CControlSocket* pControl = v.m_pSession->m_table.sites[site].pControl;
+    if (!pControl)
+        return false;
+    pControl->Send(command, v.m_pSession->m_loginRecord.entries[pane].channel, nullptr, 0);
+    return true;
+}
+
+void CViewSurface::SendControlMessage(unsigned id) { m_pView->SendMessage(id, (WPARAM)-1, 0); }
+void CViewSurface::PostControlMessage(unsigned id) { m_pView->PostMessage(id, (WPARAM)-1, 0); }
+void CViewSurface::SendConnect() { m_pView->SendMessage(WM_VIEW_CONNECT, 0, 0); }
+void CViewSurface::SendReset() { m_pView->SendMessage(WM_VIEW_RESET, 0, 0); }
+
+void CViewSurface::ShowLivePanel(bool live)
+{
+    m_pView->m_liveViewPanel.ShowWindow(live ? SW_SHOW : SW_HIDE);
+    m_pView->m_playbackViewPanel.ShowWindow(live ? SW_HIDE : SW_SHOW);
+}
+
+void CViewSurface::CloseOpenFiles() { _fcloseall(); }
+void CViewSurface::ClearInfoLines() { m_pView->m_infoBoard.ClearLines(); }
+void CViewSurface::SetTimeSliderPosition(int position) { m_pView->m_timeSlider.SetPos(position); }
+
+void CViewSurface::SetRunLimitTimer(unsigned milliseconds)
+{
+    if (m_pView->m_infoBoard.GetSafeHwnd())
+        m_pView->m_infoBoard.SetTimer(TIMER_RUN_LIMIT, milliseconds, nullptr);
+}
+
+void CViewSurface::KillRunLimitTimer()
+{
+    if (m_pView->m_infoBoard.GetSafeHwnd())
+        m_pView->m_infoBoard.KillTimer(TIMER_RUN_LIMIT);
+}
+
+int CViewSurface::ConnectSessions()
+{
+    return m_pView->m_pSession ? m_pView->m_pSession->Connect() : 0;
+}
+
+bool CViewSurface::LogoutAll()
+{
+    // Without a session window there is nothing to log out.
+    return m_pView->m_pSession ? m_pView->m_pSession->LogoutAll() != FALSE : true;
+}
+
+void CViewSurface::CloseSession(uint32_t site)
+{
+    if (m_pView->m_pSession)
+        m_pView->m_pSession->CloseSession(site);
+}
+
+bool CViewSurface::RunLoginDialog()
+{
+    COvrinView& v = *m_pView;
+    if (!v.m_pSession || !v.m_pConfigSheet)
+        return false;
+    CLoginDlg dlg(&v, v.m_pConfigSheet, v.m_nMode, &v.m_pSession->m_loginRecord);
+    return dlg.DoModal() == IDOK;
+}
+
+bool CViewSurface::LoginToNamedSite()
+{
+    COvrinView& v = *m_pView;
+    if (!v.m_pSession || !v.m_pConfigSheet)
+        return false;
+    char name[33] = {};
+    std::snprintf(name, sizeof name, "%s", v.m_options.szSite);
+    const SiteRecord* site = v.m_pConfigSheet->FindSite(0, (uintptr_t)name);
+    if (!site)
+        return false;
+    LoginFromSite(*site, &v.m_pSession->m_loginRecord);
+    return true;
+}
+
+void CViewSurface::TakeCommandLineFile()
+{
+    m_pView->m_strOpenPath = m_pView->m_options.szFile;
+}
+
+bool CViewSurface::OpenLocalFile()
+{
+    // Local playback comes with the playback work; until then the operator is told so instead of seeing
+    // nothing happen.
+    AfxShowMessageBox(m_pView->GetSafeHwnd(), "Local Playback is not available in this build yet.",
+                      LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+bool CViewSurface::ProgramPasswordSet()
+{
+    return m_pView->m_pConfigSheet && ProgramPasswordIsSet(m_pView->m_pConfigSheet->m_settings);
+}
+
+uint32_t CViewSurface::PromptFlags()
+{
+    return m_pView->m_pConfigSheet ? m_pView->m_pConfigSheet->m_settings.promptFlags : 0;
+}
+
+bool CViewSurface::RunPasswordDialog()
+{
+    // The program-password dialog comes with the configuration sheet's pages; until it is there a set password
+    // refuses the operation rather than letting it through unchecked.
+    AfxShowMessageBox(m_pView->GetSafeHwnd(), "The program password cannot be asked in this build yet.",
+                      LoadLangString(9017), MB_OK | MB_ICONEXCLAMATION);
+    return false;
+}
+
+void CViewSurface::ShowNoConnection()
+{
+    AfxShowMessageBox(m_pView->GetSafeHwnd(), LoadLangString(8015), LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
+}
+
+void CViewSurface::CloseMainWindow()
+{
+    if (CWnd* pMain = AfxGetMainWnd())
+        pMain->PostMessage(WM_CLOSE, 0, 0);
+}
+
+void CViewSurface::SaveSnapshot() { m_pView->m_videoBoard.SaveSnapshot(); }
+
+void CViewSurface::RunConfigurationSheet()
+{
+    if (m_pView->m_pConfigSheet)
+        m_pView->m_pConfigSheet->DoModal();
+}
+
+bool CViewSurface::FullScreenOn() { return m_pView->m_pFullScreenDlg != nullptr; }
+
+void CViewSurface::EnterFullScreen()
+{
+    // The full-screen window comes with the display work still to land; say so rather than do nothing.
+    AfxShowMessageBox(m_pView->GetSafeHwnd(), "Full Screen is not available in this build yet.",
+                      LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
+}
+
+void CViewSurface::OpenSelectedSiteSession()
+{
+    COvrinView& v = *m_pView;
+    uint16_t pane = v.m_wSelectedChannel;
+    if (!v.m_pSession || pane > 15)
+        return;
+    uint16_t site = v.m_pSession->m_table.paneToSite[pane];
+    if ((int)site < v.m_pSession->m_table.siteCount && site < SITE_TABLE_SIZE - 1)
+        v.m_pSession->OpenSession((int16_t)site);
+}

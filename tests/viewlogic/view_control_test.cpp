@@ -1,0 +1,527 @@
+// The view's channel, split and camera handlers against a recording surface: what they send, place and check.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app/ViewControl.h"
+
+namespace {
+
+struct FakeSurface : IViewSurface {
+    std::map<unsigned, int> state;
+    std::map<unsigned, bool> enabled;
+    std::map<int, std::pair<int, int>> placed;
+    std::vector<uint16_t> liveRequests;  // 0 = StopLive
+    std::vector<std::pair<unsigned, uint16_t>> splitMessages;
+    std::vector<uint16_t> commands;
+    std::vector<std::string> events;
+    bool hasSession = true;
+    bool hasSite = true;
+    int paneSize = 0;
+
+    void SetButtonState(unsigned id, int s) override { state[id] = s; }
+    void EnableControl(unsigned id, bool e) override
+    {
+        enabled[id] = e;
+        state[id] = 0;
+    }
+    void ResetSelection() override { events.push_back("reset"); }
+    void SetPaneSize(int split) override { paneSize = split; }
+    void InvalidateBoard() override { events.push_back("invalidate"); }
+    void PlacePane(int channel, int x, int y) override { placed[channel] = {x, y}; }
+    bool StartLive(uint16_t mask) override
+    {
+        if (!hasSession)
+            return false;
+        liveRequests.push_back(mask);
+        return true;
+    }
+    bool StopLive() override
+    {
+        if (!hasSession)
+            return false;
+        liveRequests.push_back(0);
+        return true;
+    }
+    void SendSplitMessage(unsigned message, uint16_t mask) override { splitMessages.push_back({message, mask}); }
+    bool SendToSelectedSite(uint16_t command) override
+    {
+        if (!hasSite)
+            return false;
+        commands.push_back(command);
+        return true;
+    }
+
+    // The mode side: every call goes into events, answers come from the fields below.
+    void SendControlMessage(unsigned id) override { events.push_back("send " + std::to_string(id)); }
+    void PostControlMessage(unsigned id) override { events.push_back("post " + std::to_string(id)); }
+    void SendConnect() override { events.push_back("connect"); }
+    void SendReset() override { events.push_back("reset view"); }
+    void ShowLivePanel(bool live) override { events.push_back(live ? "live panel" : "playback panel"); }
+    void CloseOpenFiles() override { events.push_back("close files"); }
+    void ClearInfoLines() override { events.push_back("clear lines"); }
+    void SetTimeSliderPosition(int position) override { events.push_back("slider " + std::to_string(position)); }
+    void SetRunLimitTimer(unsigned ms) override { events.push_back("timer " + std::to_string(ms)); }
+    void KillRunLimitTimer() override { events.push_back("kill timer"); }
+    int ConnectSessions() override
+    {
+        events.push_back("open sessions");
+        return sessions;
+    }
+    bool LogoutAll() override
+    {
+        events.push_back("logout");
+        return logoutAllowed;
+    }
+    void CloseSession(uint32_t site) override { events.push_back("close " + std::to_string(site)); }
+    bool RunLoginDialog() override
+    {
+        events.push_back("login dialog");
+        return loginOk;
+    }
+    bool LoginToNamedSite() override
+    {
+        events.push_back("find site");
+        return siteFound;
+    }
+    void TakeCommandLineFile() override { events.push_back("take file"); }
+    bool OpenLocalFile() override
+    {
+        events.push_back("open file");
+        return fileOpens;
+    }
+    bool ProgramPasswordSet() override { return passwordSet; }
+    uint32_t PromptFlags() override { return promptFlags; }
+    bool RunPasswordDialog() override
+    {
+        events.push_back("password");
+        return passwordOk;
+    }
+    void ShowNoConnection() override { events.push_back("box 8015"); }
+    void CloseMainWindow() override { events.push_back("close window"); }
+    void SaveSnapshot() override { events.push_back("snapshot"); }
+    void RunConfigurationSheet() override { events.push_back("configuration"); }
+    bool FullScreenOn() override { return fullScreen; }
+    void EnterFullScreen() override { events.push_back("full screen"); }
+    void OpenSelectedSiteSession() override { events.push_back("open site"); }
+    bool fullScreen = false;
+
+    int sessions = 1;
+    bool logoutAllowed = true, loginOk = true, siteFound = true, fileOpens = true;
+    bool passwordSet = false, passwordOk = true;
+    uint32_t promptFlags = 0;
+};
+
+using Events = std::vector<std::string>;
+
+class ViewControl : public ::testing::Test {
+protected:
+    int mode = 0, split = SPLIT_NONE, ptz = PTZ_NONE, running = 0;
+    uint16_t displayed = 0, available = 0xFFFF, present = 0xFFFF, selected = 0xFFFF;
+    int stepPending = 0, playState = 7, resumeState = 7;
+    uint16_t timeout = 0, channelMask = 0;
+    int autoPlay = 0;
+    ViewFields v{mode,        split,   ptz,         running, displayed, available, present, selected,
+                 stepPending, playState, resumeState, timeout, channelMask, autoPlay};
+    FakeSurface s;
+};
+
+TEST_F(ViewControl, SplitChangesPlacePanesCheckTheirButtonAndAskForChannelsOnlyWhileLive)
+{
+    RunSplit(v, s, SPLIT_4, 0);
+    EXPECT_EQ(split, SPLIT_4);
+    EXPECT_EQ(displayed, 0x000F);
+    EXPECT_EQ(s.paneSize, SPLIT_4);
+    EXPECT_EQ(s.state[ID_SPLIT_4], 1);
+    EXPECT_EQ(s.placed[0], std::make_pair(4, 4));
+    EXPECT_EQ(s.placed[3], std::make_pair(326, 246));
+    EXPECT_EQ(s.state[ID_CHANNEL_FIRST + 2], 1);
+    EXPECT_EQ(s.state[ID_CHANNEL_FIRST + 4], 0);
+    EXPECT_TRUE(s.enabled[ID_IMAGE_SAVE]);
+    EXPECT_TRUE(s.enabled[ID_IMAGE_PRINT]);
+    EXPECT_TRUE(s.liveRequests.empty());  // paused: nothing goes to the recorders
+    EXPECT_EQ(s.events.front(), "reset");
+
+    RunLivePlayPause(v, s);
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(s.state[ID_LIVE_PLAY_PAUSE], 1);
+    RunSplit(v, s, SPLIT_4, 0);
+    EXPECT_EQ(s.state[ID_SPLIT_4], 1);
+    RunSplit(v, s, SPLIT_16, 0);
+    EXPECT_EQ(s.state[ID_SPLIT_4], 0);
+    EXPECT_EQ(s.placed[15], std::make_pair(488, 368));
+    RunLivePlayPause(v, s);
+    EXPECT_EQ(s.state[ID_LIVE_PLAY_PAUSE], 0);
+    RunSplit(v, s, SPLIT_1, 0);
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0x000F, 0x00F0, 0xFFFF, 0}));
+
+    // Live requests belong to Remote View only.
+    mode = 2;
+    running = 1;
+    RunSplit(v, s, SPLIT_1, 0);
+    EXPECT_EQ(s.liveRequests.size(), 4u);
+}
+
+TEST_F(ViewControl, NoChannelsLeaveEverythingButTheButtonAndSixteenSplitNeedsOnlyPresentOnes)
+{
+    available = 0;
+    present = 0x00FF;
+    s.SetButtonState(ID_SPLIT_1, 1);  // the click's own toggle
+    RunSplit(v, s, SPLIT_1, 0);
+    EXPECT_EQ(s.state[ID_SPLIT_1], 0);
+    EXPECT_EQ(split, SPLIT_NONE);
+    EXPECT_TRUE(s.placed.empty());
+    RunSplit(v, s, SPLIT_16, 0);
+    EXPECT_EQ(split, SPLIT_16);
+    EXPECT_EQ(displayed, 0xFFFF);
+    EXPECT_EQ(s.placed.size(), 16u);
+    // Every channel button stays disabled: none is available.
+    for (unsigned k = 0; k < 16; ++k)
+        EXPECT_FALSE(s.enabled[ID_CHANNEL_FIRST + k]);
+    present = 0;
+    RunSplit(v, s, SPLIT_16, 0);
+    EXPECT_EQ(s.state[ID_SPLIT_16], 0);
+}
+
+TEST_F(ViewControl, ChannelButtonsAndSplitForMask)
+{
+    split = SPLIT_4;
+    displayed = 0x000F;
+    RunChannelButton(v, s, 6);
+    EXPECT_EQ(split, SPLIT_1);
+    EXPECT_EQ(displayed, 0x0040);
+    EXPECT_EQ(s.state[ID_SPLIT_4], 0);
+    EXPECT_EQ(s.state[ID_SPLIT_1], 1);
+    EXPECT_EQ(s.state[ID_CHANNEL_FIRST + 6], 1);
+    EXPECT_EQ(s.placed[6], std::make_pair(5, 5));
+    ShowSingleChannel(v, s, 0);  // nothing
+    EXPECT_EQ(displayed, 0x0040);
+
+    SplitForMask(s, 0x0003);
+    SplitForMask(s, 0x001F);
+    SplitForMask(s, 0);
+    ASSERT_EQ(s.splitMessages.size(), 2u);
+    EXPECT_EQ(s.splitMessages[0], std::make_pair((unsigned)ID_SPLIT_4, (uint16_t)0x0003));
+    EXPECT_EQ(s.splitMessages[1], std::make_pair((unsigned)ID_SPLIT_16, (uint16_t)0x001F));
+
+    // 4-split of two channels: they take the top row.
+    RunSplit(v, s, SPLIT_4, 0x0003);
+    EXPECT_EQ(s.placed[0], std::make_pair(4, 4));
+    EXPECT_EQ(s.placed[1], std::make_pair(326, 4));
+    // 16-split of five: the fifth starts the second row.
+    RunSplit(v, s, SPLIT_16, 0x001F);
+    EXPECT_EQ(s.placed[4], std::make_pair(2, 124));
+}
+
+TEST_F(ViewControl, CameraModesAndDirectionButtons)
+{
+    // No pane selected: the button goes back and nothing changes.
+    RunCameraMode(v, s, PTZ_ZOOM);
+    EXPECT_EQ(ptz, PTZ_NONE);
+    RunDirection(v, s, PTZ_UP, false);
+    EXPECT_TRUE(s.commands.empty());
+
+    selected = 2;
+    RunCameraMode(v, s, PTZ_ZOOM);
+    EXPECT_EQ(ptz, PTZ_ZOOM);
+    EXPECT_EQ(s.state[ID_ZOOM], 1);
+    EXPECT_TRUE(s.enabled[ID_PTZ_UP]);
+    EXPECT_TRUE(s.enabled[ID_PTZ_DOWN]);
+    EXPECT_FALSE(s.enabled[ID_PTZ_LEFT]);
+    EXPECT_FALSE(s.enabled[ID_PTZ_RIGHT]);
+    RunDirection(v, s, PTZ_UP, false);
+    RunDirection(v, s, PTZ_UP, true);
+    RunDirection(v, s, PTZ_LEFT, false);  // no command in zoom mode
+    RunDirection(v, s, PTZ_LEFT, true);
+    EXPECT_EQ(s.commands, (std::vector<uint16_t>{0x0405, 0x0409, 0x0409}));
+
+    RunCameraMode(v, s, PTZ_PAN_TILT);
+    EXPECT_EQ(s.state[ID_ZOOM], 0);
+    EXPECT_EQ(s.state[ID_PAN_TILT], 1);
+    for (unsigned d = 0; d < 4; ++d)
+        EXPECT_TRUE(s.enabled[ID_PTZ_UP + d]);
+    RunCameraMode(v, s, PTZ_PAN_TILT);  // pressed again: off
+    EXPECT_EQ(ptz, PTZ_NONE);
+    EXPECT_EQ(s.state[ID_PAN_TILT], 0);
+    for (unsigned d = 0; d < 4; ++d)
+        EXPECT_FALSE(s.enabled[ID_PTZ_UP + d]);
+
+    // A site without a connection: nothing is sent, nothing fails.
+    s.hasSite = false;
+    RunDirection(v, s, PTZ_DOWN, true);
+    EXPECT_EQ(s.commands.size(), 3u);
+}
+
+TEST_F(ViewControl, PlayPauseWithoutASessionDoesNothing)
+{
+    s.hasSession = false;
+    RunLivePlayPause(v, s);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(s.state.count(ID_LIVE_PLAY_PAUSE), 0u);
+}
+
+TEST_F(ViewControl, ControlSetsFollowTheirArgument)
+{
+    ApplyControlSet(s, SET_LIVE, true);
+    EXPECT_TRUE(s.enabled[ID_SPLIT_1]);
+    EXPECT_TRUE(s.enabled[ID_LIVE_PLAY_PAUSE]);
+    EXPECT_FALSE(s.enabled[ID_SETUP_BUTTON]);
+    EXPECT_FALSE(s.enabled[ID_PTZ_RIGHT]);
+    EXPECT_EQ(s.enabled.count(ID_TIME_SLIDER), 0u);
+    ApplyControlSet(s, SET_REMOTE_PLAYBACK, false);
+    EXPECT_FALSE(s.enabled[ID_SPLIT_1]);
+    EXPECT_FALSE(s.enabled[ID_STOP]);
+    EXPECT_TRUE(s.enabled[ID_LIVE_PLAY_PAUSE]);  // untouched by playback
+    ApplyControlSet(s, SET_LOCAL_PLAYBACK, true);
+    EXPECT_TRUE(s.enabled[ID_PLAY]);
+    EXPECT_FALSE(s.enabled[ID_DIGITAL_SIGNATURE]);
+    s.state[ID_REMOTE_VIEW] = 1;
+    ApplyControlSet(s, SET_IDLE, false);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
+    EXPECT_EQ(s.enabled.count(ID_REMOTE_VIEW), 0u);  // unchecked, never disabled
+    EXPECT_FALSE(s.enabled[ID_CHANNEL_LAST]);
+    EXPECT_FALSE(s.enabled[ID_FILE_LIST_BUTTON]);
+}
+
+TEST_F(ViewControl, RemoteViewAgainAsksTheLogoutAndNoKeepsTheSessions)
+{
+    s.state[ID_REMOTE_VIEW] = 0;  // the click unchecked the current mode's button
+    s.logoutAllowed = false;
+    RunModeButton(v, s, 0);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 1);
+    EXPECT_EQ(s.events, (Events{"logout"}));
+
+    // Yes: logged out, the login dialog again; Cancel there resets the view.
+    s.events.clear();
+    s.logoutAllowed = true;
+    s.loginOk = false;
+    RunModeButton(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"logout", "close files", "clear lines", "live panel", "login dialog", "reset view"}));
+}
+
+TEST_F(ViewControl, ModeButtonsFromIdleAndLocalPlaybackTwice)
+{
+    mode = -1;
+    s.state[ID_REMOTE_PLAYBACK] = 1;  // toggled by the click, not yet current
+    RunModeButton(v, s, 1);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(s.state[ID_REMOTE_PLAYBACK], 1);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
+    EXPECT_FALSE(s.enabled[ID_PLAY]);
+    EXPECT_EQ(s.splitMessages.back().first, (unsigned)ID_SPLIT_1);
+    EXPECT_EQ(s.events.back(), "connect");
+
+    s.events.clear();
+    mode = 2;
+    RunModeButton(v, s, 2);
+    EXPECT_TRUE(s.events.empty());  // no logout, nothing
+    EXPECT_EQ(s.state[ID_LOCAL_PLAYBACK], 1);
+
+    // A local file that does not open: back to idle.
+    mode = 0;
+    s.fileOpens = false;
+    RunModeButton(v, s, 2);
+    EXPECT_EQ(s.events.back(), "reset view");
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
+}
+
+TEST_F(ViewControl, ConnectWithoutSitesResetsThenTellsAndTheFirstLiveSplitUsesTheMaskOnce)
+{
+    s.sessions = 0;
+    EXPECT_EQ(RunConnect(v, s), 0);
+    EXPECT_EQ(s.events, (Events{"open sessions", "reset view", "box 8015"}));
+
+    s.sessions = 2;
+    running = 1;
+    displayed = 0x0F;
+    EXPECT_EQ(RunConnect(v, s), 1);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(displayed, 0);
+
+    channelMask = 0x00F0;
+    available = 0xFFFF;
+    s.events.clear();
+    EnableLiveControls(v, s, true);
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_4, (uint16_t)0x00F0));
+    EXPECT_EQ(s.events.back(), "send 3101");
+    EXPECT_EQ(channelMask, 0);
+    EnableLiveControls(v, s, true);
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_1, (uint16_t)0));
+
+    // Nothing available, or the set switched off: no split and no live start.
+    size_t before = s.splitMessages.size();
+    available = 0;
+    s.events.clear();
+    EnableLiveControls(v, s, true);
+    available = 0xFFFF;
+    EnableLiveControls(v, s, false);
+    EXPECT_EQ(s.splitMessages.size(), before);
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_FALSE(s.enabled[ID_LIVE_PLAY_PAUSE]);
+}
+
+TEST_F(ViewControl, SiteStartFromTheCommandLine)
+{
+    // -s "site" -c 0x00F0 -t 30
+    timeout = 30;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"find site", "live panel", "connect", "timer 30000"}));
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(s.state[ID_REMOTE_VIEW], 1);
+    EXPECT_EQ(timeout, 0xFFFF);
+
+    // A mode change before the time-out kills the timer.
+    s.events.clear();
+    RunDisconnect(v, s, 0, 0);
+    EXPECT_EQ(s.events.front(), "kill timer");
+
+    // Unknown site: Exit is posted, the timer is set all the same.
+    s.events.clear();
+    timeout = 5;
+    s.siteFound = false;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"find site", "post 3007", "timer 5000"}));
+
+    // Login password refused: no connection, the time-out still ends the run.
+    s.events.clear();
+    s.siteFound = true;
+    s.passwordSet = true;
+    s.promptFlags = PROMPT_FLAG_LOGIN;
+    s.passwordOk = false;
+    timeout = 5;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"password", "timer 5000"}));
+
+    // The start prompt already asked: no second question.
+    s.events.clear();
+    s.promptFlags = PROMPT_FLAG_LOGIN | 8;
+    timeout = 0;
+    RunCommandLineStart(v, s, 0);
+    EXPECT_EQ(s.events, (Events{"find site", "live panel", "connect"}));
+    EXPECT_EQ(timeout, 0xFFFF);
+
+    // A file start ignores -t; any other kind only exits.
+    s.events.clear();
+    timeout = 30;
+    RunCommandLineStart(v, s, 2);
+    EXPECT_EQ(s.events, (Events{"take file", "send 3010"}));
+    EXPECT_EQ(timeout, 0xFFFF);
+    s.events.clear();
+    timeout = 0;
+    RunCommandLineStart(v, s, 1);
+    EXPECT_EQ(s.events, (Events{"post 3007"}));
+    EXPECT_EQ(timeout, 0);
+}
+
+TEST_F(ViewControl, ExitIsDeferredInPlaybackAndStopsAtEachRefusal)
+{
+    mode = 2;
+    running = 1;
+    playState = 4;
+    RunExit(v, s);
+    EXPECT_EQ(playState, PLAY_STATE_EXIT);
+    EXPECT_EQ(resumeState, 4);
+    EXPECT_TRUE(s.events.empty());
+
+    running = 0;
+    s.logoutAllowed = false;
+    RunExit(v, s);
+    EXPECT_EQ(s.events, (Events{"logout"}));
+
+    s.events.clear();
+    s.logoutAllowed = true;
+    s.passwordSet = true;
+    s.promptFlags = PROMPT_FLAG_EXIT;
+    s.passwordOk = false;
+    RunExit(v, s);
+    EXPECT_EQ(s.events, (Events{"logout", "password"}));
+
+    s.events.clear();
+    s.passwordOk = true;
+    RunExit(v, s);
+    EXPECT_EQ(s.events, (Events{"logout", "password", "close window"}));
+
+    // Live video stops before the logout; one named site closes alone.
+    s.events.clear();
+    mode = 0;
+    running = 1;
+    EXPECT_TRUE(RunDisconnect(v, s, 1, 3));
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(s.liveRequests.back(), 0);
+    EXPECT_EQ(s.events, (Events{"close 3"}));
+}
+
+TEST_F(ViewControl, LocalPlaybackSetStopsThenPlaysOnceWhenAsked)
+{
+    autoPlay = 1;
+    channelMask = 0x0003;
+    stepPending = 1;
+    EnableLocalPlaybackControls(v, s, true);
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_4, (uint16_t)0x0003));
+    EXPECT_EQ(s.events, (Events{"slider 0", "send 3211", "post 3208"}));
+    EXPECT_EQ(s.state[ID_PLAY], 1);
+    EXPECT_EQ(autoPlay, 0);
+    EXPECT_EQ(stepPending, 0);
+    EXPECT_TRUE(s.enabled[ID_DOWNLOAD]);
+
+    s.events.clear();
+    EnableRemotePlaybackControls(v, s, true);
+    EXPECT_EQ(s.events, (Events{"slider 0", "send 3211"}));
+    EXPECT_EQ(s.splitMessages.back(), std::make_pair((unsigned)ID_SPLIT_1, (uint16_t)0));
+}
+
+TEST_F(ViewControl, SingleButtonsStopGuardAndIgnoreAsTheyShould)
+{
+    // Image Save during live video: live stops and stays stopped after the snapshot.
+    running = 1;
+    RunImageSave(v, s);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0}));
+    EXPECT_EQ(s.events, (Events{"snapshot"}));
+    // In playback the stop is Pause.
+    s.events.clear();
+    mode = 1;
+    running = 1;
+    RunImageSave(v, s);
+    EXPECT_EQ(s.events, (Events{"send 3210", "snapshot"}));
+
+    // Configuration behind flag 1.
+    s.events.clear();
+    s.passwordSet = true;
+    s.promptFlags = PROMPT_FLAG_CONFIG;
+    s.passwordOk = false;
+    s.state[ID_CONFIGURATION] = 1;
+    RunConfiguration(s);
+    EXPECT_EQ(s.events, (Events{"password"}));
+    EXPECT_EQ(s.state[ID_CONFIGURATION], 0);
+    s.promptFlags = 0;
+    RunConfiguration(s);
+    EXPECT_EQ(s.events.back(), "configuration");
+
+    // Full screen: not while idle, not twice.
+    s.events.clear();
+    mode = -1;
+    RunFullScreen(v, s);
+    mode = 0;
+    s.fullScreen = true;
+    RunFullScreen(v, s);
+    EXPECT_TRUE(s.events.empty());
+    s.fullScreen = false;
+    RunFullScreen(v, s);
+    EXPECT_EQ(s.events, (Events{"full screen"}));
+
+    // Site Connect without a selected pane only disables its button.
+    s.events.clear();
+    s.enabled[ID_SITE_CONNECT] = true;
+    RunSiteConnect(v, s);
+    EXPECT_TRUE(s.events.empty());
+    EXPECT_FALSE(s.enabled[ID_SITE_CONNECT]);
+    selected = 4;
+    RunSiteConnect(v, s);
+    EXPECT_EQ(s.events, (Events{"open site"}));
+}
+
+}  // namespace
