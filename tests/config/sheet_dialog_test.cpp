@@ -10,25 +10,8 @@ using namespace sheet_test;
 
 namespace {
 
-class SheetDialogTest : public ::testing::Test {
+class SheetDialogTest : public SheetFixture {
 protected:
-    void SetUp() override
-    {
-        DeleteFileA(ConfigPath().c_str());
-        SetLangStringSettings(nullptr);
-        SetConfigurationHost(&host);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                   nullptr));
-    }
-    void TearDown() override
-    {
-        if (sheet && sheet->GetSafeHwnd())
-            sheet->DestroyWindow();
-        sheet.reset();
-        owner.DestroyWindow();
-        SetConfigurationHost(nullptr);
-        DeleteFileA(ConfigPath().c_str());
-    }
     static CString TabText(CConfigurationSheet& s, int i)
     {
         char text[64] = {};
@@ -53,9 +36,6 @@ protected:
     }
 
     CScriptedMessageBoxes boxes;
-    FakeHost host;
-    CWnd owner;
-    std::unique_ptr<CConfigurationSheet> sheet;
 };
 
 TEST_F(SheetDialogTest, EveryWayOfClosingWritesTheFileAndTheNextOpeningShowsTheLastPage)

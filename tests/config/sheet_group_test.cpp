@@ -6,25 +6,8 @@ using namespace sheet_test;
 
 namespace {
 
-class GroupPageTest : public ::testing::Test {
+class GroupPageTest : public SheetFixture {
 protected:
-    void SetUp() override
-    {
-        DeleteFileA(ConfigPath().c_str());
-        SetLangStringSettings(nullptr);
-        SetConfigurationHost(&host);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                   nullptr));
-    }
-    void TearDown() override
-    {
-        if (sheet && sheet->GetSafeHwnd())
-            sheet->DestroyWindow();
-        sheet.reset();
-        owner.DestroyWindow();
-        SetConfigurationHost(nullptr);
-        DeleteFileA(ConfigPath().c_str());
-    }
     HWND Open(const std::vector<SiteRecord>& sites, const std::vector<GroupRecord>& groups)
     {
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 2);
@@ -53,9 +36,6 @@ protected:
     CString Cell(int row, int column) { return Page().m_listChannels.GetItemText(row, column); }
 
     CScriptedMessageBoxes boxes;
-    FakeHost host;
-    CWnd owner;
-    std::unique_ptr<CConfigurationSheet> sheet;
 };
 
 const uint32_t kGate = Ip(10, 0, 0, 1), kYard = Ip(10, 0, 0, 2);

@@ -6,25 +6,8 @@ using namespace sheet_test;
 
 namespace {
 
-class SitePageTest : public ::testing::Test {
+class SitePageTest : public SheetFixture {
 protected:
-    void SetUp() override
-    {
-        DeleteFileA(ConfigPath().c_str());
-        SetLangStringSettings(nullptr);
-        SetConfigurationHost(&host);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                   nullptr));
-    }
-    void TearDown() override
-    {
-        if (sheet && sheet->GetSafeHwnd())
-            sheet->DestroyWindow();
-        sheet.reset();
-        owner.DestroyWindow();
-        SetConfigurationHost(nullptr);
-        DeleteFileA(ConfigPath().c_str());
-    }
     HWND Open(const std::vector<SiteRecord>& sites, const std::vector<GroupRecord>& groups)
     {
         // Each opening starts from an empty store: the last sheet's file goes first.
@@ -49,9 +32,6 @@ protected:
     }
 
     CScriptedMessageBoxes boxes;
-    FakeHost host;
-    CWnd owner;
-    std::unique_ptr<CConfigurationSheet> sheet;
 };
 
 const std::string k31(31, 'N');

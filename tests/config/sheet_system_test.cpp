@@ -9,25 +9,8 @@ using namespace sheet_test;
 
 namespace {
 
-class SystemPageTest : public ::testing::Test {
+class SystemPageTest : public SheetFixture {
 protected:
-    void SetUp() override
-    {
-        DeleteFileA(ConfigPath().c_str());
-        SetLangStringSettings(nullptr);
-        SetConfigurationHost(&host);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                   nullptr));
-    }
-    void TearDown() override
-    {
-        if (sheet && sheet->GetSafeHwnd())
-            sheet->DestroyWindow();
-        sheet.reset();
-        owner.DestroyWindow();
-        SetConfigurationHost(nullptr);
-        DeleteFileA(ConfigPath().c_str());
-    }
     // A sheet over the given settings, open on the system page.
     HWND Open(const SystemSettings& settings)
     {
@@ -49,9 +32,6 @@ protected:
     }
 
     CScriptedMessageBoxes boxes;
-    FakeHost host;
-    CWnd owner;
-    std::unique_ptr<CConfigurationSheet> sheet;
 };
 
 TEST_F(SystemPageTest, FirstStartSetsAPasswordWhichEnablesTheGuardedBoxes)

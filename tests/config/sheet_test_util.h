@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,5 +210,33 @@ inline std::string ReadWithCfgfile()
     }
     return "";
 }
+
+
+// The common set-up of the sheet's window tests: no configuration file, no language settings, the fake host
+// installed and an owner window standing in for the main view; the sheet, if a test opened one, goes first.
+class SheetFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DeleteFileA(ConfigPath().c_str());
+        SetLangStringSettings(nullptr);
+        SetConfigurationHost(&host);
+        ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                   nullptr));
+    }
+    void TearDown() override
+    {
+        if (sheet && sheet->GetSafeHwnd())
+            sheet->DestroyWindow();
+        sheet.reset();
+        owner.DestroyWindow();
+        SetConfigurationHost(nullptr);
+        DeleteFileA(ConfigPath().c_str());
+    }
+
+    FakeHost host;
+    CWnd owner;
+    std::unique_ptr<CConfigurationSheet> sheet;
+};
 
 }  // namespace sheet_test
