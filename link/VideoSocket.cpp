@@ -7,20 +7,23 @@
 #include "link/Protocol.h"
 #include "link/SessionWindow.h"
 
-CVideoReceiver::CVideoReceiver(CLinkView* pView, int type, int protocol)
-    : m_pView(pView), m_hSocket(INVALID_SOCKET)
+BEGIN_MESSAGE_MAP(CVideoSocket, CSocketWnd)
+    ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
+END_MESSAGE_MAP()
+
+CVideoSocket::CVideoSocket(CLinkView* pView) : m_pView(pView), m_hSocket(INVALID_SOCKET), m_pOwner(nullptr)
 {
     m_bWinsock = LinkStartSockets();
-    m_hSocket = ::socket(AF_INET, type, protocol);
+    m_hSocket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     CreateHidden(pView);
 }
 
-CVideoReceiver::~CVideoReceiver()
+CVideoSocket::~CVideoSocket()
 {
     Close();
 }
 
-void CVideoReceiver::Close()
+void CVideoSocket::Close()
 {
     if (m_hSocket != INVALID_SOCKET) {
         Select(FD_CLOSE);
@@ -33,17 +36,11 @@ void CVideoReceiver::Close()
     }
 }
 
-void CVideoReceiver::Select(long events)
+void CVideoSocket::Select(long events)
 {
     if (m_hSocket != INVALID_SOCKET)
         ::WSAAsyncSelect(m_hSocket, m_hWnd, WM_VIDEO_SOCKET, events);
 }
-
-BEGIN_MESSAGE_MAP(CVideoSocket, CVideoReceiver)
-    ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
-END_MESSAGE_MAP()
-
-CVideoSocket::CVideoSocket(CLinkView* pView) : CVideoReceiver(pView, SOCK_STREAM, IPPROTO_TCP), m_pOwner(nullptr) {}
 
 int CVideoSocket::Bind(CControlSocket* pOwner)
 {
@@ -122,14 +119,41 @@ void CVideoSocket::Receive()
     }
 }
 
-BEGIN_MESSAGE_MAP(CUdpVideoSocket, CVideoReceiver)
+BEGIN_MESSAGE_MAP(CUdpVideoSocket, CSocketWnd)
     ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
 END_MESSAGE_MAP()
 
 CUdpVideoSocket::CUdpVideoSocket(CLinkView* pView)
-    : CVideoReceiver(pView, SOCK_DGRAM, IPPROTO_UDP), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)),
+    : m_pView(pView), m_hSocket(INVALID_SOCKET), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)),
       m_pBuffer(nullptr)
 {
+    m_bWinsock = LinkStartSockets();
+    m_hSocket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    CreateHidden(pView);
+}
+
+CUdpVideoSocket::~CUdpVideoSocket()
+{
+    Close();
+}
+
+void CUdpVideoSocket::Close()
+{
+    if (m_hSocket != INVALID_SOCKET) {
+        Select(FD_CLOSE);
+        ::closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    if (m_bWinsock) {
+        ::WSACleanup();
+        m_bWinsock = FALSE;
+    }
+}
+
+void CUdpVideoSocket::Select(long events)
+{
+    if (m_hSocket != INVALID_SOCKET)
+        ::WSAAsyncSelect(m_hSocket, m_hWnd, WM_VIDEO_SOCKET, events);
 }
 
 int CUdpVideoSocket::Bind()

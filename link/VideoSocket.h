@@ -13,57 +13,52 @@ class CControlSocket;
 
 #define WM_VIDEO_SOCKET (WM_USER + 8)
 
-// What both receivers share: one socket on a hidden window of the view, its notifications switched on and
-// off around each receive, and closing it.
-class CVideoReceiver : public CSocketWnd {
-public:
-    void Close();
-
-    CLinkView* m_pView;
-    SOCKET m_hSocket;
-
-protected:
-    CVideoReceiver(CLinkView* pView, int type, int protocol);
-    ~CVideoReceiver() override;
-    void Select(long events);
-    void Shutdown() override { Close(); }
-
-private:
-    BOOL m_bWinsock = FALSE;
-};
-
-class CVideoSocket : public CVideoReceiver {
+class CVideoSocket : public CSocketWnd {
 public:
     explicit CVideoSocket(CLinkView* pView);
+    ~CVideoSocket() override;
 
     int Bind(CControlSocket* pOwner);
     void Connect();
+    void Close();
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
     // Bad when any check of the frame header fails, the requested channel included.
     BOOL IsBadHeader() const;
 
+    CLinkView* m_pView;
+    SOCKET m_hSocket;
     CControlSocket* m_pOwner;
     CFrameAssembler m_frames;     // the received count, over the site's frame buffer
 
 private:
     void Receive();
+    void Select(long events);
+    void Shutdown() override { Close(); }
+    BOOL m_bWinsock = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
 
-class CUdpVideoSocket : public CVideoReceiver {
+class CUdpVideoSocket : public CSocketWnd {
 public:
     explicit CUdpVideoSocket(CLinkView* pView);
+    ~CUdpVideoSocket() override;
 
     int Bind();
+    void Close();
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
 
+    CLinkView* m_pView;
+    SOCKET m_hSocket;
     sockaddr_in m_sender;
     int m_nSenderLength;
     uint8_t* m_pBuffer;
 
 private:
     void Receive();
+    void Select(long events);
+    void Shutdown() override { Close(); }
+    BOOL m_bWinsock = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
