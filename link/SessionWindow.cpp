@@ -59,8 +59,11 @@ CSessionWindow::CSessionWindow(CLinkView* pView)
 
 CSessionWindow::~CSessionWindow()
 {
-    // The program is ending: every recorder is logged out without asking (no password, no question); the
-    // connections point into this window's site table and go with it.
+    // The program is ending: every recorder is asked for no more video and logged out without asking the
+    // operator anything (no password, no question); the connections point into this window's site table and
+    // go with it.
+    if (m_table.siteCount != 0 || m_nSessionsOpen != 0)
+        StopLive();
     CloseAll();
     for (auto& buffer : m_pFrameBuffers) {
         delete[] buffer;
