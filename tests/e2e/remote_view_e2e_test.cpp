@@ -52,7 +52,7 @@ bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds)
 
 // Runs a Linux shell command from inside Wine; Wine reports no exit code of a Linux process, so the command
 // writes a marker file when it succeeded.
-bool RunLinux(const std::string& script, const std::string& marker, DWORD milliseconds = 20000)
+bool RunLinux(const std::string& script, const std::string& marker, DWORD milliseconds = 45000)
 {
     std::string full = script + " && echo ok > '" + marker + "'";
     std::string command = "Z:\\bin\\sh -c \"";
@@ -92,11 +92,12 @@ bool WriteConfiguration(const std::string& storeJson)
     return ::CopyFileA(DosPath(base + ".cfg").c_str(), (std::string(dir) + "\\Ovrin2.cfg").c_str(), FALSE) != 0;
 }
 
-std::string OneSiteStore(int protocol)
+// Each test's recorder has a loopback address of its own, so a port still held elsewhere on 127.0.0.1 cannot
+// keep it from listening.
+std::string OneSiteStore(const std::string& address, int protocol)
 {
-    return "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"127.0.0.1\", "
-           "\"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": " +
-           std::to_string(protocol) + "}]}";
+    return "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
+           "\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": " + std::to_string(protocol) + "}]}";
 }
 
 struct Request {
@@ -104,7 +105,7 @@ struct Request {
     long parameter = -1;
 };
 
-// The recorder simulator, started for one test on 127.0.0.1 and ended by its process id.
+// The recorder simulator, started for one test on a loopback address and ended by its process id.
 class Simulator {
 public:
     Simulator(const std::string& tag, const std::string& args)
@@ -158,32 +159,111 @@ private:
 
 TEST(RemoteViewE2E, UnattendedSiteStartShowsChannelsFiveToEightAndExitsByItself)
 {
-    ASSERT_TRUE(WriteConfiguration(OneSiteStore(1)));
-    Simulator sim("unattended", "--channels 0x00FF");
-    ASSERT_TRUE(sim.WaitReady());
+    struct Case {
+        int protocol;
+        bool videoConnection;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.protocol == 1 ? "TCP" : "UDP");
+        const std::string address = c.protocol == 1 ? "127.0.0.41" : "127.0.0.42";
+        ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, c.protocol)));
+        Simulator sim(c.protocol == 1 ? "unattended-tcp" : "unattended-udp", "--address " + address + " --channels 0x00FF");
+        ASSERT_TRUE(sim.WaitReady());
 
-    OvrinProcess p;
-    ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x00F0 -t 8"));
-    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep)) << "the named site is logged in to";
-    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
-    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").front().parameter, 0x00F0) << "the -c mask is what goes live";
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x00F0 -t 8"));
+        ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep)) << "the named site is logged in to";
+        ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+        EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").front().parameter, 0x00F0) << "the -c mask is what goes live";
 
-    DWORD code = 0;
-    ASSERT_TRUE(p.WaitForExit(kSlowStep, &code)) << "the run limit ends the program without a question";
-    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, 10000)) << "the site is logged out at the exit";
-    auto live = sim.Requests("CMD_LIVE_CHANNELS");
-    EXPECT_EQ(live.back().parameter, 0) << "live video stopped before the logout";
+        DWORD code = 0;
+        ASSERT_TRUE(p.WaitForExit(kSlowStep, &code)) << "the run limit ends the program without a question";
+        EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, 10000)) << "the site is logged out at the exit";
+        auto live = sim.Requests("CMD_LIVE_CHANNELS");
+        EXPECT_EQ(live.back().parameter, 0) << "live video stopped before the logout";
+        EXPECT_EQ(!sim.Requests("VIDEO_CONNECT").empty(), c.videoConnection);
+    }
 }
 
 TEST(RemoteViewE2E, UnknownSiteNameExitsWithoutConnecting)
 {
-    ASSERT_TRUE(WriteConfiguration(OneSiteStore(1)));
-    Simulator sim("unknown", "");
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.43", 1)));
+    Simulator sim("unknown", "--address 127.0.0.43");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start("-s \"Nowhere\" -t 30"));
     ASSERT_TRUE(p.WaitForExit(kSlowStep));
     EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
+}
+
+constexpr UINT kAfxPaneFirst = 0xE900;
+constexpr WPARAM kClick = (WPARAM)-1;
+
+// The first visible dialog-class window of the process (the login dialog, a question box).
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
+
+TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.44", 1)));
+    Simulator sim("dialog", "--address 127.0.0.44 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Cancel in the login dialog returns to idle without a connection.
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    PumpFor(500);
+    EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
+
+    // OK logs in to the only site; live video starts on the first channel.
+    ::PostMessageA(view, 3008, kClick, 0);
+    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001) << "1-Split on the next channel";
+
+    // 16-Split shows every available channel, then channel 3 alone.
+    size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3041, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
+    before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3023, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0004);
+
+    // Remote View again asks whether to log out; No keeps the session.
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(ChildTexts(question).find("Do you want to disconnect the connection?"), std::string::npos);
+    ::PostMessageA(question, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }, 10000));
+    PumpFor(1000);
+    EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "No keeps the session";
+
+    // Exit asks again; Yes logs out and ends the program.
+    ::PostMessageA(view, 3007, kClick, 0);
+    question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
 }
 
 }  // namespace
