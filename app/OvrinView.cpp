@@ -10,6 +10,7 @@
 #include "recordings/RecordIndex.h"
 
 #include <cstdio>
+#include <cstring>
 
 COvrinView* g_pView = nullptr;
 
@@ -19,6 +20,9 @@ IMPLEMENT_DYNCREATE(COvrinView, CView)
 // information sheet, channel setup and the frame drag join this map with their bodies.
 BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
     ON_MESSAGE(3005, OnHelp)
     ON_MESSAGE(3006, OnLock)
     ON_MESSAGE(3007, OnExit)
@@ -29,6 +33,7 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3012, OnImageSave)
     ON_MESSAGE(3014, OnFullScreen)
     ON_MESSAGE(3015, OnMinimize)
+    ON_MESSAGE(3016, OnSensorInformation)
     ON_MESSAGE(3017, OnSiteConnect)
     ON_MESSAGE(3021, OnChannel1)
     ON_MESSAGE(3022, OnChannel2)
@@ -50,6 +55,7 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3039, OnSplit4)
     ON_MESSAGE(3040, OnSlide)
     ON_MESSAGE(3041, OnSplit16)
+    ON_MESSAGE(3042, OnPin)
     ON_MESSAGE(3101, OnLivePlayPause)
     ON_MESSAGE(3104, OnPanTilt)
     ON_MESSAGE(3105, OnZoom)
@@ -263,9 +269,19 @@ LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     return 0;
 }
 
-// Without a session window no pane has a site: every pane reads as idle, with no name.
-PaneSiteInfo COvrinView::PaneSite(uint16_t) const {
-    return PaneSiteInfo{0, "", 0, 0, 0};
+// A pane without a site (no session window, no login entry, no registered record) reads as idle, with no name.
+PaneSiteInfo COvrinView::PaneSite(uint16_t channel) const {
+    PaneSiteInfo info{0, "", 0, 0, 0};
+    if (!m_pSession || channel >= 16) return info;
+    const uint16_t site = m_pSession->m_table.paneToSite[channel];
+    if (site >= SITE_TABLE_SIZE || static_cast<int>(site) >= m_pSession->m_table.siteCount) return info;
+    const SiteEntry& entry = m_pSession->m_table.sites[site];
+    info.state = entry.state;
+    if (entry.pSite) info.name = entry.pSite->name;
+    info.dvrChannel = m_pSession->m_loginRecord.entries[channel].channel + 1;
+    info.decoderKind = entry.decoderKind;
+    info.loginParameter = entry.loginParameter;
+    return info;
 }
 
 void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
@@ -276,8 +292,15 @@ void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
 }
 
 void COvrinView::SetInfoSiteLine(bool localPlayback) {
-    // The login record's name comes with the session window; without one there is no login to name.
-    SetInfoLine(2, localPlayback ? static_cast<LPCSTR>(m_strSiteName) : "");
+    if (localPlayback) {
+        SetInfoLine(2, m_strSiteName);
+    } else if (m_pSession) {
+        char name[33] = {};
+        std::memcpy(name, m_pSession->m_loginRecord.name, 32);
+        SetInfoLine(2, name);
+    } else {
+        SetInfoLine(2, "");
+    }
 }
 
 void COvrinView::SetInfoLine(int line, const char* text) {

@@ -177,6 +177,10 @@ public:
     std::FILE** OutputFileSlot() override { return &m_pOutputFile; }
 
     afx_msg void OnDestroy();
+    // Dragging the unpinned frame by the view's own surface.
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
 
     CBitmap m_bmpTopBottom;
     CBitmap m_bmpSides;

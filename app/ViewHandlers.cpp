@@ -135,3 +135,56 @@ LRESULT COvrinView::OnShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w
 LRESULT COvrinView::OnPlay(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 LRESULT COvrinView::OnFastForward(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 LRESULT COvrinView::OnDownload(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
+
+LRESULT COvrinView::OnPin(WPARAM, LPARAM)
+{
+    m_bPin = m_btnPin.GetState() != 0;
+    if (m_bPin)
+        if (CWnd* main = AfxGetMainWnd())
+            main->MoveWindow(-2, -2, 804, 604, TRUE);
+    return 0;
+}
+
+void COvrinView::OnLButtonDown(UINT, CPoint point)
+{
+    if (!m_bPin && !m_bDragging) {
+        m_bDragging = TRUE;
+        m_ptDragStart = point;
+        SetCapture();
+    }
+    Default();
+}
+
+void COvrinView::OnMouseMove(UINT, CPoint point)
+{
+    if (m_bDragging)
+        if (CWnd* main = AfxGetMainWnd()) {
+            RECT r;
+            ::GetWindowRect(main->GetSafeHwnd(), &r);
+            ::OffsetRect(&r, point.x - m_ptDragStart.x, point.y - m_ptDragStart.y);
+            main->MoveWindow(&r, TRUE);
+        }
+    Default();
+}
+
+void COvrinView::OnLButtonUp(UINT, CPoint)
+{
+    if (m_bDragging) {
+        m_bDragging = FALSE;
+        ::ReleaseCapture();
+    }
+    Default();
+}
+
+LRESULT COvrinView::OnSensorInformation(WPARAM, LPARAM)
+{
+    if (!m_pSensorDlg)
+        return 0;
+    m_pSensorDlg->m_bCollecting = false;
+    m_pSensorDlg->m_wPendingAlarmMask = 0;
+    m_btnSensor.Flash(-1);
+    m_pSensorDlg->ShowWindow(SW_SHOWNORMAL);
+    m_pSensorDlg->UpdateWindow();
+    m_btnSensor.SetState(1);
+    return 0;
+}
