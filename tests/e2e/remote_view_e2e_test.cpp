@@ -246,6 +246,23 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0004);
 
+    // The camera: a click selects channel 3's pane once its pictures come; Pan/Tilt, then Up pressed and
+    // released send the direction and the stop for recorder channel 3 (parameter 2).
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    PumpFor(1500);
+    ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
+    ::PostMessageA(board, WM_LBUTTONUP, 0, MAKELPARAM(320, 240));
+    PumpFor(500);
+    ::PostMessageA(view, 3104, kClick, 0);
+    ::PostMessageA(view, 3107, 0, 0);
+    ::PostMessageA(view, 3107, 1, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_PTZ_STOP", 1, 15000));
+    auto up = sim.Requests("CMD_PTZ_UP");
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].parameter, 2);
+    EXPECT_EQ(sim.Requests("CMD_PTZ_STOP").back().parameter, 2);
+
     // Remote View again asks whether to log out; No keeps the session.
     ::PostMessageA(view, 3008, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
