@@ -130,13 +130,15 @@ public:
         return m_started && WaitUntil([&] { return Slurp(m_base + ".out").find("dvrsim ready") != std::string::npos; },
                                       15000);
     }
-    std::vector<Request> Requests(const std::string& name) const
+    std::vector<Request> Requests(const std::string& name, const std::string& address = "") const
     {
         std::vector<Request> out;
         std::istringstream lines(Slurp(m_base + ".jsonl"));
         std::string line;
         while (std::getline(lines, line)) {
             if (line.find("\"name\": \"" + name + "\"") == std::string::npos)
+                continue;
+            if (!address.empty() && line.find("\"address\": \"" + address + "\"") == std::string::npos)
                 continue;
             Request r;
             r.name = name;
@@ -146,6 +148,14 @@ public:
             out.push_back(r);
         }
         return out;
+    }
+    // Waits until the newest request of that name to that recorder carries the parameter.
+    bool WaitForLast(const std::string& name, const std::string& address, long parameter, DWORD milliseconds) const
+    {
+        return WaitUntil([&] {
+            auto r = Requests(name, address);
+            return !r.empty() && r.back().parameter == parameter;
+        }, milliseconds);
     }
     bool WaitFor(const std::string& name, size_t count, DWORD milliseconds) const
     {
@@ -279,6 +289,54 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
+{
+    ASSERT_TRUE(WriteConfiguration(
+        "{\"settings\": {\"ui_language\": 1033}, \"sites\": ["
+        "{\"name\": \"A\", \"address\": \"127.0.0.45\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
+        "{\"name\": \"B\", \"address\": \"127.0.0.46\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
+        "{\"name\": \"C\", \"address\": \"127.0.0.47\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}],"
+        " \"groups\": [{\"name\": \"Trio\", \"entries\": [[\"127.0.0.45\", 0], [\"127.0.0.46\", 0], [\"127.0.0.47\", 1]]}]}"));
+    Simulator sim("group", "--address 127.0.0.45 --count 3 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Remote View lists the groups first: OK connects the group.
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGIN").size() >= 3; }, kSlowStep));
+    for (const char* address : {"127.0.0.45", "127.0.0.46", "127.0.0.47"})
+        EXPECT_EQ(sim.Requests("CMD_LOGIN", address).size(), 1u) << address;
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.45", 0x0001, kSlowStep)) << "1-Split: pane 1 only";
+    PumpFor(500);
+    for (const char* address : {"127.0.0.46", "127.0.0.47"}) {
+        auto live = sim.Requests("CMD_LIVE_CHANNELS", address);
+        EXPECT_TRUE(live.empty() || live.back().parameter == 0) << address << " streams nothing while hidden";
+    }
+
+    // 16-Split: each recorder streams the channels its panes show.
+    ::PostMessageA(view, 3041, kClick, 0);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.47", 0x0002, 15000)) << "pane 3 is C's channel 2";
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.46", 0x0001, 15000)) << "pane 2 is B's channel 1";
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.45", 0x0001, 15000)) << "pane 1 is A's channel 1";
+
+    ::PostMessageA(view, 3007, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGOUT").size() >= 3; }, kSlowStep));
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
