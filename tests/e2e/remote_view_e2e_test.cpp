@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <fstream>
@@ -246,6 +247,29 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001) << "1-Split on the next channel";
 
+    // The decoded pictures are on screen and moving: the 640 x 480 pane of the pinned window shows many
+    // colours, and a second look a moment later differs.
+    PumpFor(2000);
+    auto sample = [] {
+        ScreenShot shot;
+        std::vector<unsigned> grid;
+        for (int y = 60; y < 460; y += 16)
+            for (int x = 60; x < 600; x += 16)
+                grid.push_back(shot.Pixel(x, y));
+        return grid;
+    };
+    std::vector<unsigned> first = sample();
+    PumpFor(1000);
+    std::vector<unsigned> second = sample();
+    std::vector<unsigned> colours(first);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 16u) << "a picture, not a blank pane";
+    size_t changed = 0;
+    for (size_t k = 0; k < first.size(); ++k)
+        changed += first[k] != second[k];
+    EXPECT_GT(changed, 0u) << "the picture moves";
+
     // 16-Split shows every available channel, then channel 3 alone.
     size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
     ::PostMessageA(view, 3041, kClick, 0);
@@ -319,12 +343,18 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     ASSERT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGIN").size() >= 3; }, kSlowStep));
     for (const char* address : {"127.0.0.45", "127.0.0.46", "127.0.0.47"})
         EXPECT_EQ(sim.Requests("CMD_LOGIN", address).size(), 1u) << address;
-    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.45", 0x0001, kSlowStep)) << "1-Split: pane 1 only";
-    PumpFor(500);
-    for (const char* address : {"127.0.0.46", "127.0.0.47"}) {
-        auto live = sim.Requests("CMD_LIVE_CHANNELS", address);
-        EXPECT_TRUE(live.empty() || live.back().parameter == 0) << address << " streams nothing while hidden";
-    }
+    // The first recorder whose channels arrive chooses the 1-Split; each later one is told what it shows.
+    const char* const trio[] = {"127.0.0.45", "127.0.0.46", "127.0.0.47"};
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const char* address : trio)
+            if (sim.Requests("CMD_LIVE_CHANNELS", address).empty())
+                return false;
+        return true;
+    }, kSlowStep));
+    int streaming = 0;
+    for (const char* address : trio)
+        streaming += sim.Requests("CMD_LIVE_CHANNELS", address).back().parameter != 0;
+    EXPECT_EQ(streaming, 1) << "1-Split shows one pane";
 
     // 16-Split: each recorder streams the channels its panes show.
     ::PostMessageA(view, 3041, kClick, 0);
