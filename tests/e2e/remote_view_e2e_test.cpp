@@ -95,10 +95,11 @@ bool WriteConfiguration(const std::string& storeJson)
 
 // Each test's recorder has a loopback address of its own, so a port still held elsewhere on 127.0.0.1 cannot
 // keep it from listening.
-std::string OneSiteStore(const std::string& address, int protocol)
+std::string OneSiteStore(const std::string& address, int protocol, const std::string& password = "1234")
 {
     return "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
-           "\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": " + std::to_string(protocol) + "}]}";
+           "\", \"user_id\": \"admin\", \"password\": \"" + password + "\", \"protocol\": " +
+           std::to_string(protocol) + "}]}";
 }
 
 struct Request {
@@ -367,6 +368,46 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGOUT").size() >= 3; }, kSlowStep));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.48", 1, "9999")));
+    Simulator sim("refused", "--address 127.0.0.48");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
+
+    // The recorder's status comes as a box captioned with the site's name.
+    HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ChildTexts(box).find("Confirm the User ID or Password!"), std::string::npos);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    PumpFor(1000);
+    EXPECT_TRUE(sim.Requests("CMD_LIVE_CHANNELS").empty());
+
+    // Back to idle: Remote View opens the login at once, without a logout question.
+    ::PostMessageA(view, 3008, kClick, 0);
+    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+
+    // Exit without sessions asks nothing.
+    ::PostMessageA(view, 3007, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
