@@ -412,4 +412,48 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     p.Kill();
 }
 
+// Program password "open" (tag 1, salt 01..0f, PBKDF2-HMAC-SHA256 with 100,000 rounds) guarding the exit.
+constexpr const char* kOpenPasswordHex = "010102030405060708090a0b0c0d0e0f48bd2846184ea6c10ce9852b1e3c0a4e";
+
+void TypePassword(HWND dialog, const char* text)
+{
+    HWND edit = ::GetDlgItem(dialog, 5212);
+    ASSERT_NE(edit, nullptr);
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+TEST(RemoteViewE2E, ProgramPasswordGuardsTheExit)
+{
+    ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 16, "
+                                               "\"program_password_hex\": \"") + kOpenPasswordHex + "\"}}"));
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Cancel keeps the program running.
+    ::PostMessageA(view, 3007, kClick, 0);
+    HWND prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(prompt, nullptr);
+    ::PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(prompt); }, 10000));
+    EXPECT_FALSE(p.WaitForExit(1500)) << "a refused password keeps the program";
+
+    // A wrong password leaves the prompt open; the right one ends the program.
+    ::PostMessageA(view, 3007, kClick, 0);
+    prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(prompt, nullptr);
+    TypePassword(prompt, "nope");
+    ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    PumpFor(1500);
+    EXPECT_TRUE(::IsWindow(prompt)) << "a wrong password is not taken";
+    TypePassword(prompt, "open");
+    ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
 }  // namespace
