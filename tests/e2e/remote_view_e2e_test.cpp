@@ -423,9 +423,9 @@ void TypePassword(HWND dialog, const char* text)
     ::SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &result);
 }
 
-TEST(RemoteViewE2E, ProgramPasswordGuardsTheExit)
+TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
 {
-    ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 16, "
+    ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 17, "
                                                "\"program_password_hex\": \"") + kOpenPasswordHex + "\"}}"));
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
@@ -434,9 +434,20 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsTheExit)
     HWND view = ::GetDlgItem(main, kAfxPaneFirst);
     ASSERT_NE(view, nullptr);
 
+    // Configuration asks first; the right password opens the sheet, its close box closes it.
+    ::PostMessageA(view, 3011, kClick, 0);
+    HWND prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(prompt, nullptr);
+    TypePassword(prompt, "open");
+    ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    HWND sheet = WaitForDialog(p.Id(), "Configuration", kSlowStep);
+    ASSERT_NE(sheet, nullptr);
+    ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+
     // Cancel keeps the program running.
     ::PostMessageA(view, 3007, kClick, 0);
-    HWND prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(prompt, nullptr);
     ::PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(prompt); }, 10000));
