@@ -298,6 +298,16 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_EQ(up[0].parameter, 2);
     EXPECT_EQ(sim.Requests("CMD_PTZ_STOP").back().parameter, 2);
 
+    // Paused, a split change is not sent; Play/Pause sends the layout's channels again.
+    ::PostMessageA(view, 3101, kClick, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0, 15000)) << "Play/Pause stops live video";
+    before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3041, kClick, 0);
+    PumpFor(1500);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "no mask while not live";
+    ::PostMessageA(view, 3101, kClick, 0);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000)) << "the 16-Split's channels go live";
+
     // Remote View again asks whether to log out; No keeps the session.
     ::PostMessageA(view, 3008, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
