@@ -248,6 +248,13 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001) << "1-Split on the next channel";
 
+    // The live control set: the recorder's four channels can be picked, the others not; the split pad is on.
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(view, 3021 + k)) != FALSE, k < 4) << "channel " << k + 1;
+    for (int id = 3038; id <= 3041; ++id)
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3012))) << "Image Save";
+
     // The decoded pictures are on screen and moving: the 640 x 480 pane of the pinned window shows many
     // colours, and a second look a moment later differs.
     PumpFor(2000);
