@@ -124,6 +124,13 @@ void COvrinView::OnInitialUpdate() {
         delete m_pSensorDlg;
         m_pSensorDlg = nullptr;
     }
+    // Its export's default file name comes from the current login's name.
+    if (m_pSensorDlg)
+        m_pSensorDlg->m_fnLoginName = [this]() {
+            char name[33] = {};
+            if (m_pSession) std::memcpy(name, m_pSession->m_loginRecord.name, 32);
+            return CString(name);
+        };
     ResetToIdle();
     if (!CheckPassword(PROMPT_START))
         if (CWnd* main = AfxGetMainWnd())
