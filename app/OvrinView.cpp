@@ -10,15 +10,72 @@
 #include "recordings/RecordIndex.h"
 
 #include <cstdio>
+#include <cstring>
 
 COvrinView* g_pView = nullptr;
 
 IMPLEMENT_DYNCREATE(COvrinView, CView)
 
-// The handlers of the modes, the channels and layouts and playback join this map with their bodies.
+// A skinned control sends the message whose number is its id. The handlers of playback, printing, the
+// information sheet, channel setup and the frame drag join this map with their bodies.
 BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_WM_DESTROY()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_LBUTTONUP()
+    ON_WM_MOUSEMOVE()
+    ON_MESSAGE(3005, OnHelp)
+    ON_MESSAGE(3006, OnLock)
+    ON_MESSAGE(3007, OnExit)
+    ON_MESSAGE(3008, OnRemoteView)
+    ON_MESSAGE(3009, OnRemotePlayback)
+    ON_MESSAGE(3010, OnLocalPlayback)
+    ON_MESSAGE(3011, OnConfiguration)
+    ON_MESSAGE(3012, OnImageSave)
+    ON_MESSAGE(3014, OnFullScreen)
+    ON_MESSAGE(3015, OnMinimize)
+    ON_MESSAGE(3016, OnSensorInformation)
+    ON_MESSAGE(3017, OnSiteConnect)
+    ON_MESSAGE(3021, OnChannel1)
+    ON_MESSAGE(3022, OnChannel2)
+    ON_MESSAGE(3023, OnChannel3)
+    ON_MESSAGE(3024, OnChannel4)
+    ON_MESSAGE(3025, OnChannel5)
+    ON_MESSAGE(3026, OnChannel6)
+    ON_MESSAGE(3027, OnChannel7)
+    ON_MESSAGE(3028, OnChannel8)
+    ON_MESSAGE(3029, OnChannel9)
+    ON_MESSAGE(3030, OnChannel10)
+    ON_MESSAGE(3031, OnChannel11)
+    ON_MESSAGE(3032, OnChannel12)
+    ON_MESSAGE(3033, OnChannel13)
+    ON_MESSAGE(3034, OnChannel14)
+    ON_MESSAGE(3035, OnChannel15)
+    ON_MESSAGE(3036, OnChannel16)
+    ON_MESSAGE(3038, OnSplit1)
+    ON_MESSAGE(3039, OnSplit4)
+    ON_MESSAGE(3040, OnSlide)
+    ON_MESSAGE(3041, OnSplit16)
+    ON_MESSAGE(3042, OnPin)
+    ON_MESSAGE(3101, OnLivePlayPause)
+    ON_MESSAGE(3104, OnPanTilt)
+    ON_MESSAGE(3105, OnZoom)
+    ON_MESSAGE(3106, OnFocus)
+    ON_MESSAGE(3107, OnPtzUp)
+    ON_MESSAGE(3108, OnPtzDown)
+    ON_MESSAGE(3109, OnPtzLeft)
+    ON_MESSAGE(3110, OnPtzRight)
+    ON_MESSAGE(3204, OnFastBackward)
+    ON_MESSAGE(3205, OnBackwardPlay)
+    ON_MESSAGE(3206, OnBackwardShift)
+    ON_MESSAGE(3207, OnShift)
+    ON_MESSAGE(3208, OnPlay)
+    ON_MESSAGE(3209, OnFastForward)
+    ON_MESSAGE(3212, OnDownload)
+    ON_MESSAGE(WM_VIEW_CONNECT, OnConnect)
+    ON_MESSAGE(WM_VIEW_DISCONNECT, OnDisconnect)
     ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
+    ON_MESSAGE(WM_VIEW_SELECT_SITE, OnSelectSite)
+    ON_MESSAGE(WM_VIEW_COMMAND_LINE, OnCommandLineStart)
 END_MESSAGE_MAP()
 
 COvrinView::COvrinView() {
@@ -59,6 +116,7 @@ void COvrinView::OnInitialUpdate() {
     CreateLiveViewPanel();
     CreatePlaybackViewPanel();
     m_pSession = new CSessionWindow(this);
+    InstallConfigurationHost(true);
     m_pConfigSheet = new CConfigurationSheet("", this, 0);
     // Created hidden from its template; it reads Sensor.log and opens the shared ring.
     m_pSensorDlg = new CSensorDlg(this);
@@ -66,6 +124,13 @@ void COvrinView::OnInitialUpdate() {
         delete m_pSensorDlg;
         m_pSensorDlg = nullptr;
     }
+    // Its export's default file name comes from the current login's name.
+    if (m_pSensorDlg)
+        m_pSensorDlg->m_fnLoginName = [this]() {
+            char name[33] = {};
+            if (m_pSession) std::memcpy(name, m_pSession->m_loginRecord.name, 32);
+            return CString(name);
+        };
     ResetToIdle();
     if (!CheckPassword(PROMPT_START))
         if (CWnd* main = AfxGetMainWnd())
@@ -211,9 +276,19 @@ LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     return 0;
 }
 
-// Without a session window no pane has a site: every pane reads as idle, with no name.
-PaneSiteInfo COvrinView::PaneSite(uint16_t) const {
-    return PaneSiteInfo{0, "", 0, 0, 0};
+// A pane without a site (no session window, no login entry, no registered record) reads as idle, with no name.
+PaneSiteInfo COvrinView::PaneSite(uint16_t channel) const {
+    PaneSiteInfo info{0, "", 0, 0, 0};
+    if (!m_pSession || channel >= 16) return info;
+    const uint16_t site = m_pSession->m_table.paneToSite[channel];
+    if (site >= SITE_TABLE_SIZE || static_cast<int>(site) >= m_pSession->m_table.siteCount) return info;
+    const SiteEntry& entry = m_pSession->m_table.sites[site];
+    info.state = entry.state;
+    if (entry.pSite) info.name = entry.pSite->name;
+    info.dvrChannel = m_pSession->m_loginRecord.entries[channel].channel + 1;
+    info.decoderKind = entry.decoderKind;
+    info.loginParameter = entry.loginParameter;
+    return info;
 }
 
 void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
@@ -224,8 +299,15 @@ void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
 }
 
 void COvrinView::SetInfoSiteLine(bool localPlayback) {
-    // The login record's name comes with the session window; without one there is no login to name.
-    SetInfoLine(2, localPlayback ? static_cast<LPCSTR>(m_strSiteName) : "");
+    if (localPlayback) {
+        SetInfoLine(2, m_strSiteName);
+    } else if (m_pSession) {
+        char name[33] = {};
+        std::memcpy(name, m_pSession->m_loginRecord.name, 32);
+        SetInfoLine(2, name);
+    } else {
+        SetInfoLine(2, "");
+    }
 }
 
 void COvrinView::SetInfoLine(int line, const char* text) {
@@ -289,6 +371,7 @@ void COvrinView::OnDestroy() {
     // cleared as its object goes, since handlers may still run while the windows are torn down.
     delete m_pSession;  // logs every recorder out, asking nothing
     m_pSession = nullptr;
+    InstallConfigurationHost(false);
     delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
     m_pConfigSheet = nullptr;
     delete m_pSensorDlg;  // writes Sensor.log and releases the ring

@@ -71,8 +71,12 @@ public:
     // Every button in the order its tooltip is registered.
     std::vector<CSkinButton*> ToolTipButtons();
 
+    // The configuration sheet's way back to the view (the information panel, re-texting on a language change).
+    static void InstallConfigurationHost(bool install);
+
     // Operating modes, sessions and toolbar; channel selection, split layouts and camera control; playback
-    // control. Their bodies come with that work and join the message map then.
+    // control. Those of playback, printing, full screen, the information sheet and channel setup join the
+    // message map with their bodies.
     LRESULT OnHelp(WPARAM, LPARAM);
     LRESULT OnLock(WPARAM, LPARAM);
     LRESULT OnExit(WPARAM, LPARAM);
@@ -173,6 +177,10 @@ public:
     std::FILE** OutputFileSlot() override { return &m_pOutputFile; }
 
     afx_msg void OnDestroy();
+    // Dragging the unpinned frame by the view's own surface.
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
 
     CBitmap m_bmpTopBottom;
     CBitmap m_bmpSides;

@@ -1,9 +1,10 @@
 // The main view's side of the DVR link: the operations the control connections and the session window call.
 #include "app/OvrinView.h"
 
+#include "app/ViewControl.h"
+#include "app/ViewSurface.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
-#include "config/ProgramPassword.h"
 #include "dvrinfo/SensorDlg.h"
 #include "link/ControlSocket.h"
 #include "link/FrameHeader.h"
@@ -107,27 +108,29 @@ void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 
 void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
 {
-    for (int k = 0; k < 16; ++k) {
-        m_btnChannel[k].Enable((wAvailable >> k) & 1 ? TRUE : FALSE);
-        if ((wDisplayed >> k) & 1)
-            m_btnChannel[k].SetState(1);
-    }
+    CViewSurface surface(this);
+    ::UpdateChannelButtons(surface, wAvailable, wDisplayed);
 }
 
 BOOL COvrinView::CheckPassword(UINT nFlag)
 {
-    if (!m_pConfigSheet)
-        return TRUE;
-    const SystemSettings& settings = m_pConfigSheet->m_settings;
-    if (!ProgramPasswordIsSet(settings) || (settings.promptFlags & nFlag) == 0)
-        return TRUE;
-    // The password dialog comes with the configuration pages; until it is here a guarded operation is refused
-    // rather than let through unasked.
-    return FALSE;
+    CViewSurface surface(this);
+    return RunCheckPassword(surface, nFlag) ? TRUE : FALSE;
 }
 
-// The control sets and remote playback arrive with the mode and playback handlers. Until then no session can
-// start (the view makes no session window), so the link never calls these.
-void COvrinView::EnableLiveControls(BOOL) {}
-void COvrinView::EnableRemotePlaybackControls(BOOL) {}
+void COvrinView::EnableLiveControls(BOOL bEnable)
+{
+    CViewSurface surface(this);
+    ViewFields fields = CViewSurface::FieldsOf(*this);
+    ::EnableLiveControls(fields, surface, bEnable != FALSE);
+}
+
+void COvrinView::EnableRemotePlaybackControls(BOOL bEnable)
+{
+    CViewSurface surface(this);
+    ViewFields fields = CViewSurface::FieldsOf(*this);
+    ::EnableRemotePlaybackControls(fields, surface, bEnable != FALSE);
+}
+
+// Remote playback's frames come with the playback work; no playback is ever started before then.
 void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader*, const uint8_t*) {}

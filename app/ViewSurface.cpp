@@ -5,11 +5,13 @@
 #include "app/ViewSurface.h"
 
 #include <cstdio>
+#include <initializer_list>
 
 #include "app/OvrinView.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
 #include "config/LoginDlg.h"
+#include "config/PasswordDlg.h"
 #include "config/ProgramPassword.h"
 
 ViewFields CViewSurface::FieldsOf(COvrinView& v)
@@ -123,7 +125,20 @@ void CViewSurface::ShowLivePanel(bool live)
     m_pView->m_playbackViewPanel.ShowWindow(live ? SW_HIDE : SW_SHOW);
 }
 
-void CViewSurface::CloseOpenFiles() { _fcloseall(); }
+// Only the view's own files: other streams of the process are not the view's to close.
+void CViewSurface::CloseOpenFiles()
+{
+    // The index reads its files through these slots, so clearing them leaves it nothing dangling.
+    COvrinView& v = *m_pView;
+    if (v.m_pOutputFile == v.m_pRecordFile)
+        v.m_pOutputFile = nullptr;
+    for (FILE** file : {&v.m_pRecordFile, &v.m_pOutputFile}) {
+        if (*file) {
+            std::fclose(*file);
+            *file = nullptr;
+        }
+    }
+}
 void CViewSurface::ClearInfoLines() { m_pView->m_infoBoard.ClearLines(); }
 void CViewSurface::SetTimeSliderPosition(int position) { m_pView->m_timeSlider.SetPos(position); }
 
@@ -205,11 +220,11 @@ uint32_t CViewSurface::PromptFlags()
 
 bool CViewSurface::RunPasswordDialog()
 {
-    // The program-password dialog comes with the configuration sheet's pages; until it is there a set password
-    // refuses the operation rather than letting it through unchecked.
-    AfxShowMessageBox(m_pView->GetSafeHwnd(), "The program password cannot be asked in this build yet.",
-                      LoadLangString(9017), MB_OK | MB_ICONEXCLAMATION);
-    return false;
+    // Without a store there is no password to compare against: refuse rather than let the operation through.
+    if (!m_pView->m_pConfigSheet)
+        return false;
+    CPasswordDlg dlg(m_pView, &m_pView->m_pConfigSheet->m_settings);
+    return dlg.DoModal() == IDOK;
 }
 
 void CViewSurface::ShowNoConnection()

@@ -1,0 +1,487 @@
+// The real Ovrin.exe against the recorder simulator on loopback: a configured site, the unattended command-line
+// start and its exit by itself, and a Remote View login through the dialog.
+#include "OvrinProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr DWORD kSlowStep = 45000;
+
+std::string UnixTmp()
+{
+    const char* tmp = std::getenv("OVRIN_TEST_TMP");
+    return tmp ? tmp : "/tmp";
+}
+
+std::string DosPath(const std::string& unixPath)
+{
+    std::string p = "Z:" + unixPath;
+    for (char& c : p)
+        if (c == '/')
+            c = '\\';
+    return p;
+}
+
+std::string Slurp(const std::string& unixPath)
+{
+    std::ifstream in(DosPath(unixPath), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD milliseconds)
+{
+    DWORD end = ::GetTickCount() + milliseconds;
+    for (;;) {
+        if (done())
+            return true;
+        if (static_cast<int>(end - ::GetTickCount()) <= 0)
+            return false;
+        PumpFor(50);
+    }
+}
+
+// Runs a Linux shell command from inside Wine; Wine reports no exit code of a Linux process, so the command
+// writes a marker file when it succeeded.
+bool RunLinux(const std::string& script, const std::string& marker, DWORD milliseconds = 45000)
+{
+    std::string full = script + " && echo ok > '" + marker + "'";
+    std::string command = "Z:\\bin\\sh -c \"";
+    for (char c : full) {
+        if (c == '"' || c == '\\')
+            command += '\\';
+        command += c;
+    }
+    command += "\"";
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!::CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return WaitUntil([&] { return !Slurp(marker).empty(); }, milliseconds);
+}
+
+// The store with one site, written by the independent writer under the prefix's machine key into the Windows
+// directory, where the program reads it.
+bool WriteConfiguration(const std::string& storeJson)
+{
+    const char* src = std::getenv("OVRIN_SOURCE_DIR");
+    if (!src)
+        return false;
+    static int serial = 0;
+    const std::string base = UnixTmp() + "/store" + std::to_string(++serial);
+    std::ofstream(DosPath(base + ".json"), std::ios::binary) << storeJson;
+    if (!RunLinux("python3 '" + std::string(src) + "/tools/cfgfile/cfgfile.py' write --key-text "
+                  "12345-oem-0000001-54321 '" + base + ".json' '" + base + ".cfg'", base + ".done"))
+        return false;
+    char dir[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(dir, sizeof dir);
+    return ::CopyFileA(DosPath(base + ".cfg").c_str(), (std::string(dir) + "\\Ovrin2.cfg").c_str(), FALSE) != 0;
+}
+
+// Each test's recorder has a loopback address of its own, so a port still held elsewhere on 127.0.0.1 cannot
+// keep it from listening.
+std::string OneSiteStore(const std::string& address, int protocol, const std::string& password = "1234")
+{
+    return "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
+           "\", \"user_id\": \"admin\", \"password\": \"" + password + "\", \"protocol\": " +
+           std::to_string(protocol) + "}]}";
+}
+
+struct Request {
+    std::string name;
+    long parameter = -1;
+};
+
+// The recorder simulator, started for one test on a loopback address and ended by its process id.
+class Simulator {
+public:
+    Simulator(const std::string& tag, const std::string& args)
+        : m_base(UnixTmp() + "/" + tag)
+    {
+        const char* src = std::getenv("OVRIN_SOURCE_DIR");
+        std::string script = "cd '" + std::string(src ? src : ".") + "' && (python3 tools/dvrsim " + args +
+                             " --duration 90 --transcript '" + m_base + ".jsonl' > '" + m_base +
+                             ".out' 2>&1 & echo $! > '" + m_base + ".pid')";
+        m_started = RunLinux(script, m_base + ".started");
+    }
+    ~Simulator()
+    {
+        std::string pid = Slurp(m_base + ".pid");
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == '\r'))
+            pid.pop_back();
+        if (!pid.empty())
+            RunLinux("kill " + pid, m_base + ".killed", 5000);
+    }
+    bool WaitReady() const
+    {
+        return m_started && WaitUntil([&] { return Slurp(m_base + ".out").find("dvrsim ready") != std::string::npos; },
+                                      15000);
+    }
+    std::vector<Request> Requests(const std::string& name, const std::string& address = "") const
+    {
+        std::vector<Request> out;
+        std::istringstream lines(Slurp(m_base + ".jsonl"));
+        std::string line;
+        while (std::getline(lines, line)) {
+            if (line.find("\"name\": \"" + name + "\"") == std::string::npos)
+                continue;
+            if (!address.empty() && line.find("\"address\": \"" + address + "\"") == std::string::npos)
+                continue;
+            Request r;
+            r.name = name;
+            size_t at = line.find("\"parameter\": ");
+            if (at != std::string::npos)
+                r.parameter = std::strtol(line.c_str() + at + 13, nullptr, 10);
+            out.push_back(r);
+        }
+        return out;
+    }
+    // Waits until the newest request of that name to that recorder carries the parameter.
+    bool WaitForLast(const std::string& name, const std::string& address, long parameter, DWORD milliseconds) const
+    {
+        return WaitUntil([&] {
+            auto r = Requests(name, address);
+            return !r.empty() && r.back().parameter == parameter;
+        }, milliseconds);
+    }
+    bool WaitFor(const std::string& name, size_t count, DWORD milliseconds) const
+    {
+        return WaitUntil([&] { return Requests(name).size() >= count; }, milliseconds);
+    }
+
+private:
+    std::string m_base;
+    bool m_started = false;
+};
+
+TEST(RemoteViewE2E, UnattendedSiteStartShowsChannelsFiveToEightAndExitsByItself)
+{
+    struct Case {
+        int protocol;
+        bool videoConnection;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(c.protocol == 1 ? "TCP" : "UDP");
+        const std::string address = c.protocol == 1 ? "127.0.0.41" : "127.0.0.42";
+        ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, c.protocol)));
+        Simulator sim(c.protocol == 1 ? "unattended-tcp" : "unattended-udp", "--address " + address + " --channels 0x00FF");
+        ASSERT_TRUE(sim.WaitReady());
+
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x00F0 -t 8"));
+        ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep)) << "the named site is logged in to";
+        ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+        EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").front().parameter, 0x00F0) << "the -c mask is what goes live";
+
+        DWORD code = 0;
+        ASSERT_TRUE(p.WaitForExit(kSlowStep, &code)) << "the run limit ends the program without a question";
+        EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, 10000)) << "the site is logged out at the exit";
+        auto live = sim.Requests("CMD_LIVE_CHANNELS");
+        EXPECT_EQ(live.back().parameter, 0) << "live video stopped before the logout";
+        EXPECT_EQ(!sim.Requests("VIDEO_CONNECT").empty(), c.videoConnection);
+    }
+}
+
+TEST(RemoteViewE2E, UnknownSiteNameExitsWithoutConnecting)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.43", 1)));
+    Simulator sim("unknown", "--address 127.0.0.43");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-s \"Nowhere\" -t 30"));
+    ASSERT_TRUE(p.WaitForExit(kSlowStep));
+    EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
+}
+
+constexpr UINT kAfxPaneFirst = 0xE900;
+constexpr WPARAM kClick = (WPARAM)-1;
+
+// The first visible dialog-class window of the process (the login dialog, a question box).
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
+
+TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.44", 1)));
+    Simulator sim("dialog", "--address 127.0.0.44 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Cancel in the login dialog returns to idle without a connection.
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    PumpFor(500);
+    EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
+
+    // OK logs in to the only site; live video starts on the first channel.
+    ::PostMessageA(view, 3008, kClick, 0);
+    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001) << "1-Split on the next channel";
+
+    // The live control set: the recorder's four channels can be picked, the others not; the split pad is on.
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(view, 3021 + k)) != FALSE, k < 4) << "channel " << k + 1;
+    for (int id = 3038; id <= 3041; ++id)
+        EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3012))) << "Image Save";
+
+    // The decoded pictures are on screen and moving: the 640 x 480 pane of the pinned window shows many
+    // colours, and a second look a moment later differs.
+    PumpFor(2000);
+    auto sample = [] {
+        ScreenShot shot;
+        std::vector<unsigned> grid;
+        for (int y = 60; y < 460; y += 16)
+            for (int x = 60; x < 600; x += 16)
+                grid.push_back(shot.Pixel(x, y));
+        return grid;
+    };
+    std::vector<unsigned> first = sample();
+    PumpFor(1000);
+    std::vector<unsigned> second = sample();
+    std::vector<unsigned> colours(first);
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 16u) << "a picture, not a blank pane";
+    size_t changed = 0;
+    for (size_t k = 0; k < first.size(); ++k)
+        changed += first[k] != second[k];
+    EXPECT_GT(changed, 0u) << "the picture moves";
+
+    // 16-Split shows every available channel, then channel 3 alone.
+    size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3041, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
+    before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3023, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0004);
+
+    // The camera: a click selects channel 3's pane once its pictures come; Pan/Tilt, then Up pressed and
+    // released send the direction and the stop for recorder channel 3 (parameter 2).
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    PumpFor(1500);
+    ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
+    ::PostMessageA(board, WM_LBUTTONUP, 0, MAKELPARAM(320, 240));
+    PumpFor(500);
+    ::PostMessageA(view, 3104, kClick, 0);
+    ::PostMessageA(view, 3107, 0, 0);
+    ::PostMessageA(view, 3107, 1, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_PTZ_STOP", 1, 15000));
+    auto up = sim.Requests("CMD_PTZ_UP");
+    ASSERT_EQ(up.size(), 1u);
+    EXPECT_EQ(up[0].parameter, 2);
+    EXPECT_EQ(sim.Requests("CMD_PTZ_STOP").back().parameter, 2);
+
+    // Paused, a split change is not sent; Play/Pause sends the layout's channels again.
+    ::PostMessageA(view, 3101, kClick, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0, 15000)) << "Play/Pause stops live video";
+    before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3041, kClick, 0);
+    PumpFor(1500);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "no mask while not live";
+    ::PostMessageA(view, 3101, kClick, 0);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000)) << "the 16-Split's channels go live";
+
+    // Remote View again asks whether to log out; No keeps the session.
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(ChildTexts(question).find("Do you want to disconnect the connection?"), std::string::npos);
+    ::PostMessageA(question, WM_COMMAND, IDNO, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }, 10000));
+    PumpFor(1000);
+    EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "No keeps the session";
+
+    // Exit asks again; Yes logs out and ends the program.
+    ::PostMessageA(view, 3007, kClick, 0);
+    question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
+{
+    ASSERT_TRUE(WriteConfiguration(
+        "{\"settings\": {\"ui_language\": 1033}, \"sites\": ["
+        "{\"name\": \"A\", \"address\": \"127.0.0.45\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
+        "{\"name\": \"B\", \"address\": \"127.0.0.46\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
+        "{\"name\": \"C\", \"address\": \"127.0.0.47\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}],"
+        " \"groups\": [{\"name\": \"Trio\", \"entries\": [[\"127.0.0.45\", 0], [\"127.0.0.46\", 0], [\"127.0.0.47\", 1]]}]}"));
+    Simulator sim("group", "--address 127.0.0.45 --count 3 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Remote View lists the groups first: OK connects the group.
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGIN").size() >= 3; }, kSlowStep));
+    for (const char* address : {"127.0.0.45", "127.0.0.46", "127.0.0.47"})
+        EXPECT_EQ(sim.Requests("CMD_LOGIN", address).size(), 1u) << address;
+    // The first recorder whose channels arrive chooses the 1-Split; each later one is told what it shows.
+    const char* const trio[] = {"127.0.0.45", "127.0.0.46", "127.0.0.47"};
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const char* address : trio)
+            if (sim.Requests("CMD_LIVE_CHANNELS", address).empty())
+                return false;
+        return true;
+    }, kSlowStep));
+    int streaming = 0;
+    for (const char* address : trio)
+        streaming += sim.Requests("CMD_LIVE_CHANNELS", address).back().parameter != 0;
+    EXPECT_EQ(streaming, 1) << "1-Split shows one pane";
+
+    // 16-Split: each recorder streams the channels its panes show.
+    ::PostMessageA(view, 3041, kClick, 0);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.47", 0x0002, 15000)) << "pane 3 is C's channel 2";
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.46", 0x0001, 15000)) << "pane 2 is B's channel 1";
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.45", 0x0001, 15000)) << "pane 1 is A's channel 1";
+
+    ::PostMessageA(view, 3007, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGOUT").size() >= 3; }, kSlowStep));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.48", 1, "9999")));
+    Simulator sim("refused", "--address 127.0.0.48");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
+
+    // The recorder's status comes as a box captioned with the site's name.
+    HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ChildTexts(box).find("Confirm the User ID or Password!"), std::string::npos);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    PumpFor(1000);
+    EXPECT_TRUE(sim.Requests("CMD_LIVE_CHANNELS").empty());
+
+    // Back to idle: Remote View opens the login at once, without a logout question.
+    ::PostMessageA(view, 3008, kClick, 0);
+    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+
+    // Exit without sessions asks nothing.
+    ::PostMessageA(view, 3007, kClick, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+// Program password "open" (tag 1, salt 01..0f, PBKDF2-HMAC-SHA256 with 100,000 rounds) guarding the exit.
+constexpr const char* kOpenPasswordHex = "010102030405060708090a0b0c0d0e0f48bd2846184ea6c10ce9852b1e3c0a4e";
+
+void TypePassword(HWND dialog, const char* text)
+{
+    HWND edit = ::GetDlgItem(dialog, 5212);
+    ASSERT_NE(edit, nullptr);
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &result);
+}
+
+TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
+{
+    ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 17, "
+                                               "\"program_password_hex\": \"") + kOpenPasswordHex + "\"}}"));
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Configuration asks first; the right password opens the sheet, its close box closes it.
+    ::PostMessageA(view, 3011, kClick, 0);
+    HWND prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(prompt, nullptr);
+    TypePassword(prompt, "open");
+    ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    HWND sheet = WaitForDialog(p.Id(), "Configuration", kSlowStep);
+    ASSERT_NE(sheet, nullptr);
+    ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+    // Cancel keeps the program running.
+    ::PostMessageA(view, 3007, kClick, 0);
+    prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(prompt, nullptr);
+    ::PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(prompt); }, 10000));
+    EXPECT_FALSE(p.WaitForExit(1500)) << "a refused password keeps the program";
+
+    // A wrong password leaves the prompt open; the right one ends the program.
+    ::PostMessageA(view, 3007, kClick, 0);
+    prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(prompt, nullptr);
+    TypePassword(prompt, "nope");
+    ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    PumpFor(1500);
+    EXPECT_TRUE(::IsWindow(prompt)) << "a wrong password is not taken";
+    TypePassword(prompt, "open");
+    ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+}  // namespace
