@@ -208,6 +208,29 @@ TEST(RemoteViewE2E, UnknownSiteNameExitsWithoutConnecting)
     EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
 }
 
+// Another program selects a channel of the current login with the posted inter-program message: it is then
+// shown alone, so its recorder is asked for that channel only; a channel outside 0-15 changes nothing.
+TEST(RemoteViewE2E, InterProgramMessageShowsAChannelOfTheLogin)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.49", 1)));
+    Simulator sim("receive", "--address 127.0.0.49 --channels 0x00FF");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x000F -t 15"));
+    HWND main = p.WaitForMainWindow();
+    ASSERT_NE(main, nullptr);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.49", 0x000F, kSlowStep));
+
+    const UINT receive = ::RegisterWindowMessageA("Ovrin ReceiveMessage");
+    ::PostMessageA(main, receive, 1225, 16);
+    ::PostMessageA(main, receive, 1224, 1);
+    ::Sleep(1500);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F) << "an absent channel or a wrong tag acted";
+    ::PostMessageA(main, receive, 1225, 2);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.49", 0x0004, kSlowStep)) << "channel 3 shown alone";
+    ASSERT_TRUE(p.WaitForExit(kSlowStep));
+}
+
 constexpr UINT kAfxPaneFirst = 0xE900;
 constexpr WPARAM kClick = (WPARAM)-1;
 
