@@ -328,6 +328,22 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_EQ(up[0].parameter, 2);
     EXPECT_EQ(sim.Requests("CMD_PTZ_STOP").back().parameter, 2);
 
+    // Zoom: Up zooms in; Focus: Left focuses near; each release stops the camera.
+    ::PostMessageA(view, 3105, kClick, 0);
+    ::PostMessageA(view, 3107, 0, 0);
+    ::PostMessageA(view, 3107, kClick, 0);
+    ::PostMessageA(view, 3106, kClick, 0);
+    ::PostMessageA(view, 3109, 0, 0);
+    ::PostMessageA(view, 3109, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_PTZ_STOP", 3, 15000));
+    auto zoom = sim.Requests("CMD_PTZ_ZOOM_UP");
+    auto focus = sim.Requests("CMD_PTZ_FOCUS_LEFT");
+    ASSERT_EQ(zoom.size(), 1u);
+    ASSERT_EQ(focus.size(), 1u);
+    EXPECT_EQ(zoom[0].parameter, 2);
+    EXPECT_EQ(focus[0].parameter, 2);
+    EXPECT_EQ(sim.Requests("CMD_PTZ_UP").size(), 1u) << "Up in Zoom mode must not pan";
+
     // Paused, a split change is not sent; Play/Pause sends the layout's channels again.
     ::PostMessageA(view, 3101, kClick, 0);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0, 15000)) << "Play/Pause stops live video";
