@@ -479,6 +479,38 @@ void TypePassword(HWND dialog, const char* text)
     ::SendMessageTimeoutA(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &result);
 }
 
+// With the login flag set, the login dialog asks for the program password itself: a wrong one keeps the dialog
+// open and logs in to nothing, the right one logs in.
+TEST(RemoteViewE2E, ProgramPasswordGuardsTheLogin)
+{
+    ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 2, "
+                                               "\"program_password_hex\": \"") + kOpenPasswordHex +
+                                   "\"}, \"sites\": [{\"name\": \"Lab\", \"address\": \"127.0.0.50\", "
+                                   "\"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}]}"));
+    Simulator sim("login-password", "--address 127.0.0.50 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(login, 5212))) << "the password field is offered";
+    TypePassword(login, "nope");
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    PumpFor(1500);
+    EXPECT_TRUE(::IsWindow(login)) << "a wrong password is not taken";
+    EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
+    TypePassword(login, "open");
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep)) << "the right password logs in";
+    p.Kill();
+}
+
 TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
 {
     ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 17, "
