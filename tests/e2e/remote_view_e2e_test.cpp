@@ -95,9 +95,12 @@ bool WriteConfiguration(const std::string& storeJson)
 
 // Each test's recorder has a loopback address of its own, so a port still held elsewhere on 127.0.0.1 cannot
 // keep it from listening.
-std::string OneSiteStore(const std::string& address, int protocol, const std::string& password = "1234")
+// settings: the members of the store's settings object beyond the language, e.g. "\"prompt_flags\": 2".
+std::string OneSiteStore(const std::string& address, int protocol, const std::string& password = "1234",
+                         const std::string& settings = "")
 {
-    return "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
+    return "{\"settings\": {\"ui_language\": 1033" + (settings.empty() ? "" : ", " + settings) +
+           "}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
            "\", \"user_id\": \"admin\", \"password\": \"" + password + "\", \"protocol\": " +
            std::to_string(protocol) + "}]}";
 }
@@ -483,10 +486,8 @@ void TypePassword(HWND dialog, const char* text)
 // open and logs in to nothing, the right one logs in.
 TEST(RemoteViewE2E, ProgramPasswordGuardsTheLogin)
 {
-    ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 2, "
-                                               "\"program_password_hex\": \"") + kOpenPasswordHex +
-                                   "\"}, \"sites\": [{\"name\": \"Lab\", \"address\": \"127.0.0.50\", "
-                                   "\"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}]}"));
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore(
+        "127.0.0.50", 1, "1234", std::string("\"prompt_flags\": 2, \"program_password_hex\": \"") + kOpenPasswordHex + "\"")));
     Simulator sim("login-password", "--address 127.0.0.50 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
