@@ -30,12 +30,19 @@ wine_template() {
   printf '%s/wine-template-%s-r2\n' "$OVRIN_STATE" "$v"
 }
 
-# Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one;
+# Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one (inside a
+# test's own network namespace: display 0 of that namespace);
 # prints "display pid".
 start_xvfb() {
   local out pid n t
   out=$(mktemp "${TMPDIR:-/tmp}/ovrin-xvfb.XXXXXX")
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
+  if [ "${OVRIN_NETNS:-}" = 1 ]; then
+    # Alone in a network namespace: display 0 on the namespace's own abstract socket, with no lock file or
+    # socket file in /tmp that a display of another namespace could take or remove.
+    Xvfb :0 -displayfd 3 -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 3>"$out" >/dev/null 2>&1 &
+  else
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
+  fi
   pid=$!
   for t in $(seq 1 100); do
     read -r n < "$out" 2>/dev/null || n=
