@@ -12,7 +12,9 @@ SegmentChoice ComputeSegment(const CRecordIndex& index, uint16_t channels, int s
     if (!index.m_pEntries || index.m_nEntryCount < 1)
         return c;
     c.nStartIndex = index.FindByTime(TimeOfMinute(startMinute));
-    c.nEndIndex = index.FindByTime(TimeOfMinute(endMinute + 1));
+    // Ending before TimeOfMinute(e + 1) would leave out frames at a position that still belongs to minute e (the
+    // recording's last frames among them).
+    c.nEndIndex = index.FindByTime(FirstTimeOfMinute(endMinute + 1));
     uint64_t bytes = 0;
     bool blockCounted = false;  // the block being walked holds a counted frame
     for (int32_t i = c.nStartIndex; i <= c.nEndIndex && i < index.m_nEntryCount; ++i) {

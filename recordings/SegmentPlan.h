@@ -12,6 +12,9 @@ namespace segplan {
 // A time position (0-159) is minute p * 59 / 159; a minute starts at position 159 * m / 59.
 inline int MinuteOfTime(int time) { return time * 59 / 159; }
 inline int TimeOfMinute(int minute) { return 159 * minute / 59; }
+// The first position that belongs to minute m (or later). TimeOfMinute rounds down, so its position can still be
+// one of minute m - 1; a range that must end with minute m - 1 ends before this position instead.
+inline int FirstTimeOfMinute(int minute) { return (159 * minute + 58) / 59; }
 
 // Control mask bits: 0-15 the channel boxes, then the other controls.
 enum : uint32_t {

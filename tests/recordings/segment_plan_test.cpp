@@ -60,6 +60,23 @@ TEST(SegmentPlan, RangeAndSizeOfAChoice)
     file.Close();
 }
 
+// Position 156 is minute 57, though minute 58 is said to start there: the frames at it still belong to the range.
+TEST(SegmentPlan, LastMinuteKeepsItsLastPosition)
+{
+    TempFile file("plan-end");
+    file.Write(Build({{{0x10, 0, 100}, {0x00, 155, 150}, {0x00, 156, 200}}}).bytes);
+    CRecordIndex index;
+    std::FILE* f = file.Open();
+    ASSERT_TRUE(f);
+    const uint32_t last = index.FindLastBlock(f);
+    ASSERT_TRUE(last && index.Load(f, last));
+    ASSERT_EQ(segplan::MinuteOfTime(156), 57);
+    const segplan::SegmentChoice got = segplan::ComputeSegment(index, 0x0001, 0, 57);
+    EXPECT_EQ(got.nFrames, 3u);
+    EXPECT_EQ(got.nSize, 450u + 3 * 4 + 32);
+    file.Close();
+}
+
 TEST(SegmentPlan, MinutesAndClamping)
 {
     const struct { int time, minute; } times[] = {{0, 0}, {2, 0}, {3, 1}, {158, 58}, {159, 59}};
@@ -67,6 +84,13 @@ TEST(SegmentPlan, MinutesAndClamping)
         EXPECT_EQ(segplan::MinuteOfTime(t.time), t.minute) << t.time;
     EXPECT_EQ(segplan::TimeOfMinute(1), 2);
     EXPECT_EQ(segplan::TimeOfMinute(59), 159);
+    EXPECT_EQ(segplan::TimeOfMinute(58), 156);
+    EXPECT_EQ(segplan::FirstTimeOfMinute(58), 157);
+    EXPECT_EQ(segplan::FirstTimeOfMinute(59), 159);
+    for (int m = 1; m <= 59; ++m) {
+        EXPECT_EQ(segplan::MinuteOfTime(segplan::FirstTimeOfMinute(m)), m) << m;
+        EXPECT_EQ(segplan::MinuteOfTime(segplan::FirstTimeOfMinute(m) - 1), m - 1) << m;
+    }
     EXPECT_EQ(segplan::ClampMinute(-1, 3, 20), 3);
     EXPECT_EQ(segplan::ClampMinute(25, 3, 20), 20);
     EXPECT_EQ(segplan::ClampMinute(7, 3, 20), 7);
