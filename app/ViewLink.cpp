@@ -84,9 +84,7 @@ void COvrinView::OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
     m_pSensorDlg->OnSensorEvent(pControl->m_pSite, &h);
 }
 
-// The Save Segment dialog does not exist yet: no download runs, so the link never hands a chunk over. The
-// information sheet's records are handed over in ViewInformation.cpp.
-void COvrinView::OnDownloadData(const uint8_t*) {}
+// The information sheet's records are handed over in ViewInformation.cpp.
 
 void COvrinView::PumpOneMessage()
 {
