@@ -57,6 +57,7 @@ LRESULT COvrinView::OnLocalPlayback(WPARAM, LPARAM) { return Run(this, [](auto& 
 LRESULT COvrinView::OnExit(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunExit(v, s); }); }
 LRESULT COvrinView::OnConfiguration(WPARAM, LPARAM) { return Run(this, [](auto&, auto& s) { RunConfiguration(s); }); }
 LRESULT COvrinView::OnImageSave(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImageSave(v, s); }); }
+LRESULT COvrinView::OnImagePrint(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImagePrint(v, s); }); }
 LRESULT COvrinView::OnFullScreen(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunFullScreen(v, s); }); }
 LRESULT COvrinView::OnSiteConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunSiteConnect(v, s); }); }
 LRESULT COvrinView::OnConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunConnect(v, s); }); }
@@ -134,7 +135,6 @@ LRESULT COvrinView::OnBackwardShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable
 LRESULT COvrinView::OnShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 LRESULT COvrinView::OnPlay(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 LRESULT COvrinView::OnFastForward(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnDownload(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 
 LRESULT COvrinView::OnPin(WPARAM, LPARAM)
 {
