@@ -135,7 +135,6 @@ LRESULT COvrinView::OnBackwardShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable
 LRESULT COvrinView::OnShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 LRESULT COvrinView::OnPlay(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 LRESULT COvrinView::OnFastForward(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnDownload(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 
 LRESULT COvrinView::OnPin(WPARAM, LPARAM)
 {
