@@ -141,6 +141,12 @@ public:
     LRESULT OnUserListReply(WPARAM, LPARAM);
     LRESULT OnLogPageReply(WPARAM, LPARAM);
     LRESULT OnLocalPlaybackStep(WPARAM, LPARAM);
+    // The playback step engine: one step in a play state; FALSE while one is under way or at the end.
+    BOOL PlaybackStep(int nState);
+    // Opens m_strOpenPath, or a recording the operator picks when it is empty; FALSE when none was opened.
+    BOOL OpenLocalFile();
+    // The first site's recordings to choose from, and the request for the chosen one.
+    void RequestRemoteFile();
     LRESULT OnCommandLineStart(WPARAM, LPARAM);
     BOOL CheckPassword(UINT nFlag) override;
     void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) override;
