@@ -181,6 +181,9 @@ public:
     int32_t* GetKeyFrameCounter(unsigned pane) override { return pane < 16 ? &m_panes[pane].m_nKeyFrameCount : nullptr; }
     std::FILE** RecordFileSlot() override { return &m_pRecordFile; }
     std::FILE** OutputFileSlot() override { return &m_pOutputFile; }
+    // The time slider shows the open recording's band of time positions.
+    void SetTimeSelection(int first, int last) override;
+    void SetTimePos(int pos) override;
 
     afx_msg void OnDestroy();
     // Dragging the unpinned frame by the view's own surface.

@@ -167,6 +167,18 @@ CString ProfileLocalPlayDirectory()
 
 }  // namespace
 
+void COvrinView::SetTimeSelection(int first, int last)
+{
+    if (m_timeSlider.GetSafeHwnd())
+        m_timeSlider.SetSelection(first, last);
+}
+
+void COvrinView::SetTimePos(int pos)
+{
+    if (m_timeSlider.GetSafeHwnd())
+        m_timeSlider.SetPos(pos);
+}
+
 BOOL COvrinView::PlaybackStep(int nState)
 {
     CPlaybackSurface surface(this);
