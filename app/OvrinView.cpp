@@ -31,6 +31,7 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3010, OnLocalPlayback)
     ON_MESSAGE(3011, OnConfiguration)
     ON_MESSAGE(3012, OnImageSave)
+    ON_MESSAGE(3013, OnImagePrint)
     ON_MESSAGE(3014, OnFullScreen)
     ON_MESSAGE(3015, OnMinimize)
     ON_MESSAGE(3016, OnSensorInformation)
@@ -77,6 +78,7 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3214, OnFileList)
     ON_MESSAGE(WM_VIEW_LOCAL_STEP, OnLocalPlaybackStep)
     ON_MESSAGE(3212, OnDownload)
+    ON_MESSAGE(3213, OnDigitalSignature)
     ON_MESSAGE(WM_VIEW_CONNECT, OnConnect)
     ON_MESSAGE(WM_VIEW_DISCONNECT, OnDisconnect)
     ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
@@ -354,6 +356,8 @@ void COvrinView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
     if (CWnd* main = AfxGetMainWnd()) main->SetWindowRgn(::CreateRectRgn(0, 0, 804, 604), TRUE);
     CView::OnBeginPrinting(pDC, pInfo);
 }
+
+void COvrinView::OnPrint(CDC* pDC, CPrintInfo* pInfo) { m_videoBoard.Print(pDC, pInfo); }
 
 void COvrinView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
     if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->SetWindowShape();

@@ -341,7 +341,8 @@ void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
     v.wTimeout = 0xFFFF;
 }
 
-void RunImageSave(ViewFields& v, IViewSurface& s)
+// Live video or playback stopped (and left stopped) before the pictures are taken.
+static void StopForImage(ViewFields& v, IViewSurface& s)
 {
     if (v.bRunning) {
         if (v.nMode == 0)
@@ -349,8 +350,22 @@ void RunImageSave(ViewFields& v, IViewSurface& s)
         else
             s.SendControlMessage(ID_PAUSE);
     }
+}
+
+void RunImageSave(ViewFields& v, IViewSurface& s)
+{
+    StopForImage(v, s);
     s.SaveSnapshot();
     s.SetButtonState(ID_IMAGE_SAVE, 0);
+}
+
+void RunImagePrint(ViewFields& v, IViewSurface& s)
+{
+    StopForImage(v, s);
+    const int choice = s.RunPrintContents();
+    if (choice != PRINT_CANCELLED)
+        s.StartPrint(choice == PRINT_PREVIEW);
+    s.SetButtonState(ID_IMAGE_PRINT, 0);
 }
 
 void RunConfiguration(IViewSurface& s)

@@ -26,6 +26,9 @@ struct ViewFields {
 };
 
 // What the handlers do to the controls, the picture area, the panes and the sessions.
+// What the print-contents dialog ended with.
+enum PrintChoice { PRINT_CANCELLED = 0, PRINT_TO_PRINTER = 1, PRINT_PREVIEW = 2 };
+
 class IViewSurface {
 public:
     // Skinned controls by id: CSkinButton::SetState, CSkinButton::Enable (which also clears the state).
@@ -86,6 +89,10 @@ public:
     // CVideoBoard::SaveSnapshot; the configuration sheet run modally; full screen (whether it is on, entering
     // it over the picture area); CSessionWindow::OpenSession for the selected pane's site.
     virtual void SaveSnapshot() = 0;
+    // The print-contents dialog run modally (PRINT_CANCELLED, PRINT_TO_PRINTER, PRINT_PREVIEW); the framework's
+    // print or print-preview command.
+    virtual int RunPrintContents() = 0;
+    virtual void StartPrint(bool preview) = 0;
     virtual void RunConfigurationSheet() = 0;
     virtual bool FullScreenOn() = 0;
     virtual void EnterFullScreen() = 0;
@@ -133,6 +140,8 @@ void RunExit(ViewFields& v, IViewSurface& s);
 bool RunCheckPassword(IViewSurface& s, uint32_t flag);
 // Image Save: live video or playback stopped first (and left stopped), then the snapshot.
 void RunImageSave(ViewFields& v, IViewSurface& s);
+// Image Print: stopped as for Image Save, then the print-contents dialog and the print or its preview.
+void RunImagePrint(ViewFields& v, IViewSurface& s);
 // Configuration behind the program password of flag 1.
 void RunConfiguration(IViewSurface& s);
 // Full Screen: ignored while idle or already on.

@@ -37,13 +37,6 @@ public:
 };
 CViewConfigurationHost g_configurationHost;
 
-// Download belongs to work still to come: its button says so instead of doing nothing.
-void ShowPlaybackNotAvailable(COvrinView* view, WPARAM wParam)
-{
-    if (wParam == (WPARAM)-1)
-        AfxShowMessageBox(view->GetSafeHwnd(), "Download is not available in this build yet.",
-                          LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
-}
 }  // namespace
 
 void COvrinView::InstallConfigurationHost(bool install)
@@ -57,6 +50,7 @@ LRESULT COvrinView::OnLocalPlayback(WPARAM, LPARAM) { return Run(this, [](auto& 
 LRESULT COvrinView::OnExit(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunExit(v, s); }); }
 LRESULT COvrinView::OnConfiguration(WPARAM, LPARAM) { return Run(this, [](auto&, auto& s) { RunConfiguration(s); }); }
 LRESULT COvrinView::OnImageSave(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImageSave(v, s); }); }
+LRESULT COvrinView::OnImagePrint(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImagePrint(v, s); }); }
 LRESULT COvrinView::OnFullScreen(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunFullScreen(v, s); }); }
 LRESULT COvrinView::OnSiteConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunSiteConnect(v, s); }); }
 LRESULT COvrinView::OnConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunConnect(v, s); }); }
@@ -126,8 +120,6 @@ LRESULT COvrinView::OnMinimize(WPARAM, LPARAM)
     return 0;
 }
 
-// Saving a segment comes with its dialog; until then a click is told so.
-LRESULT COvrinView::OnDownload(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 
 LRESULT COvrinView::OnPin(WPARAM, LPARAM)
 {

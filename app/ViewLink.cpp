@@ -84,13 +84,11 @@ void COvrinView::OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
     m_pSensorDlg->OnSensorEvent(pControl->m_pSite, &h);
 }
 
-// The information sheet and the Save Segment dialog do not exist yet: no sheet is ever open and no download
-// runs, so the link never hands these records over.
+// The information sheet does not exist yet: no sheet is ever open, so the link never hands these records over.
 bool COvrinView::HasInfoSheet() { return false; }
 void COvrinView::SetUserRecord(int, const char*, const char*, uint8_t) {}
 void COvrinView::SetLogPages(uint32_t, uint32_t) {}
 void COvrinView::SetLogPage(const uint8_t*) {}
-void COvrinView::OnDownloadData(const uint8_t*) {}
 
 void COvrinView::PumpOneMessage()
 {

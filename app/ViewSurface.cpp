@@ -12,6 +12,7 @@
 #include "config/LangString.h"
 #include "config/LoginDlg.h"
 #include "config/PasswordDlg.h"
+#include "display/PrintContentsDlg.h"
 #include "config/ProgramPassword.h"
 
 ViewFields CViewSurface::FieldsOf(COvrinView& v)
@@ -232,6 +233,22 @@ void CViewSurface::CloseMainWindow()
 }
 
 void CViewSurface::SaveSnapshot() { m_pView->m_videoBoard.SaveSnapshot(); }
+
+int CViewSurface::RunPrintContents()
+{
+    CPrintContentsDlg dlg(m_pView);
+    if (dlg.DoModal() != IDOK)
+        return PRINT_CANCELLED;
+    return dlg.m_bPreview ? PRINT_PREVIEW : PRINT_TO_PRINTER;
+}
+
+void CViewSurface::StartPrint(bool preview)
+{
+    if (preview)
+        m_pView->OnFilePrintPreview();
+    else
+        m_pView->OnFilePrint();
+}
 
 void CViewSurface::RunConfigurationSheet()
 {

@@ -46,6 +46,8 @@ public:
     void ShowNoConnection() override;
     void CloseMainWindow() override;
     void SaveSnapshot() override;
+    int RunPrintContents() override;
+    void StartPrint(bool preview) override;
     void RunConfigurationSheet() override;
     bool FullScreenOn() override;
     void EnterFullScreen() override;

@@ -161,7 +161,12 @@ void CTestView::SetLogPages(uint32_t currentPage, uint32_t newestPage)
 }
 
 void CTestView::SetLogPage(const uint8_t* records512) { g_viewLog.logPage.assign(records512, records512 + 512); }
-void CTestView::OnDownloadData(const uint8_t*) { g_viewLog.events.push_back("OnDownloadData"); }
+void CTestView::OnDownloadData(const uint8_t* chunk)
+{
+    g_viewLog.events.push_back("OnDownloadData");
+    if (g_viewLog.onDownloadData)
+        g_viewLog.onDownloadData(chunk);
+}
 
 void CTestView::PumpOneMessage()
 {

@@ -35,6 +35,7 @@ struct TestViewLog {
     bool closeOnDisconnect = true;             // the view closes the session a disconnect names
     BOOL passwordAnswer = TRUE;
     void* lastFileListSender = nullptr;
+    std::function<void(const uint8_t*)> onDownloadData;  // the open Save Segment dialog, when a test has one
 };
 
 extern TestViewLog g_viewLog;

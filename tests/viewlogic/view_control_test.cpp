@@ -102,6 +102,13 @@ struct FakeSurface : IViewSurface {
     void ShowNoConnection() override { events.push_back("box 8015"); }
     void CloseMainWindow() override { events.push_back("close window"); }
     void SaveSnapshot() override { events.push_back("snapshot"); }
+    int RunPrintContents() override
+    {
+        events.push_back("print dialog");
+        return printChoice;
+    }
+    void StartPrint(bool preview) override { events.push_back(preview ? "preview" : "print"); }
+    int printChoice = PRINT_CANCELLED;
     void RunConfigurationSheet() override { events.push_back("configuration"); }
     bool FullScreenOn() override { return fullScreen; }
     void EnterFullScreen() override { events.push_back("full screen"); }
@@ -487,6 +494,29 @@ TEST_F(ViewControl, SingleButtonsStopGuardAndIgnoreAsTheyShould)
     running = 1;
     RunImageSave(v, s);
     EXPECT_EQ(s.events, (Events{"send 3210", "snapshot"}));
+
+    // Image Print: the same stop first, then the dialog; what it ended with decides print, preview or nothing.
+    const struct {
+        int mode, running, choice;
+        Events events;
+    } prints[] = {
+        {0, 1, PRINT_TO_PRINTER, {"print dialog", "print"}},
+        {0, 0, PRINT_PREVIEW, {"print dialog", "preview"}},
+        {1, 1, PRINT_PREVIEW, {"send 3210", "print dialog", "preview"}},
+        {2, 0, PRINT_CANCELLED, {"print dialog"}},
+    };
+    for (const auto& c : prints) {
+        s.events.clear();
+        s.liveRequests.clear();
+        mode = c.mode;
+        running = c.running;
+        s.printChoice = c.choice;
+        s.state[ID_IMAGE_PRINT] = 1;
+        RunImagePrint(v, s);
+        EXPECT_EQ(s.events, c.events) << c.mode << " " << c.choice;
+        EXPECT_EQ(s.state[ID_IMAGE_PRINT], 0);
+        EXPECT_EQ(s.liveRequests, c.mode == 0 && c.running ? std::vector<uint16_t>{0} : std::vector<uint16_t>{});
+    }
 
     // Configuration behind flag 1.
     s.events.clear();
