@@ -322,6 +322,27 @@ class LiveTest(SimTest):
         video.close()
         self.assertEqual(len(rec.transcript.wait_for("VIDEO_CLOSE")), 1)
 
+    def test_still_channels_repeat_their_first_key_frame(self):
+        rec = self.start(available=0x0003, recordings=0, fps=60.0, still=True)
+        c = self.client(rec)
+        video = socket.create_connection((rec.config.address, rec.config.video_port), 3,
+                                         source_address=(c.address, 0))
+        self.addCleanup(video.close)
+        c.login()
+        rec.transcript.wait_for("VIDEO_CONNECT")
+        c.send(LIVE, 0x0003)
+        per_channel = {}
+        for h, payload in self.read_tcp_frames(video, 24):
+            per_channel.setdefault(h["channel"], []).append((h, payload))
+        self.assertEqual(sorted(per_channel), [0, 1])
+        stream = rec.streams[False]
+        keys = stream.key_indexes()
+        for ch, got in per_channel.items():
+            self.assertGreater(len(got), 2)
+            self.assertEqual([h["seq"] for h, _ in got], list(range(len(got))), "sequences still count on")
+            self.assertEqual({h["b7"] for h, _ in got}, {1}, "every frame is a key frame")
+            self.assertEqual({p for _, p in got}, {stream.frames[keys[ch % len(keys)]].data})
+
     def test_udp_frames_from_the_recorders_address(self):
         client_address = random_address()
         udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)

@@ -1,6 +1,7 @@
 // The real Ovrin.exe playing recordings: a local file written by the independent fixture generator, and a
 // recording of the recorder simulator chosen in the File Information dialog and fetched frame by frame.
-#include "E2eSupport.h"
+#include "OvrinProcess.h"
+#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,21 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
 namespace {
+
+constexpr UINT kAfxPaneFirst = 0xE900;
+constexpr WPARAM kClick = (WPARAM)-1;
+
+// The first visible dialog-class window of the process with that title (any title for "").
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
 
 enum : int {
     ID_PLAYBACK_PANEL = 3003, ID_TIME_SLIDER = 3201, ID_BACKWARD_SHIFT = 3206, ID_SHIFT = 3207, ID_PLAY = 3208,

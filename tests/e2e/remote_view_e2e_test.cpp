@@ -1,10 +1,15 @@
 // The real Ovrin.exe against the recorder simulator on loopback: a configured site, the unattended command-line
 // start and its exit by itself, and a Remote View login through the dialog.
-#include "E2eSupport.h"
+#include "OvrinProcess.h"
+#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,14 @@ TEST(RemoteViewE2E, InterProgramMessageShowsAChannelOfTheLogin)
     ASSERT_TRUE(p.WaitForExit(kSlowStep));
 }
 
+constexpr UINT kAfxPaneFirst = 0xE900;
+constexpr WPARAM kClick = (WPARAM)-1;
+
+// The first visible dialog-class window of the process (the login dialog, a question box).
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
 
 TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
 {

@@ -54,6 +54,8 @@ def parser():
     p.add_argument("--channels", type=_int, default=0x000F, help="available channel mask (default 0x000F)")
     p.add_argument("--wide", type=_int, default=0, help="mask of channels with 640-wide pictures")
     p.add_argument("--fps", type=float, default=10.0, help="live frames per second per channel")
+    p.add_argument("--still", action="store_true",
+                   help="every live frame of a channel is the key frame it started on")
     p.add_argument("--sensors", type=_int, default=0, help="sensor bits in the live frame headers")
     p.add_argument("--recordings", type=int, default=3, help="number of recordings (default 3)")
     p.add_argument("--recording-channels", type=_int, help="channels in the recordings (default: first four)")
@@ -75,7 +77,7 @@ def configs(args):
         raise SystemExit("dvrsim: recorders listen on loopback addresses only")
     kw = dict(control_port=args.control_port, video_port=args.video_port, udp_port=args.udp_port,
               model=args.model, version=args.version, login_key=args.login_key, login_param=args.login_param,
-              available=args.channels, wide=args.wide, fps=args.fps, sensors=args.sensors,
+              available=args.channels, wide=args.wide, fps=args.fps, still=args.still, sensors=args.sensors,
               recordings=args.recordings, recording_mask=args.recording_channels,
               log_records=args.log_records, reply_gap=args.reply_gap)
     if args.users:

@@ -37,6 +37,7 @@ class Config:
         self.available = 0x000F
         self.wide = 0x0000
         self.fps = 10.0
+        self.still = False
         self.sensors = 0
         self.recordings = 3
         self.recording_mask = None
@@ -582,7 +583,10 @@ class Recorder:
         wide = bool(self.config.wide >> channel & 1)
         stream = self.streams[wide]
         frame = stream.frames[session.position[channel] % len(stream.frames)]
-        session.position[channel] = (session.position[channel] + 1) % len(stream.frames)
+        if not self.config.still:
+            # A still channel repeats the key frame it started on, so a viewer can be compared with one
+            # decoded picture.
+            session.position[channel] = (session.position[channel] + 1) % len(stream.frames)
         seq = session.sequence[channel]
         session.sequence[channel] = (seq + 1) & 0xFFFF
         t = time.localtime(now)
