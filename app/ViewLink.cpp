@@ -84,11 +84,7 @@ void COvrinView::OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
     m_pSensorDlg->OnSensorEvent(pControl->m_pSite, &h);
 }
 
-// The information sheet does not exist yet: no sheet is ever open, so the link never hands these records over.
-bool COvrinView::HasInfoSheet() { return false; }
-void COvrinView::SetUserRecord(int, const char*, const char*, uint8_t) {}
-void COvrinView::SetLogPages(uint32_t, uint32_t) {}
-void COvrinView::SetLogPage(const uint8_t*) {}
+// The information sheet's records are handed over in ViewInformation.cpp.
 
 void COvrinView::PumpOneMessage()
 {

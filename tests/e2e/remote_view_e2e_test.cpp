@@ -3,6 +3,8 @@
 #include "OvrinProcess.h"
 #include "RecorderSim.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -395,6 +397,156 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     EXPECT_TRUE(::IsWindow(prompt)) << "a wrong password is not taken";
     TypePassword(prompt, "open");
     ::PostMessageA(prompt, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+// The file dialog of the program: the first visible dialog with a file name box.
+HWND WaitForFileDialog(DWORD processId, DWORD milliseconds)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND h : FindTopWindows(processId, nullptr, "#32770"))
+            if (::IsWindowVisible(h) && (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480)))
+                found = h;
+        return found != nullptr;
+    }, milliseconds);
+    return found;
+}
+
+std::vector<std::string> ListColumn(const OvrinProcess& p, HWND list, int column)
+{
+    std::vector<std::string> out;
+    const int n = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+        out.push_back(RemoteListText(p.Handle(), list, i, column));
+    return out;
+}
+
+// The Information button on a logged-in site: the recorder's users read, one added (which the recorder keeps, as a
+// second reading shows), a deletion the recorder refuses with its status, the event log walked and saved.
+TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.50", 1)));
+    Simulator sim("info", "--address 127.0.0.50 --channels 0x000F --log-records 20 "
+                          "--rule '{\"on\": \"CMD_SET_USER\", \"action\": \"status\", \"skip\": 1, \"times\": 1}'");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    PumpFor(1500);
+    ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
+    ::PostMessageA(board, WM_LBUTTONUP, 0, MAKELPARAM(320, 240));
+    PumpFor(500);
+
+    auto open = [&]() -> HWND {
+        ::PostMessageA(view, 3103, kClick, 0);
+        return WaitForDialog(p.Id(), "System Information", kSlowStep);
+    };
+    HWND sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 16, kSlowStep)) << "user list, count, newest page";
+    EXPECT_EQ(sim.Requests("CMD_USER_LIST").size(), 1u);
+    HWND users = FindDescendant(sheet, 4201);
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 3; }, 15000));
+    EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "guard", "viewer"}));
+    EXPECT_EQ(ListColumn(p, users, 1), (std::vector<std::string>{"Admin", "Power User", "User"}));
+
+    // Add: the lowest free slot, 3.
+    HWND page = ::GetParent(users);
+    ::SendMessageA(page, WM_COMMAND, 4202, (LPARAM)::GetDlgItem(page, 4202));
+    ::SendMessageA(::GetDlgItem(page, 4205), WM_SETTEXT, 0, (LPARAM) "bob");
+    ::SendMessageA(::GetDlgItem(page, 4206), WM_SETTEXT, 0, (LPARAM) "pw1");
+    ::SendMessageA(::GetDlgItem(page, 4210), WM_SETTEXT, 0, (LPARAM) "pw1");
+    ::SendMessageA(::GetDlgItem(page, 4207), CB_SETCURSEL, 0, 0);
+    ::SendMessageA(page, WM_COMMAND, 4208, (LPARAM)::GetDlgItem(page, 4208));
+    ASSERT_TRUE(sim.WaitFor("CMD_SET_USER", 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_SET_USER").back().parameter, 3);
+    EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "bob", "guard", "viewer"}));
+
+    // Delete bob: asked first; the recorder refuses with its status, shown under the site's name.
+    ASSERT_TRUE(RemoteListSelect(p.Handle(), users, 1));
+    ::PostMessageA(page, WM_COMMAND, 4203, (LPARAM)::GetDlgItem(page, 4203));
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(ChildTexts(question).find("Are you sure you want to delete?"), std::string::npos);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    HWND refused = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_NE(ChildTexts(refused).find("Fail to register the user!"), std::string::npos);
+    EXPECT_EQ(sim.Requests("CMD_SET_USER").back().parameter, 3);
+    ::PostMessageA(refused, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(refused); }, 10000));
+    ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+    // A second reading: the recorder deciphered and kept the new user; the refused deletion left it there.
+    sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    users = FindDescendant(sheet, 4201);
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "bob", "guard", "viewer"}));
+    EXPECT_EQ(ListColumn(p, users, 1)[1], "Power User");
+
+    // The log page shows the newest page (records 16-19 of 20), then walks.
+    ASSERT_TRUE(sim.WaitFor("CMD_LOG_PAGE", 2, kSlowStep));
+    ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+    HWND log = FindDescendant(sheet, 4502);
+    ASSERT_NE(log, nullptr);
+    HWND logPage = ::GetParent(log);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 0), "2026/12/18  06:36:32");
+    EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 1), "Power On");
+    auto press = [&](int id) { ::PostMessageA(logPage, WM_COMMAND, id, (LPARAM)::GetDlgItem(logPage, id)); };
+    auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(logPage, id)) != FALSE; };
+    EXPECT_TRUE(enabled(4503) && enabled(4504) && !enabled(4505) && !enabled(4506));
+    press(4503);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 0, 15000)) << "the page after the newest, then 0";
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 8; }, 15000));
+    PumpFor(300);
+    EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 0), "2026/12/18  06:00:00");
+    EXPECT_TRUE(!enabled(4503) && !enabled(4504) && enabled(4505) && enabled(4506));
+    press(4505);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 8, 15000));
+    press(4506);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 16, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+
+    // Save: every record, oldest first, under .log whatever extension was typed.
+    const std::string target = UnixTmp() + "/info-events";
+    press(4507);
+    HWND fileDlg = WaitForFileDialog(p.Id(), kSlowStep);
+    ASSERT_NE(fileDlg, nullptr);
+    const int nameBox = ::GetDlgItem(fileDlg, 0x47C) ? 0x47C : 0x480;
+    ::SendMessageA(::GetDlgItem(fileDlg, nameBox), WM_SETTEXT, 0, (LPARAM)DosPath(target + ".txt").c_str());
+    ::PostMessageA(fileDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(fileDlg, IDOK));
+    std::string text;
+    ASSERT_TRUE(WaitUntil([&] {
+        text = Slurp(target + ".log");
+        return std::count(text.begin(), text.end(), '\n') == 20;
+    }, kSlowStep)) << text;
+    EXPECT_EQ(text.substr(0, 31), "2026/12/18 06:00:00  Power On\r\n");
+    EXPECT_EQ(text.substr(text.size() - 33), "2026/12/18 06:43:23  Motion CH4\r\n");
+    EXPECT_TRUE(Slurp(target + ".txt").empty());
+
+    ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+    ::PostMessageA(view, 3007, kClick, 0);
+    question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
