@@ -149,6 +149,11 @@ public:
     // The first site's recordings to choose from, and the request for the chosen one.
     void RequestRemoteFile();
     LRESULT OnCommandLineStart(WPARAM, LPARAM);
+    // Full screen: the window, the exclusive display and the keyboard device.
+    BOOL EnterFullScreen();
+    BOOL ExitFullScreen();
+    BOOL InitDirectDraw(HWND hWnd);
+    BOOL SetDirectInput(BOOL bOn);
     BOOL CheckPassword(UINT nFlag) override;
     void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) override;
     void UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed) override;
