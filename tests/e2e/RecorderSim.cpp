@@ -129,11 +129,8 @@ std::vector<Request> Simulator::Requests(const std::string& name, const std::str
         if (at != std::string::npos)
             r.parameter = std::strtol(line.c_str() + at + 13, nullptr, 10);
         at = line.find("\"body\": \"");
-        if (at != std::string::npos) {
-            size_t end = line.find('"', at + 9);
-            if (end != std::string::npos)
-                r.body = line.substr(at + 9, end - at - 9);
-        }
+        if (at != std::string::npos)
+            r.body = line.substr(at + 9, line.find('"', at + 9) - (at + 9));
         out.push_back(r);
     }
     return out;
