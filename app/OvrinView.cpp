@@ -362,6 +362,8 @@ void COvrinView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
 
 void COvrinView::OnDestroy() {
     CView::OnDestroy();
+    // A run that ends in full screen gives the display back first.
+    ExitFullScreen();
     m_nPlayState = PLAY_PAUSE;
     m_bRunning = FALSE;
     // Only the view's own two files: other streams of the process are not the view's to close. Deleting the

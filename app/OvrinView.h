@@ -143,6 +143,11 @@ public:
     LRESULT OnLogPageReply(WPARAM, LPARAM);
     LRESULT OnLocalPlaybackStep(WPARAM, LPARAM);
     LRESULT OnCommandLineStart(WPARAM, LPARAM);
+    // Full screen: the window, the exclusive display and the keyboard device.
+    BOOL EnterFullScreen();
+    BOOL ExitFullScreen();
+    BOOL InitDirectDraw(HWND hWnd);
+    BOOL SetDirectInput(BOOL bOn);
     BOOL CheckPassword(UINT nFlag) override;
     void ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType) override;
     void UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed) override;

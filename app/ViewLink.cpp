@@ -5,6 +5,7 @@
 #include "app/ViewSurface.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
+#include "display/FullScreenDlg.h"
 #include "dvrinfo/SensorDlg.h"
 #include "link/ControlSocket.h"
 #include "link/FrameHeader.h"
@@ -97,7 +98,16 @@ void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
     if (m_options.wTimeout == kUnattendedTimeout)
         return;
-    AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+    if (!m_pFullScreenDlg) {
+        AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+        return;
+    }
+    // Over the full-screen window, which stays on; the keyboard device is set up again once the last box
+    // is gone.
+    ++g_nMessageBoxDepth;
+    AfxShowMessageBox(m_pFullScreenDlg->m_hWnd, lpszText, lpszCaption, nType);
+    if (--g_nMessageBoxDepth == 0 && m_pFullScreenDlg)
+        SetDirectInput(TRUE);
 }
 
 void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)

@@ -568,4 +568,237 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     p.Kill();
 }
 
+// Full screen: a visible dialog-class window of the process that covers the whole screen.
+HWND FindFullScreenWindow(DWORD processId)
+{
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    for (HWND h : FindTopWindows(processId, "", "#32770")) {
+        RECT r{};
+        if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.left == 0 && r.top == 0 && r.right == cx &&
+            r.bottom == cy)
+            return h;
+    }
+    return nullptr;
+}
+
+// Distinct colours on a 16-pixel grid of a screen rectangle.
+size_t ColoursIn(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    std::vector<unsigned> seen;
+    for (int y = top; y < bottom; y += 16)
+        for (int x = left; x < right; x += 16)
+            seen.push_back(shot.Pixel(x, y));
+    std::sort(seen.begin(), seen.end());
+    return std::unique(seen.begin(), seen.end()) - seen.begin();
+}
+
+bool AllBlack(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; y += 8)
+        for (int x = left; x < right; x += 8)
+            if (shot.Pixel(x, y) != 0)
+                return false;
+    return true;
+}
+
+// Grey everywhere (the panes' placeholder bands, captions) and not all black.
+bool GreyNotBlack(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    bool lit = false;
+    for (int y = top; y < bottom; y += 16)
+        for (int x = left; x < right; x += 16) {
+            unsigned v = shot.Pixel(x, y);
+            if ((v >> 16) != ((v >> 8) & 0xFF) || (v >> 16) != (v & 0xFF))
+                return false;
+            lit = lit || v != 0;
+        }
+    return lit;
+}
+
+// How many grid pixels of a rectangle differ between two looks a second apart.
+size_t ChangedIn(int left, int top, int right, int bottom)
+{
+    auto grid = [&] {
+        ScreenShot shot;
+        std::vector<unsigned> g;
+        for (int y = top; y < bottom; y += 16)
+            for (int x = left; x < right; x += 16)
+                g.push_back(shot.Pixel(x, y));
+        return g;
+    };
+    std::vector<unsigned> first = grid();
+    PumpFor(1000);
+    std::vector<unsigned> second = grid();
+    size_t changed = 0;
+    for (size_t k = 0; k < first.size(); ++k)
+        changed += first[k] != second[k];
+    return changed;
+}
+
+// Logs in to the only site through the dialog; live video then runs in 1-Split on channel 1.
+HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim)
+{
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    if (!main)
+        return nullptr;
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    if (!login)
+        return nullptr;
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    if (!sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x0001, kSlowStep))
+        return nullptr;
+    return view;
+}
+
+// The display here keeps its own mode, so the 640 x 480 layout is centred on it in black; F1-F4 switch the
+// layout, other keys do nothing, Esc and Ctrl leave, and the main window comes back with the layout chosen in
+// full screen and live video going on.
+TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.51", 1)));
+    Simulator sim("fullscreen", "--address 127.0.0.51 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Idle: the button does nothing.
+    ::PostMessageA(view, 3014, kClick, 0);
+    PumpFor(1500);
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), nullptr) << "no full screen without a mode";
+
+    ASSERT_EQ(LoginToTheOnlySite(p, sim), view);
+    PumpFor(1500);
+    ::PostMessageA(view, 3014, kClick, 0);
+    HWND full = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    PumpFor(1500);
+    const int ox = (::GetSystemMetrics(SM_CXSCREEN) - 640) / 2, oy = (::GetSystemMetrics(SM_CYSCREEN) - 480) / 2;
+    {
+        ScreenShot shot;
+        EXPECT_GT(ColoursIn(shot, ox + 8, oy + 8, ox + 632, oy + 472), 16u) << "the picture fills 640 x 480";
+        EXPECT_TRUE(AllBlack(shot, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), oy)) << "black above the layout";
+        EXPECT_TRUE(AllBlack(shot, 0, oy, ox, oy + 480)) << "black beside it";
+    }
+    EXPECT_GT(ChangedIn(ox + 8, oy + 8, ox + 632, oy + 472), 0u) << "live frames go on in full screen";
+
+    // A second press, letters and arrows: still the one window, the same layout.
+    size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3014, kClick, 0);
+    for (WPARAM key : {WPARAM('A'), WPARAM(VK_LEFT), WPARAM(VK_SPACE), WPARAM(VK_F5)})
+        ::PostMessageA(full, WM_KEYDOWN, key, 0);
+    PumpFor(1500);
+    EXPECT_TRUE(::IsWindow(full));
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), full);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "other keys change nothing";
+
+    // F4: Slide, four pictures in a row at y = 180. The pane keeps its placeholder bands until its channel's
+    // stream starts over, so the row shows grey.
+    ::PostMessageA(full, WM_KEYDOWN, VK_F4, 0);
+    PumpFor(2500);
+    {
+        ScreenShot shot;
+        EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 8, ox + 632, oy + 170)) << "nothing above the slide row";
+        EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 186, ox + 632, oy + 296)) << "the slide row";
+        EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 310, ox + 632, oy + 472)) << "nothing below it";
+    }
+
+    // F3: 16-Split streams the four available channels; channels 2-4 are new to the recorder and show their
+    // pictures in the top row, the other panes their placeholder bands.
+    ::PostMessageA(full, WM_KEYDOWN, VK_F3, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000));
+    PumpFor(2500);
+    {
+        ScreenShot shot;
+        for (int c = 1; c < 4; ++c)
+            EXPECT_GT(ColoursIn(shot, ox + 162 * c + 8, oy + 8, ox + 162 * c + 150, oy + 110), 4u) << "channel " << c + 1;
+        EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 130, ox + 632, oy + 472)) << "the other rows";
+        EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 490, ox + 632, oy + 520)) << "black below the layout";
+    }
+
+    // F1 pressed again and again steps 1-Split through the channels, as its button does.
+    std::vector<long> singles;
+    for (int k = 0; k < 2; ++k) {
+        before = sim.Requests("CMD_LIVE_CHANNELS").size();
+        ::PostMessageA(full, WM_KEYDOWN, VK_F1, 0);
+        ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
+        singles.push_back(sim.Requests("CMD_LIVE_CHANNELS").back().parameter);
+    }
+    ASSERT_EQ(singles.size(), 2u);
+    EXPECT_EQ(singles[0] & (singles[0] - 1), 0) << "one channel";
+    EXPECT_EQ(singles[1], singles[0] == 0x8 ? 0x1 : singles[0] << 1) << "the next channel";
+    ::PostMessageA(full, WM_KEYDOWN, VK_F3, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000));
+    PumpFor(1500);
+
+    // Esc leaves; the main window shows the 16-Split with live pictures.
+    before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    EXPECT_TRUE(::IsWindowVisible(main));
+    PumpFor(2000);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "leaving keeps the layout";
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    RECT b{};
+    ::GetWindowRect(board, &b);
+    EXPECT_GT(ChangedIn(b.left + 170, b.top + 8, b.left + 640, b.top + 120), 0u) << "live video goes on in the board";
+    {
+        ScreenShot shot;
+        EXPECT_TRUE(GreyNotBlack(shot, b.left + 8, b.top + 130, b.left + 640, b.top + 480)) << "16-Split in the board";
+    }
+
+    // In again; Ctrl leaves too.
+    ::PostMessageA(view, 3014, kClick, 0);
+    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    ::PostMessageA(full, WM_KEYDOWN, VK_CONTROL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    p.Kill();
+}
+
+// Where DirectDraw is not to be had, the button says so and the main window goes on as before.
+TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.52", 1)));
+    Simulator sim("fullscreen-refused", "--address 127.0.0.52 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    // Wine's own per-program switch turns the display library off for Ovrin.exe alone.
+    const char* overrides = "Software\\Wine\\AppDefaults\\Ovrin.exe\\DllOverrides";
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, overrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, "ddraw", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+    ::RegCloseKey(key);
+    struct Restore {
+        const char* path;
+        ~Restore() { ::RegDeleteKeyA(HKEY_CURRENT_USER, path); }
+    } restore{overrides};
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
+    ASSERT_NE(view, nullptr);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ::PostMessageA(view, 3014, kClick, 0);
+        HWND box = WaitForDialog(p.Id(), "Error", kSlowStep);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(ChildTexts(box).find("DirectDraw Fail!"), std::string::npos);
+        EXPECT_EQ(FindFullScreenWindow(p.Id()), nullptr);
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    }
+    PumpFor(1000);
+    HWND board = ::GetDlgItem(view, 1025);
+    RECT b{};
+    ::GetWindowRect(board, &b);
+    EXPECT_GT(ChangedIn(b.left + 60, b.top + 60, b.left + 600, b.top + 440), 0u) << "live video goes on";
+    p.Kill();
+}
+
 }  // namespace
