@@ -58,6 +58,7 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3041, OnSplit16)
     ON_MESSAGE(3042, OnPin)
     ON_MESSAGE(3101, OnLivePlayPause)
+    ON_MESSAGE(3103, OnInformation)
     ON_MESSAGE(3104, OnPanTilt)
     ON_MESSAGE(3105, OnZoom)
     ON_MESSAGE(3106, OnFocus)
@@ -71,12 +72,20 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3207, OnShift)
     ON_MESSAGE(3208, OnPlay)
     ON_MESSAGE(3209, OnFastForward)
+    ON_MESSAGE(3201, OnTimeSlider)
+    ON_MESSAGE(3202, OnSpeedSlider)
+    ON_MESSAGE(3210, OnPause)
+    ON_MESSAGE(3211, OnStop)
+    ON_MESSAGE(3214, OnFileList)
+    ON_MESSAGE(WM_VIEW_LOCAL_STEP, OnLocalPlaybackStep)
     ON_MESSAGE(3212, OnDownload)
     ON_MESSAGE(3213, OnDigitalSignature)
     ON_MESSAGE(WM_VIEW_CONNECT, OnConnect)
     ON_MESSAGE(WM_VIEW_DISCONNECT, OnDisconnect)
     ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
     ON_MESSAGE(WM_VIEW_SELECT_SITE, OnSelectSite)
+    ON_MESSAGE(WM_VIEW_USER_LIST, OnUserListReply)
+    ON_MESSAGE(WM_VIEW_LOG_PAGE, OnLogPageReply)
     ON_MESSAGE(WM_VIEW_COMMAND_LINE, OnCommandLineStart)
 END_MESSAGE_MAP()
 
@@ -107,7 +116,6 @@ void COvrinView::OnInitialUpdate() {
         m_animate.Open(IDR_ANIMATION);
     if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) {
         m_bPin = frame->m_bPin;
-        m_nFrameDelay = frame->m_nSpeed;
     }
     m_toolTip.Create(this);
     skin::Host& host = skin::GetHost();
@@ -210,9 +218,11 @@ void COvrinView::CreatePlaybackViewPanel() {
     m_timeSlider.SetPos(0);
     m_speedSlider.Create(3202, &speedSize, &speedPos, panel, SW_SHOW);
     m_speedSlider.SetRange(0, 190);
-    m_speedSlider.SetPos(m_nFrameDelay);
-    // The speed handler that turns the position into a frame delay comes with playback; until then the
-    // delay field keeps the position.
+    int speed = 190;
+    if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) speed = frame->m_nSpeed;
+    m_speedSlider.SetPos(speed);
+    // The control keeps the restored position in its range; the delay follows what it holds.
+    OnSpeedSlider(0, 0);
     for (int k = 0; k < 8; ++k) MakeButton(m_btnPlayback[k], 3204 + k, 39 + 38 * k, 30, 31, 31, panel);
     MakeButton(m_btnDownload, 3212, 416, 30, 31, 31, panel);
     MakeButton(m_btnDigitalSignature, 3213, 449, 47, 31, 31, panel);
@@ -359,6 +369,8 @@ void COvrinView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
 
 void COvrinView::OnDestroy() {
     CView::OnDestroy();
+    // A run that ends in full screen gives the display back first.
+    ExitFullScreen();
     m_nPlayState = PLAY_PAUSE;
     m_bRunning = FALSE;
     // Only the view's own two files: other streams of the process are not the view's to close. Deleting the

@@ -5,6 +5,7 @@
 #include "app/ViewSurface.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
+#include "display/FullScreenDlg.h"
 #include "dvrinfo/SensorDlg.h"
 #include "link/ControlSocket.h"
 #include "link/FrameHeader.h"
@@ -84,11 +85,7 @@ void COvrinView::OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
     m_pSensorDlg->OnSensorEvent(pControl->m_pSite, &h);
 }
 
-// The information sheet does not exist yet: no sheet is ever open, so the link never hands these records over.
-bool COvrinView::HasInfoSheet() { return false; }
-void COvrinView::SetUserRecord(int, const char*, const char*, uint8_t) {}
-void COvrinView::SetLogPages(uint32_t, uint32_t) {}
-void COvrinView::SetLogPage(const uint8_t*) {}
+// The information sheet's records are handed over in ViewInformation.cpp.
 
 void COvrinView::PumpOneMessage()
 {
@@ -101,7 +98,16 @@ void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
     if (m_options.wTimeout == kUnattendedTimeout)
         return;
-    AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+    if (!m_pFullScreenDlg) {
+        AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
+        return;
+    }
+    // Over the full-screen window, which stays on; the keyboard device is set up again once the last box
+    // is gone.
+    ++g_nMessageBoxDepth;
+    AfxShowMessageBox(m_pFullScreenDlg->m_hWnd, lpszText, lpszCaption, nType);
+    if (--g_nMessageBoxDepth == 0 && m_pFullScreenDlg)
+        SetDirectInput(TRUE);
 }
 
 void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
@@ -129,6 +135,3 @@ void COvrinView::EnableRemotePlaybackControls(BOOL bEnable)
     ViewFields fields = CViewSurface::FieldsOf(*this);
     ::EnableRemotePlaybackControls(fields, surface, bEnable != FALSE);
 }
-
-// Remote playback's frames come with the playback work; no playback is ever started before then.
-void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader*, const uint8_t*) {}

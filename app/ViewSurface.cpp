@@ -12,6 +12,7 @@
 #include "config/LangString.h"
 #include "config/LoginDlg.h"
 #include "config/PasswordDlg.h"
+#include "display/FullScreenDlg.h"
 #include "display/PrintContentsDlg.h"
 #include "config/ProgramPassword.h"
 
@@ -200,14 +201,7 @@ void CViewSurface::TakeCommandLineFile()
     m_pView->m_strOpenPath = m_pView->m_options.szFile;
 }
 
-bool CViewSurface::OpenLocalFile()
-{
-    // Local playback comes with the playback work; until then the operator is told so instead of seeing
-    // nothing happen.
-    AfxShowMessageBox(m_pView->GetSafeHwnd(), "Local Playback is not available in this build yet.",
-                      LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
-    return false;
-}
+bool CViewSurface::OpenLocalFile() { return m_pView->OpenLocalFile() != FALSE; }
 
 bool CViewSurface::ProgramPasswordSet()
 {
@@ -263,14 +257,9 @@ void CViewSurface::RunConfigurationSheet()
         m_pView->m_pConfigSheet->DoModal();
 }
 
-bool CViewSurface::FullScreenOn() { return m_pView->m_pFullScreenDlg != nullptr; }
+bool CViewSurface::FullScreenOn() { return g_pDD != nullptr; }
 
-void CViewSurface::EnterFullScreen()
-{
-    // The full-screen window comes with the display work still to land; say so rather than do nothing.
-    AfxShowMessageBox(m_pView->GetSafeHwnd(), "Full Screen is not available in this build yet.",
-                      LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
-}
+void CViewSurface::EnterFullScreen() { m_pView->EnterFullScreen(); }
 
 void CViewSurface::OpenSelectedSiteSession()
 {

@@ -3,6 +3,7 @@
 #include "app/OvrinView.h"
 #include "config/LangString.h"
 #include "display/ChannelPane.h"
+#include "display/FullScreenDlg.h"
 #include "display/SplitMode.h"
 #include "display/VideoBoardLogic.h"
 
@@ -89,22 +90,27 @@ void CVideoBoard::ResetSelection() {
 
 void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
     if (!pane || !m_hWnd || !m_pBitmapInfo || !pane->RgbRing()) return;
-    // Full screen draws on its own window with the pane's full-screen position; that window comes with
-    // the full-screen mode, until then every picture goes to the board.
+    // While full screen is on (g_pDD set) every picture goes to the full-screen window at the pane's
+    // full-screen position.
     HWND target = m_hWnd;
     int x = pane->BoardX(), y = pane->BoardY();
+    CFullScreenDlg* full = g_pView ? g_pView->m_pFullScreenDlg : nullptr;
+    if (g_pDD && full && full->m_hWnd) {
+        target = full->m_hWnd;
+        x = pane->FullScreenX() + g_ptFullScreenOrigin.x;
+        y = pane->FullScreenY() + g_ptFullScreenOrigin.y;
+    }
     HDC dc = ::GetDC(target);
     const LONG w = m_pBitmapInfo->biWidth, h = m_pBitmapInfo->biHeight;
-    if (g_pView && g_pView->m_nSplit == SPLIT_SLIDE) {
-        const size_t slotBytes = static_cast<size_t>(w) * h * 3;
-        for (int k = 0; k < 4; ++k) {
-            const uint8_t* bits = pane->RgbRing() + ((pane->RingSlot() + k) % 4) * slotBytes;
-            DrawDibDraw(m_hDrawDib, dc, x + 162 * k, y, m_nPaneWidth, m_nPaneHeight, m_pBitmapInfo,
-                        const_cast<uint8_t*>(bits), 0, 0, w, h, DDF_SAME_DRAW);
-        }
-    } else {
-        DrawDibDraw(m_hDrawDib, dc, x, y, m_nPaneWidth, m_nPaneHeight, m_pBitmapInfo,
-                    const_cast<uint8_t*>(pane->RgbRing()), 0, 0, w, h, DDF_SAME_DRAW);
+    const size_t slotBytes = static_cast<size_t>(w) * h * 3;
+    PicturePoint places[4];
+    const bool slide = g_pView && g_pView->m_nSplit == SPLIT_SLIDE;
+    const int n = PicturePlaces(slide ? SPLIT_SLIDE : SPLIT_1, x, y, places);
+    for (int k = 0; k < n; ++k) {
+        // Slide shows the pane's four frames, oldest first.
+        const uint8_t* bits = pane->RgbRing() + (slide ? ((pane->RingSlot() + k) % 4) * slotBytes : 0);
+        DrawDibDraw(m_hDrawDib, dc, places[k].x, places[k].y, m_nPaneWidth, m_nPaneHeight, m_pBitmapInfo,
+                    const_cast<uint8_t*>(bits), 0, 0, w, h, DDF_SAME_DRAW);
     }
     ::ReleaseDC(target, dc);
 }

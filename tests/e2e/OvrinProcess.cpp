@@ -1,5 +1,7 @@
 #include "OvrinProcess.h"
 
+#include <commctrl.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -180,4 +182,70 @@ void PumpFor(DWORD milliseconds) {
         }
         ::Sleep(10);
     } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}
+
+namespace {
+
+struct DescendantSearch {
+    int id;
+    HWND found;
+};
+
+BOOL CALLBACK MatchId(HWND wnd, LPARAM param) {
+    auto* s = reinterpret_cast<DescendantSearch*>(param);
+    if (::GetDlgCtrlID(wnd) == s->id) {
+        s->found = wnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// LVITEMA with its text buffer, laid out for the other process (both are 64-bit).
+struct RemoteItem {
+    LVITEMA item;
+    char text[260];
+};
+
+}  // namespace
+
+HWND FindDescendant(HWND root, int id) {
+    DescendantSearch s = {id, nullptr};
+    ::EnumChildWindows(root, MatchId, reinterpret_cast<LPARAM>(&s));
+    return s.found;
+}
+
+std::string RemoteListText(HANDLE process, HWND list, int row, int column) {
+    auto* remote = static_cast<RemoteItem*>(
+        ::VirtualAllocEx(process, nullptr, sizeof(RemoteItem), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!remote) return std::string();
+    RemoteItem local = {};
+    local.item.iSubItem = column;
+    local.item.pszText = remote->text;
+    local.item.cchTextMax = sizeof local.text;
+    std::string out;
+    if (::WriteProcessMemory(process, remote, &local, sizeof local, nullptr)) {
+        ::SendMessageTimeoutA(list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000,
+                              nullptr);
+        if (::ReadProcessMemory(process, remote, &local, sizeof local, nullptr)) {
+            local.text[sizeof local.text - 1] = 0;
+            out = local.text;
+        }
+    }
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return out;
+}
+
+bool RemoteListSelect(HANDLE process, HWND list, int row) {
+    auto* remote = static_cast<LVITEMA*>(
+        ::VirtualAllocEx(process, nullptr, sizeof(LVITEMA), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+    if (!remote) return false;
+    LVITEMA local = {};
+    local.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    local.state = LVIS_SELECTED | LVIS_FOCUSED;
+    DWORD_PTR ok = 0;
+    if (::WriteProcessMemory(process, remote, &local, sizeof local, nullptr))
+        ::SendMessageTimeoutA(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(remote), SMTO_ABORTIFHUNG, 2000,
+                              &ok);
+    ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+    return ok != 0;
 }

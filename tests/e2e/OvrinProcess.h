@@ -56,3 +56,10 @@ bool ReadProfileInt(const char* name, DWORD* value);
 void DeleteProfile();
 std::string ReadClassesValue(const char* key);
 void PumpFor(DWORD milliseconds);
+
+// The first descendant of a window with that control id (null when none).
+HWND FindDescendant(HWND root, int id);
+// A list view of another process: the text of a cell, and selecting one row alone. The item records travel
+// through memory allocated in that process.
+std::string RemoteListText(HANDLE process, HWND list, int row, int column);
+bool RemoteListSelect(HANDLE process, HWND list, int row);

@@ -3,6 +3,8 @@
 #include "OvrinProcess.h"
 #include "RecorderSim.h"
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -399,4 +401,491 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     p.Kill();
 }
 
+// The file dialog of the program: the first visible dialog with a file name box.
+HWND WaitForFileDialog(DWORD processId, DWORD milliseconds)
+{
+    HWND found = nullptr;
+    WaitUntil([&] {
+        for (HWND h : FindTopWindows(processId, nullptr, "#32770"))
+            if (::IsWindowVisible(h) && (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480)))
+                found = h;
+        return found != nullptr;
+    }, milliseconds);
+    return found;
+}
+
+std::vector<std::string> ListColumn(const OvrinProcess& p, HWND list, int column)
+{
+    std::vector<std::string> out;
+    const int n = int(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i)
+        out.push_back(RemoteListText(p.Handle(), list, i, column));
+    return out;
+}
+
+// The Information button on a logged-in site: the recorder's users read, one added (which the recorder keeps, as a
+// second reading shows), a deletion the recorder refuses with its status, the event log walked and saved.
+TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.50", 1)));
+    Simulator sim("info", "--address 127.0.0.50 --channels 0x000F --log-records 20 "
+                          "--rule '{\"on\": \"CMD_SET_USER\", \"action\": \"status\", \"skip\": 1, \"times\": 1}'");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    PumpFor(1500);
+    ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
+    ::PostMessageA(board, WM_LBUTTONUP, 0, MAKELPARAM(320, 240));
+    PumpFor(500);
+
+    auto open = [&]() -> HWND {
+        ::PostMessageA(view, 3103, kClick, 0);
+        return WaitForDialog(p.Id(), "System Information", kSlowStep);
+    };
+    HWND sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 16, kSlowStep)) << "user list, count, newest page";
+    EXPECT_EQ(sim.Requests("CMD_USER_LIST").size(), 1u);
+    HWND users = FindDescendant(sheet, 4201);
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 3; }, 15000));
+    EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "guard", "viewer"}));
+    EXPECT_EQ(ListColumn(p, users, 1), (std::vector<std::string>{"Admin", "Power User", "User"}));
+
+    // Add: the lowest free slot, 3.
+    HWND page = ::GetParent(users);
+    ::SendMessageA(page, WM_COMMAND, 4202, (LPARAM)::GetDlgItem(page, 4202));
+    ::SendMessageA(::GetDlgItem(page, 4205), WM_SETTEXT, 0, (LPARAM) "bob");
+    ::SendMessageA(::GetDlgItem(page, 4206), WM_SETTEXT, 0, (LPARAM) "pw1");
+    ::SendMessageA(::GetDlgItem(page, 4210), WM_SETTEXT, 0, (LPARAM) "pw1");
+    ::SendMessageA(::GetDlgItem(page, 4207), CB_SETCURSEL, 0, 0);
+    ::SendMessageA(page, WM_COMMAND, 4208, (LPARAM)::GetDlgItem(page, 4208));
+    ASSERT_TRUE(sim.WaitFor("CMD_SET_USER", 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_SET_USER").back().parameter, 3);
+    EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "bob", "guard", "viewer"}));
+
+    // Delete bob: asked first; the recorder refuses with its status, shown under the site's name.
+    ASSERT_TRUE(RemoteListSelect(p.Handle(), users, 1));
+    ::PostMessageA(page, WM_COMMAND, 4203, (LPARAM)::GetDlgItem(page, 4203));
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    EXPECT_NE(ChildTexts(question).find("Are you sure you want to delete?"), std::string::npos);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    HWND refused = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(refused, nullptr);
+    EXPECT_NE(ChildTexts(refused).find("Fail to register the user!"), std::string::npos);
+    EXPECT_EQ(sim.Requests("CMD_SET_USER").back().parameter, 3);
+    ::PostMessageA(refused, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(refused); }, 10000));
+    ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+
+    // A second reading: the recorder deciphered and kept the new user; the refused deletion left it there.
+    sheet = open();
+    ASSERT_NE(sheet, nullptr);
+    users = FindDescendant(sheet, 4201);
+    ASSERT_NE(users, nullptr);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "bob", "guard", "viewer"}));
+    EXPECT_EQ(ListColumn(p, users, 1)[1], "Power User");
+
+    // The log page shows the newest page (records 16-19 of 20), then walks.
+    ASSERT_TRUE(sim.WaitFor("CMD_LOG_PAGE", 2, kSlowStep));
+    ::SendMessageA(sheet, PSM_SETCURSEL, 1, 0);
+    HWND log = FindDescendant(sheet, 4502);
+    ASSERT_NE(log, nullptr);
+    HWND logPage = ::GetParent(log);
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 0), "2026/12/18  06:36:32");
+    EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 1), "Power On");
+    auto press = [&](int id) { ::PostMessageA(logPage, WM_COMMAND, id, (LPARAM)::GetDlgItem(logPage, id)); };
+    auto enabled = [&](int id) { return ::IsWindowEnabled(::GetDlgItem(logPage, id)) != FALSE; };
+    EXPECT_TRUE(enabled(4503) && enabled(4504) && !enabled(4505) && !enabled(4506));
+    press(4503);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 0, 15000)) << "the page after the newest, then 0";
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 8; }, 15000));
+    PumpFor(300);
+    EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 0), "2026/12/18  06:00:00");
+    EXPECT_TRUE(!enabled(4503) && !enabled(4504) && enabled(4505) && enabled(4506));
+    press(4505);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 8, 15000));
+    press(4506);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 16, 15000));
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+
+    // Save: every record, oldest first, under .log whatever extension was typed.
+    const std::string target = UnixTmp() + "/info-events";
+    press(4507);
+    HWND fileDlg = WaitForFileDialog(p.Id(), kSlowStep);
+    ASSERT_NE(fileDlg, nullptr);
+    const int nameBox = ::GetDlgItem(fileDlg, 0x47C) ? 0x47C : 0x480;
+    ::SendMessageA(::GetDlgItem(fileDlg, nameBox), WM_SETTEXT, 0, (LPARAM)DosPath(target + ".txt").c_str());
+    ::PostMessageA(fileDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(fileDlg, IDOK));
+    std::string text;
+    ASSERT_TRUE(WaitUntil([&] {
+        text = Slurp(target + ".log");
+        return std::count(text.begin(), text.end(), '\n') == 20;
+    }, kSlowStep)) << text;
+    EXPECT_EQ(text.substr(0, 31), "2026/12/18 06:00:00  Power On\r\n");
+    EXPECT_EQ(text.substr(text.size() - 33), "2026/12/18 06:43:23  Motion CH4\r\n");
+    EXPECT_TRUE(Slurp(target + ".txt").empty());
+
+    ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+    ::PostMessageA(view, 3007, kClick, 0);
+    question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+// Full screen: a visible dialog-class window of the process that covers the whole screen.
+HWND FindFullScreenWindow(DWORD processId)
+{
+    const int cx = ::GetSystemMetrics(SM_CXSCREEN), cy = ::GetSystemMetrics(SM_CYSCREEN);
+    for (HWND h : FindTopWindows(processId, "", "#32770")) {
+        RECT r{};
+        if (::IsWindowVisible(h) && ::GetWindowRect(h, &r) && r.left == 0 && r.top == 0 && r.right == cx &&
+            r.bottom == cy)
+            return h;
+    }
+    return nullptr;
+}
+
+// Distinct colours on a 16-pixel grid of a screen rectangle.
+size_t ColoursIn(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    std::vector<unsigned> seen;
+    for (int y = top; y < bottom; y += 16)
+        for (int x = left; x < right; x += 16)
+            seen.push_back(shot.Pixel(x, y));
+    std::sort(seen.begin(), seen.end());
+    return std::unique(seen.begin(), seen.end()) - seen.begin();
+}
+
+bool AllBlack(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    for (int y = top; y < bottom; y += 8)
+        for (int x = left; x < right; x += 8)
+            if (shot.Pixel(x, y) != 0)
+                return false;
+    return true;
+}
+
+// Grey everywhere (the panes' placeholder bands, captions) and not all black.
+bool GreyNotBlack(const ScreenShot& shot, int left, int top, int right, int bottom)
+{
+    bool lit = false;
+    for (int y = top; y < bottom; y += 16)
+        for (int x = left; x < right; x += 16) {
+            unsigned v = shot.Pixel(x, y);
+            if ((v >> 16) != ((v >> 8) & 0xFF) || (v >> 16) != (v & 0xFF))
+                return false;
+            lit = lit || v != 0;
+        }
+    return lit;
+}
+
+// How many grid pixels of a rectangle differ between two looks a second apart.
+size_t ChangedIn(int left, int top, int right, int bottom)
+{
+    auto grid = [&] {
+        ScreenShot shot;
+        std::vector<unsigned> g;
+        for (int y = top; y < bottom; y += 16)
+            for (int x = left; x < right; x += 16)
+                g.push_back(shot.Pixel(x, y));
+        return g;
+    };
+    std::vector<unsigned> first = grid();
+    PumpFor(1000);
+    std::vector<unsigned> second = grid();
+    size_t changed = 0;
+    for (size_t k = 0; k < first.size(); ++k)
+        changed += first[k] != second[k];
+    return changed;
+}
+
+// Logs in to the only site through the dialog; live video then runs in 1-Split on channel 1.
+HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim)
+{
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    if (!main)
+        return nullptr;
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    if (!login)
+        return nullptr;
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    if (!sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x0001, kSlowStep))
+        return nullptr;
+    return view;
+}
+
+// The display here keeps its own mode, so the 640 x 480 layout is centred on it in black; F1-F4 switch the
+// layout, other keys do nothing, Esc and Ctrl leave, and the main window comes back with the layout chosen in
+// full screen and live video going on.
+TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.51", 1)));
+    Simulator sim("fullscreen", "--address 127.0.0.51 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+
+    // Idle: the button does nothing.
+    ::PostMessageA(view, 3014, kClick, 0);
+    PumpFor(1500);
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), nullptr) << "no full screen without a mode";
+
+    ASSERT_EQ(LoginToTheOnlySite(p, sim), view);
+    PumpFor(1500);
+    ::PostMessageA(view, 3014, kClick, 0);
+    HWND full = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    PumpFor(1500);
+    const int ox = (::GetSystemMetrics(SM_CXSCREEN) - 640) / 2, oy = (::GetSystemMetrics(SM_CYSCREEN) - 480) / 2;
+    {
+        ScreenShot shot;
+        EXPECT_GT(ColoursIn(shot, ox + 8, oy + 8, ox + 632, oy + 472), 16u) << "the picture fills 640 x 480";
+        EXPECT_TRUE(AllBlack(shot, 0, 0, ::GetSystemMetrics(SM_CXSCREEN), oy)) << "black above the layout";
+        EXPECT_TRUE(AllBlack(shot, 0, oy, ox, oy + 480)) << "black beside it";
+    }
+    EXPECT_GT(ChangedIn(ox + 8, oy + 8, ox + 632, oy + 472), 0u) << "live frames go on in full screen";
+
+    // A second press, letters and arrows: still the one window, the same layout.
+    size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3014, kClick, 0);
+    for (WPARAM key : {WPARAM('A'), WPARAM(VK_LEFT), WPARAM(VK_SPACE), WPARAM(VK_F5)})
+        ::PostMessageA(full, WM_KEYDOWN, key, 0);
+    PumpFor(1500);
+    EXPECT_TRUE(::IsWindow(full));
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), full);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "other keys change nothing";
+
+    // F4: Slide, four pictures in a row at y = 180. The pane keeps its placeholder bands until its channel's
+    // stream starts over, so the row shows grey.
+    ::PostMessageA(full, WM_KEYDOWN, VK_F4, 0);
+    PumpFor(2500);
+    {
+        ScreenShot shot;
+        EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 8, ox + 632, oy + 170)) << "nothing above the slide row";
+        EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 186, ox + 632, oy + 296)) << "the slide row";
+        EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 310, ox + 632, oy + 472)) << "nothing below it";
+    }
+
+    // F3: 16-Split streams the four available channels; channels 2-4 are new to the recorder and show their
+    // pictures in the top row, the other panes their placeholder bands.
+    ::PostMessageA(full, WM_KEYDOWN, VK_F3, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000));
+    PumpFor(2500);
+    {
+        ScreenShot shot;
+        for (int c = 1; c < 4; ++c)
+            EXPECT_GT(ColoursIn(shot, ox + 162 * c + 8, oy + 8, ox + 162 * c + 150, oy + 110), 4u) << "channel " << c + 1;
+        EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 130, ox + 632, oy + 472)) << "the other rows";
+        EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 490, ox + 632, oy + 520)) << "black below the layout";
+    }
+
+    // F1 pressed again and again steps 1-Split through the channels, as its button does.
+    std::vector<long> singles;
+    for (int k = 0; k < 2; ++k) {
+        before = sim.Requests("CMD_LIVE_CHANNELS").size();
+        ::PostMessageA(full, WM_KEYDOWN, VK_F1, 0);
+        ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
+        singles.push_back(sim.Requests("CMD_LIVE_CHANNELS").back().parameter);
+    }
+    ASSERT_EQ(singles.size(), 2u);
+    EXPECT_EQ(singles[0] & (singles[0] - 1), 0) << "one channel";
+    EXPECT_EQ(singles[1], singles[0] == 0x8 ? 0x1 : singles[0] << 1) << "the next channel";
+    ::PostMessageA(full, WM_KEYDOWN, VK_F3, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000));
+    PumpFor(1500);
+
+    // Esc leaves; the main window shows the 16-Split with live pictures.
+    before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    EXPECT_TRUE(::IsWindowVisible(main));
+    PumpFor(2000);
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "leaving keeps the layout";
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    RECT b{};
+    ::GetWindowRect(board, &b);
+    EXPECT_GT(ChangedIn(b.left + 170, b.top + 8, b.left + 640, b.top + 120), 0u) << "live video goes on in the board";
+    {
+        ScreenShot shot;
+        EXPECT_TRUE(GreyNotBlack(shot, b.left + 8, b.top + 130, b.left + 640, b.top + 480)) << "16-Split in the board";
+    }
+
+    // In again; Ctrl leaves too.
+    ::PostMessageA(view, 3014, kClick, 0);
+    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    ::PostMessageA(full, WM_KEYDOWN, VK_CONTROL, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    p.Kill();
+}
+
+// Where DirectDraw is not to be had, the button says so and the main window goes on as before.
+TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.52", 1)));
+    Simulator sim("fullscreen-refused", "--address 127.0.0.52 --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    // Wine's own per-program switch turns the display library off for Ovrin.exe alone.
+    const char* overrides = "Software\\Wine\\AppDefaults\\Ovrin.exe\\DllOverrides";
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, overrides, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ::RegSetValueExA(key, "ddraw", 0, REG_SZ, reinterpret_cast<const BYTE*>(""), 1);
+    ::RegCloseKey(key);
+    struct Restore {
+        const char* path;
+        ~Restore() { ::RegDeleteKeyA(HKEY_CURRENT_USER, path); }
+    } restore{overrides};
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
+    ASSERT_NE(view, nullptr);
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ::PostMessageA(view, 3014, kClick, 0);
+        HWND box = WaitForDialog(p.Id(), "Error", kSlowStep);
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(ChildTexts(box).find("DirectDraw Fail!"), std::string::npos);
+        EXPECT_EQ(FindFullScreenWindow(p.Id()), nullptr);
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    }
+    PumpFor(1000);
+    HWND board = ::GetDlgItem(view, 1025);
+    RECT b{};
+    ::GetWindowRect(board, &b);
+    EXPECT_GT(ChangedIn(b.left + 60, b.top + 60, b.left + 600, b.top + 440), 0u) << "live video goes on";
+    p.Kill();
+}
+
 }  // namespace
+
+void TypeInto(HWND dialog, int id, const char* text)
+{
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          5000, &result);
+}
+
+// Image Print during live video: live video stops and the print-contents dialog opens; Preview shows the page
+// with the stored pictures over the main window, Close brings the view back, and Print keeps the title and
+// reports that no printer is installed.
+TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
+{
+    const std::string address = "127.0.0.51";
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, 1)));
+    Simulator sim("print", "--address " + address + " --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x000F -t 120"));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x000F, kSlowStep));
+    PumpFor(2500);  // pictures on every pane
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3013)));
+
+    ::PostMessageA(view, 3013, kClick, 0);
+    HWND dialog = WaitForDialog(p.Id(), "Print Contents", kSlowStep);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 15000)) << "live video stops first";
+    // 4-Split without a selection: only Current Channels.
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, 4405), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4404)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4406)));
+    TypeInto(dialog, 4401, "Lab report");
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4407, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 4407)));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 10000));
+
+    HWND preview = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        preview = ::FindWindowExA(main, nullptr, nullptr, "Print Preview");
+        return preview && ::IsWindowVisible(preview);
+    }, 15000));
+    EXPECT_FALSE(::IsWindowVisible(view)) << "the view gives the page its place";
+    PumpFor(1500);
+
+    // The page of the virtual 2550 x 3300-dot Letter sheet, fitted below the preview's 30-pixel button row
+    // with a 10-pixel margin, as the preview lays it out.
+    RECT client;
+    ::GetClientRect(preview, &client);
+    const int areaW = client.right - 20, areaH = client.bottom - 30 - 20;
+    int pageW = areaW, pageH = ::MulDiv(areaW, 3300, 2550);
+    if (pageH > areaH)
+        pageH = areaH, pageW = ::MulDiv(areaH, 2550, 3300);
+    POINT origin = {10 + (areaW - pageW) / 2, 40 + (areaH - pageH) / 2};
+    ::ClientToScreen(preview, &origin);
+    ScreenShot shot;
+    // A point of the page in units (three dots each at 300 dpi).
+    auto at = [&](int ux, int uy) {
+        return shot.Pixel(origin.x + ::MulDiv(ux * 3, pageW, 2550), origin.y + ::MulDiv(uy * 3, pageH, 3300));
+    };
+    EXPECT_EQ(at(400, 1060), 0xFFFFFFu) << "inside the memo box";
+    EXPECT_EQ(at(400, 820), 0xFFFFFFu) << "between the picture box and the memo box";
+    EXPECT_EQ(at(60, 530), 0xC0C0C0u) << "the picture box's left edge";
+    EXPECT_EQ(at(390, 780), 0xC0C0C0u) << "the picture box's bottom edge";
+    // Channel 1's stored picture in its place: (4, 4) on the board, (69, 289) units on the page.
+    std::vector<unsigned> colours;
+    for (int uy = 300; uy < 520; uy += 12)
+        for (int ux = 80; ux < 380; ux += 12)
+            colours.push_back(at(ux, uy));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 8u) << "a picture, not an empty box";
+
+    ::PostMessageA(preview, WM_COMMAND, MAKEWPARAM(0xE121, BN_CLICKED), 0);  // Close
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(preview); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(view) != FALSE; }, 5000));
+
+    // Print: the title is offered again; without a printer the framework says so.
+    ::PostMessageA(view, 3013, kClick, 0);
+    dialog = WaitForDialog(p.Id(), "Print Contents", kSlowStep);
+    ASSERT_NE(dialog, nullptr);
+    char title[64] = {};
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(dialog, 4401), WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title),
+                          SMTO_ABORTIFHUNG, 5000, &copied);
+    EXPECT_STREQ(title, "Lab report");
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 10000));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
+            if (::IsWindowVisible(w) && ChildTexts(w).find("No printer is installed") != std::string::npos)
+                box = w;
+        return box != nullptr;
+    }, kSlowStep));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    PumpFor(1000);
+    for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
+        EXPECT_FALSE(::IsWindowVisible(w) && w != dialog) << "a second box: " << ChildTexts(w);
+    p.Kill();
+}

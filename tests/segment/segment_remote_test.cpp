@@ -77,28 +77,58 @@ long FileSize(const std::string& leaf)
     return long(a.nFileSizeLow);
 }
 
+// A logged-in site in Remote Playback with its first recording's index loaded.
+struct RemoteRig {
+    CTestViewScope scope;
+    CTestView* view = scope.view;
+    CSessionWindow* session = view->m_pSession;
+    CControlSocket* control = nullptr;
+    const CRecordIndex* index = nullptr;
+    bool Open(CDvrSim& sim)
+    {
+        if (!sim.WaitReady(1))
+            return false;
+        g_viewLog.sites = {Site("Vault", kHost1)};
+        view->m_nMode = MODE_REMOTE_PLAYBACK;
+        std::memset(&session->m_loginRecord, 0, sizeof session->m_loginRecord);
+        for (int i = 0; i < 16; ++i)
+            session->m_loginRecord.entries[i] = {kHost1, uint16_t(i), {}};
+        if (session->Connect() != 1 || !PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000))
+            return false;
+        control = session->m_table.sites[0].pControl;
+        if (!control || !control->RequestFileInfo(0) ||
+            !PumpUntil([] { return g_viewLog.remotePlaybackControls > 0; }, 20000))
+            return false;
+        index = view->m_pRecordIndex;
+        return index != nullptr;
+    }
+    // The dialog is the open Save Segment dialog of the view while it runs.
+    void Attach(CSaveSegmentDlg* dlg)
+    {
+        view->m_pSaveSegmentDlg = dlg;
+        view->m_nPlayState = dlg ? PLAY_DOWNLOADING : PLAY_PAUSE;
+        g_viewLog.onDownloadData = dlg ? std::function<void(const uint8_t*)>([dlg](const uint8_t* r) {
+            dlg->OnDownloadData(r);
+        }) : nullptr;
+    }
+    ~RemoteRig()
+    {
+        Attach(nullptr);
+        view->m_options.wTimeout = 0xFFFF;
+        session->LogoutAll();
+    }
+};
+
 TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
 {
     segtest::App();
     CScriptedMessageBoxes boxes;
-    CTestViewScope scope;
-    CTestView* view = scope.view;
-    CSessionWindow* session = view->m_pSession;
     CDvrSim sim("segment", "--address 127.0.0.1 --recordings 3");
-    ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Vault", kHost1)};
-    view->m_nMode = MODE_REMOTE_PLAYBACK;
-    std::memset(&session->m_loginRecord, 0, sizeof session->m_loginRecord);
-    for (int i = 0; i < 16; ++i)
-        session->m_loginRecord.entries[i] = {kHost1, uint16_t(i), {}};
-    ASSERT_EQ(session->Connect(), 1);
-    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
-    CControlSocket* control = session->m_table.sites[0].pControl;
-    ASSERT_NE(control, nullptr);
-    ASSERT_TRUE(control->RequestFileInfo(0));
-    ASSERT_TRUE(PumpUntil([] { return g_viewLog.remotePlaybackControls > 0; }, 20000));
-    const CRecordIndex* index = view->m_pRecordIndex;
-    ASSERT_NE(index, nullptr);
+    RemoteRig rig;
+    ASSERT_TRUE(rig.Open(sim));
+    CTestView* view = rig.view;
+    CControlSocket* control = rig.control;
+    const CRecordIndex* index = rig.index;
     ASSERT_TRUE(view->m_wAvailableMask & 1);
 
     for (const char* leaf : {"Vault.qv2", "Vault(1).qv2", "Vault(2).qv2"})
@@ -108,9 +138,7 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
     host.control = control;
     host.name = "Vault";
     CSaveSegmentDlg dlg(nullptr, &host);
-    view->m_pSaveSegmentDlg = &dlg;
-    view->m_nPlayState = PLAY_DOWNLOADING;
-    g_viewLog.onDownloadData = [&](const uint8_t* reply) { dlg.OnDownloadData(reply); };
+    rig.Attach(&dlg);
 
     uint32_t estimate = 0;
     std::string savingText, firstStatus, saveAllSize, secondStatus;
@@ -153,9 +181,7 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
         },
     });
     EXPECT_EQ(driver.Run(90000), IDCANCEL);
-    g_viewLog.onDownloadData = nullptr;
-    view->m_pSaveSegmentDlg = nullptr;
-    view->m_nPlayState = PLAY_PAUSE;
+    rig.Attach(nullptr);
 
     EXPECT_TRUE(saveAllEnabled) << "Save All belongs to Remote Playback";
     EXPECT_EQ(savingText, "Abort");
@@ -201,9 +227,92 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
     EXPECT_STREQ(boxes.calls[0].text, "This file was already downloaded!");
     EXPECT_STREQ(boxes.calls[0].caption, "User Information");
     EXPECT_EQ(sim.Count("CMD_FILE_DATA"), requests.size()) << "nothing asked after the refusal";
+}
 
-    view->m_options.wTimeout = 0xFFFF;
-    session->LogoutAll();
+// Save All stopped with Abort after 12 pieces keeps what it copied and a tail length word; the same name again
+// continues where it stopped. Esc during a save abandons it and removes its file.
+TEST(SaveSegmentRemote, AbortKeepsACopyThatContinuesAndEscRemovesIt)
+{
+    segtest::App();
+    CScriptedMessageBoxes boxes;
+    // The 13th piece is answered only after a while, long enough to press Abort before it comes.
+    CDvrSim sim("segment-abort", "--address 127.0.0.1 --recordings 3",
+                R"([{"on": "CMD_FILE_DATA", "action": "stall", "skip": 12, "times": 1, "seconds": 2}])");
+    RemoteRig rig;
+    ASSERT_TRUE(rig.Open(sim));
+    const CRecordIndex* index = rig.index;
+    ASSERT_GT(index->m_nFileLength, 98304u + 8192u);
+    ASSERT_LT(index->m_pEntries[index->m_nEntryCount - 1].offset, index->m_nFileLength);
+
+    for (const char* leaf : {"Cut.qv2", "Gone.qv2"})
+        ::DeleteFileA(segtest::WinPath(leaf).c_str());
+    RemoteHost host;
+    host.view = rig.view;
+    host.control = rig.control;
+    host.name = "Cut";
+    CSaveSegmentDlg dlg(nullptr, &host);
+    rig.Attach(&dlg);
+    boxes.Answer(IDYES);  // 8042: continue
+
+    long cutSize = -1, resumedSize = -1;
+    std::string abortedStatus, okAfterAbort, goneStatus;
+    DWORD abortedAt = 0;
+    ModalDriver driver(&dlg, {
+        [&](HWND h) {
+            Click(h, IDC_SEG_SAVE_ALL);
+            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Cut.qv2").c_str());
+            Click(h, IDOK);
+            return true;
+        },
+        [&](HWND h) {
+            if (sim.Count("CMD_FILE_DATA") < 13)
+                return false;
+            Click(h, IDOK);  // Abort
+            abortedAt = ::GetTickCount();
+            abortedStatus = ItemText(h, IDC_SEG_STATUS);
+            okAfterAbort = ItemText(h, IDOK);
+            cutSize = FileSize("Cut.qv2");
+            return true;
+        },
+        [&](HWND h) {
+            if (::GetTickCount() - abortedAt < 2500)
+                return false;  // the late piece arrives and is dropped
+            resumedSize = FileSize("Cut.qv2");
+            Click(h, IDOK);  // the same name again
+            return true;
+        },
+        [&](HWND h) {
+            if (ItemText(h, IDC_SEG_STATUS) != "Completed...")
+                return false;
+            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Gone.qv2").c_str());
+            Click(h, IDOK);
+            ::SendMessageA(h, WM_COMMAND, IDCANCEL, 0);  // Esc while it saves
+            goneStatus = ItemText(h, IDC_SEG_STATUS);
+            Click(h, IDCANCEL);
+            return true;
+        },
+    });
+    EXPECT_EQ(driver.Run(90000), IDCANCEL);
+    rig.Attach(nullptr);
+
+    EXPECT_EQ(abortedStatus, "Aborted...");
+    EXPECT_EQ(okAfterAbort, "Save");
+    EXPECT_EQ(cutSize, 98304 + 4) << "12 pieces and the tail length word";
+    EXPECT_EQ(resumedSize, cutSize) << "the late piece is not written";
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(std::string(boxes.calls[0].text).rfind("'Yes' button for continue download", 0), 0u);
+    EXPECT_STREQ(boxes.calls[0].caption, "Question");
+    EXPECT_EQ(boxes.calls[0].type & 0xF, UINT(MB_YESNOCANCEL));
+
+    const auto requests = sim.Requests("CMD_FILE_DATA");
+    ASSERT_GE(requests.size(), 14u);
+    EXPECT_EQ(requests[12].body, Hex32(98304) + Hex32(8192) + Hex32(0));
+    EXPECT_EQ(requests[13].body, Hex32(98304) + Hex32(8192) + Hex32(0)) << "the continuation starts where it stopped";
+    EXPECT_EQ(FileSize("Cut.qv2"), long(index->m_nFileLength));
+    EXPECT_EQ(segtest::VerifyVerdict("Cut.qv2"), "signature=original");
+
+    EXPECT_EQ(goneStatus, "Aborted...");
+    EXPECT_EQ(FileSize("Gone.qv2"), -1) << "an abandoned save leaves no file";
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Resource ids of the information sheet's two pages and their bitmaps.
+#pragma once
+
+#define IDD_USER_PAGE 4200
+#define IDC_USER_LIST 4201
+#define IDC_USER_ADD 4202
+#define IDC_USER_DELETE 4203
+#define IDC_USER_EDIT 4204
+#define IDC_USER_ID 4205
+#define IDC_USER_PASSWORD 4206
+#define IDC_USER_PRIORITY 4207
+#define IDC_USER_OK 4208
+#define IDC_USER_CANCEL 4209
+#define IDC_USER_CONFIRM 4210
+#define IDC_USER_ID_LABEL 4218
+#define IDC_USER_PASSWORD_LABEL 4219
+#define IDC_USER_CONFIRM_LABEL 4220
+#define IDC_USER_PRIORITY_LABEL 4221
+#define IDB_USER_PRIORITIES 3347
+
+#define IDD_LOG_PAGE 4500
+#define IDC_LOG_LIST 4502
+#define IDC_LOG_FIRST 4503
+#define IDC_LOG_PREV 4504
+#define IDC_LOG_NEXT 4505
+#define IDC_LOG_LAST 4506
+#define IDC_LOG_SAVE 4507
+#define IDB_LOG_KINDS 4508
