@@ -172,6 +172,24 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     EXPECT_EQ(speed, 150u) << "the speed slider's position is kept for the next run";
 }
 
+// -a plays the file from the command line at once, to its end.
+TEST(PlaybackE2E, AutomaticPlaybackFromTheCommandLineRunsToTheEnd)
+{
+    const std::string file = UnixTmp() + "/Lab@auto.qv2";
+    ASSERT_TRUE(MakeFixture(file, FixtureLayout(1, 12)));
+    WriteProfileInt("Speed", 170);  // 50 ms between frames
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\" -a"));
+    PlaybackPanel ui;
+    ASSERT_TRUE(FindPanel(p, &ui));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 4 * 11 && ui.SavingButtonsEnabled(true); }, kSlowStep))
+        << "played without a click";
+    ::PostMessageA(ui.view, 3007, kClick, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
 // Files the program cannot play: a missing one and one that is no recording are refused with their message,
 // another extension without one; the program stays without a recording.
 TEST(PlaybackE2E, UnplayableFilesAreRefused)
