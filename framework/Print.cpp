@@ -67,6 +67,19 @@ BOOL CView::DoPreparePrinting(CPrintInfo* pInfo) {
     AfxMessageBox("No printer is installed. Install a printer and try again.", MB_ICONEXCLAMATION);
     return FALSE;
   }
+  // Without a printer the system's print dialog only says so in a box of its own before it fails; ask for the
+  // default printer first (no window) so that the operator gets one message.
+  PRINTDLGA probe = {};
+  probe.lStructSize = sizeof probe;
+  probe.hwndOwner = pd.hwndOwner;
+  probe.Flags = PD_RETURNDEFAULT;
+  if (::PrintDlgA(&probe)) {
+    if (probe.hDevMode) ::GlobalFree(probe.hDevMode);
+    if (probe.hDevNames) ::GlobalFree(probe.hDevNames);
+  } else if (::CommDlgExtendedError() == PDERR_NODEFAULTPRN) {
+    AfxMessageBox("No printer is installed. Install a printer and try again.", MB_ICONEXCLAMATION);
+    return FALSE;
+  }
   if (pd.nFromPage < pd.nMinPage) pd.nFromPage = pd.nMinPage;
   if (pd.nToPage > pd.nMaxPage || pd.nToPage < pd.nFromPage) pd.nToPage = pd.nMaxPage;
   pd.Flags |= PD_RETURNDC | PD_NOSELECTION | PD_USEDEVMODECOPIESANDCOLLATE;

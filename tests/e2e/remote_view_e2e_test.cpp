@@ -833,3 +833,107 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
 }
 
 }  // namespace
+
+void TypeInto(HWND dialog, int id, const char* text)
+{
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(dialog, id), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                          5000, &result);
+}
+
+// Image Print during live video: live video stops and the print-contents dialog opens; Preview shows the page
+// with the stored pictures over the main window, Close brings the view back, and Print keeps the title and
+// reports that no printer is installed.
+TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
+{
+    const std::string address = "127.0.0.51";
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, 1)));
+    Simulator sim("print", "--address " + address + " --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x000F -t 120"));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x000F, kSlowStep));
+    PumpFor(2500);  // pictures on every pane
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3013)));
+
+    ::PostMessageA(view, 3013, kClick, 0);
+    HWND dialog = WaitForDialog(p.Id(), "Print Contents", kSlowStep);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 15000)) << "live video stops first";
+    // 4-Split without a selection: only Current Channels.
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(dialog, 4405), BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4404)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4406)));
+    TypeInto(dialog, 4401, "Lab report");
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4407, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 4407)));
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 10000));
+
+    HWND preview = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        preview = ::FindWindowExA(main, nullptr, nullptr, "Print Preview");
+        return preview && ::IsWindowVisible(preview);
+    }, 15000));
+    EXPECT_FALSE(::IsWindowVisible(view)) << "the view gives the page its place";
+    PumpFor(1500);
+
+    // The page of the virtual 2550 x 3300-dot Letter sheet, fitted below the preview's 30-pixel button row
+    // with a 10-pixel margin, as the preview lays it out.
+    RECT client;
+    ::GetClientRect(preview, &client);
+    const int areaW = client.right - 20, areaH = client.bottom - 30 - 20;
+    int pageW = areaW, pageH = ::MulDiv(areaW, 3300, 2550);
+    if (pageH > areaH)
+        pageH = areaH, pageW = ::MulDiv(areaH, 2550, 3300);
+    POINT origin = {10 + (areaW - pageW) / 2, 40 + (areaH - pageH) / 2};
+    ::ClientToScreen(preview, &origin);
+    ScreenShot shot;
+    // A point of the page in units (three dots each at 300 dpi).
+    auto at = [&](int ux, int uy) {
+        return shot.Pixel(origin.x + ::MulDiv(ux * 3, pageW, 2550), origin.y + ::MulDiv(uy * 3, pageH, 3300));
+    };
+    EXPECT_EQ(at(400, 1060), 0xFFFFFFu) << "inside the memo box";
+    EXPECT_EQ(at(400, 820), 0xFFFFFFu) << "between the picture box and the memo box";
+    EXPECT_EQ(at(60, 530), 0xC0C0C0u) << "the picture box's left edge";
+    EXPECT_EQ(at(390, 780), 0xC0C0C0u) << "the picture box's bottom edge";
+    // Channel 1's stored picture in its place: (4, 4) on the board, (69, 289) units on the page.
+    std::vector<unsigned> colours;
+    for (int uy = 300; uy < 520; uy += 12)
+        for (int ux = 80; ux < 380; ux += 12)
+            colours.push_back(at(ux, uy));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 8u) << "a picture, not an empty box";
+
+    ::PostMessageA(preview, WM_COMMAND, MAKEWPARAM(0xE121, BN_CLICKED), 0);  // Close
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(preview); }, 10000));
+    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(view) != FALSE; }, 5000));
+
+    // Print: the title is offered again; without a printer the framework says so.
+    ::PostMessageA(view, 3013, kClick, 0);
+    dialog = WaitForDialog(p.Id(), "Print Contents", kSlowStep);
+    ASSERT_NE(dialog, nullptr);
+    char title[64] = {};
+    DWORD_PTR copied = 0;
+    ::SendMessageTimeoutA(::GetDlgItem(dialog, 4401), WM_GETTEXT, sizeof title, reinterpret_cast<LPARAM>(title),
+                          SMTO_ABORTIFHUNG, 5000, &copied);
+    EXPECT_STREQ(title, "Lab report");
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 10000));
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+        for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
+            if (::IsWindowVisible(w) && ChildTexts(w).find("No printer is installed") != std::string::npos)
+                box = w;
+        return box != nullptr;
+    }, kSlowStep));
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    PumpFor(1000);
+    for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
+        EXPECT_FALSE(::IsWindowVisible(w) && w != dialog) << "a second box: " << ChildTexts(w);
+    p.Kill();
+}

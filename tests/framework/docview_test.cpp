@@ -225,14 +225,17 @@ TEST_F(DocViewTest, PrintWithoutPrinterIsReported) {
   pd.lStructSize = sizeof pd;
   pd.Flags = PD_RETURNDEFAULT;
   if (::PrintDlgA(&pd)) GTEST_SKIP() << "a printer is installed here";
-  CScriptedMessageBoxes boxes;
-  boxes.Answer(IDOK);
-  // The print dialog itself reports the missing printer; answer its box if it shows ours.
-  CPrintInfo info;
-  info.m_bDirect = TRUE;
-  EXPECT_FALSE(pView->DoPreparePrinting(&info));
-  ASSERT_EQ(boxes.calls.size(), 1u);
-  EXPECT_NE(boxes.calls[0].text.Find("No printer"), -1);
+  // Printing directly, and through the print dialog, which is not shown at all: one box of ours either way.
+  for (BOOL direct : {TRUE, FALSE}) {
+    CScriptedMessageBoxes boxes;
+    boxes.Answer(IDOK);
+    CPrintInfo info;
+    info.m_bDirect = direct;
+    EXPECT_FALSE(pView->DoPreparePrinting(&info)) << direct;
+    ASSERT_EQ(boxes.calls.size(), 1u) << direct;
+    EXPECT_NE(boxes.calls[0].text.Find("No printer"), -1);
+    EXPECT_EQ(info.m_pd.hDC, nullptr);
+  }
   EXPECT_EQ(pView->begins, 0);
 }
 
