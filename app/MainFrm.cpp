@@ -63,7 +63,7 @@ void CMainFrame::OnDestroy() {
     int pin = 1, speed = 190;
     if (g_pView) {
         pin = g_pView->m_btnPin.GetState() ? 1 : 0;
-        speed = g_pView->m_speedSlider.m_hWnd ? g_pView->m_speedSlider.GetPos() : g_pView->m_nFrameDelay;
+        speed = g_pView->m_speedSlider.m_hWnd ? g_pView->m_speedSlider.GetPos() : m_nSpeed;
     }
     app->WriteProfileInt(section, "Pin", pin);
     app->WriteProfileInt(section, "Speed", speed);

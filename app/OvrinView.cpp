@@ -72,6 +72,12 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(3207, OnShift)
     ON_MESSAGE(3208, OnPlay)
     ON_MESSAGE(3209, OnFastForward)
+    ON_MESSAGE(3201, OnTimeSlider)
+    ON_MESSAGE(3202, OnSpeedSlider)
+    ON_MESSAGE(3210, OnPause)
+    ON_MESSAGE(3211, OnStop)
+    ON_MESSAGE(3214, OnFileList)
+    ON_MESSAGE(WM_VIEW_LOCAL_STEP, OnLocalPlaybackStep)
     ON_MESSAGE(3212, OnDownload)
     ON_MESSAGE(3213, OnDigitalSignature)
     ON_MESSAGE(WM_VIEW_CONNECT, OnConnect)
@@ -110,7 +116,6 @@ void COvrinView::OnInitialUpdate() {
         m_animate.Open(IDR_ANIMATION);
     if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) {
         m_bPin = frame->m_bPin;
-        m_nFrameDelay = frame->m_nSpeed;
     }
     m_toolTip.Create(this);
     skin::Host& host = skin::GetHost();
@@ -213,9 +218,11 @@ void COvrinView::CreatePlaybackViewPanel() {
     m_timeSlider.SetPos(0);
     m_speedSlider.Create(3202, &speedSize, &speedPos, panel, SW_SHOW);
     m_speedSlider.SetRange(0, 190);
-    m_speedSlider.SetPos(m_nFrameDelay);
-    // The speed handler that turns the position into a frame delay comes with playback; until then the
-    // delay field keeps the position.
+    int speed = 190;
+    if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) speed = frame->m_nSpeed;
+    m_speedSlider.SetPos(speed);
+    // The control keeps the restored position in its range; the delay follows what it holds.
+    OnSpeedSlider(0, 0);
     for (int k = 0; k < 8; ++k) MakeButton(m_btnPlayback[k], 3204 + k, 39 + 38 * k, 30, 31, 31, panel);
     MakeButton(m_btnDownload, 3212, 416, 30, 31, 31, panel);
     MakeButton(m_btnDigitalSignature, 3213, 449, 47, 31, 31, panel);

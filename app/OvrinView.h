@@ -142,6 +142,12 @@ public:
     LRESULT OnUserListReply(WPARAM, LPARAM);
     LRESULT OnLogPageReply(WPARAM, LPARAM);
     LRESULT OnLocalPlaybackStep(WPARAM, LPARAM);
+    // The playback step engine: one step in a play state; FALSE while one is under way or at the end.
+    BOOL PlaybackStep(int nState);
+    // Opens m_strOpenPath, or a recording the operator picks when it is empty; FALSE when none was opened.
+    BOOL OpenLocalFile();
+    // The first site's recordings to choose from, and the request for the chosen one.
+    void RequestRemoteFile();
     LRESULT OnCommandLineStart(WPARAM, LPARAM);
     // Full screen: the window, the exclusive display and the keyboard device.
     BOOL EnterFullScreen();
@@ -181,6 +187,9 @@ public:
     int32_t* GetKeyFrameCounter(unsigned pane) override { return pane < 16 ? &m_panes[pane].m_nKeyFrameCount : nullptr; }
     std::FILE** RecordFileSlot() override { return &m_pRecordFile; }
     std::FILE** OutputFileSlot() override { return &m_pOutputFile; }
+    // The time slider shows the open recording's band of time positions.
+    void SetTimeSelection(int first, int last) override;
+    void SetTimePos(int pos) override;
 
     afx_msg void OnDestroy();
     // Dragging the unpinned frame by the view's own surface.

@@ -37,13 +37,6 @@ public:
 };
 CViewConfigurationHost g_configurationHost;
 
-// Playback belongs to work still to come: its buttons say so instead of doing nothing.
-void ShowPlaybackNotAvailable(COvrinView* view, WPARAM wParam)
-{
-    if (wParam == (WPARAM)-1)
-        AfxShowMessageBox(view->GetSafeHwnd(), "Playback is not available in this build yet.",
-                          LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
-}
 }  // namespace
 
 void COvrinView::InstallConfigurationHost(bool install)
@@ -127,14 +120,6 @@ LRESULT COvrinView::OnMinimize(WPARAM, LPARAM)
     return 0;
 }
 
-// The playback buttons: a notice for an operator's click; Pause and Stop, which the control sets and the exit
-// send themselves, stay unmapped until playback lands.
-LRESULT COvrinView::OnFastBackward(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnBackwardPlay(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnBackwardShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnShift(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnPlay(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
-LRESULT COvrinView::OnFastForward(WPARAM w, LPARAM) { ShowPlaybackNotAvailable(this, w); return 0; }
 
 LRESULT COvrinView::OnPin(WPARAM, LPARAM)
 {

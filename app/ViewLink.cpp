@@ -135,6 +135,3 @@ void COvrinView::EnableRemotePlaybackControls(BOOL bEnable)
     ViewFields fields = CViewSurface::FieldsOf(*this);
     ::EnableRemotePlaybackControls(fields, surface, bEnable != FALSE);
 }
-
-// Remote playback's frames come with the playback work; no playback is ever started before then.
-void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader*, const uint8_t*) {}

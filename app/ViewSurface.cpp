@@ -201,14 +201,7 @@ void CViewSurface::TakeCommandLineFile()
     m_pView->m_strOpenPath = m_pView->m_options.szFile;
 }
 
-bool CViewSurface::OpenLocalFile()
-{
-    // Local playback comes with the playback work; until then the operator is told so instead of seeing
-    // nothing happen.
-    AfxShowMessageBox(m_pView->GetSafeHwnd(), "Local Playback is not available in this build yet.",
-                      LoadLangString(6103), MB_OK | MB_ICONINFORMATION);
-    return false;
-}
+bool CViewSurface::OpenLocalFile() { return m_pView->OpenLocalFile() != FALSE; }
 
 bool CViewSurface::ProgramPasswordSet()
 {

@@ -2,22 +2,10 @@
 #pragma once
 #include <windows.h>
 
+#include "app/PlayState.h"
 #include "app/ViewLogic.h"  // PtzMode
 
 enum ViewMode { MODE_IDLE = -1, MODE_REMOTE_VIEW = 0, MODE_REMOTE_PLAYBACK = 1, MODE_LOCAL_PLAYBACK = 2 };
-enum PlayState {
-    PLAY_FAST_BACKWARD = 0,
-    PLAY_BACKWARD = 1,
-    PLAY_BACKWARD_SHIFT = 2,
-    PLAY_SHIFT = 3,
-    PLAY_FORWARD = 4,
-    PLAY_FAST_FORWARD = 5,
-    PLAY_PAUSE = 6,
-    PLAY_STOP = 7,
-    PLAY_DOWNLOADING = 9,
-    PLAY_SEEK = 10,
-    PLAY_EXIT = 11,
-};
 
 enum : UINT {
     WM_VIEW_CONNECT = WM_USER + 9,

@@ -128,6 +128,9 @@ std::vector<Request> Simulator::Requests(const std::string& name, const std::str
         size_t at = line.find("\"parameter\": ");
         if (at != std::string::npos)
             r.parameter = std::strtol(line.c_str() + at + 13, nullptr, 10);
+        at = line.find("\"body\": \"");
+        if (at != std::string::npos)
+            r.body = line.substr(at + 9, line.find('"', at + 9) - (at + 9));
         out.push_back(r);
     }
     return out;

@@ -32,6 +32,7 @@ std::string OneSiteStore(const std::string& address, int protocol, const std::st
 struct Request {
     std::string name;
     long parameter = -1;
+    std::string body;  // hex, as the transcript writes it
 };
 
 // The recorder simulator, started for one test on a loopback address and ended by its process id.

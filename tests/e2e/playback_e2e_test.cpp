@@ -1,0 +1,298 @@
+// The real Ovrin.exe playing recordings: a local file written by the independent fixture generator, and a
+// recording of the recorder simulator chosen in the File Information dialog and fetched frame by frame.
+#include "OvrinProcess.h"
+#include "RecorderSim.h"
+
+#include <gtest/gtest.h>
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr UINT kAfxPaneFirst = 0xE900;
+constexpr WPARAM kClick = (WPARAM)-1;
+
+// The first visible dialog-class window of the process with that title (any title for "").
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
+
+enum : int {
+    ID_PLAYBACK_PANEL = 3003, ID_TIME_SLIDER = 3201, ID_BACKWARD_SHIFT = 3206, ID_SHIFT = 3207, ID_PLAY = 3208,
+    ID_PAUSE = 3210, ID_STOP = 3211, ID_DOWNLOAD = 3212, ID_SIGNATURE = 3213, ID_FILE_LIST = 3214,
+};
+
+// A press and release in the middle of a skinned button, as the operator's click: the button toggles its own
+// state before it tells the view.
+void Click(HWND button)
+{
+    RECT r{};
+    ::GetClientRect(button, &r);
+    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
+int SliderPos(HWND slider)
+{
+    DWORD_PTR pos = 0;
+    ::SendMessageTimeoutA(slider, TBM_GETPOS, 0, 0, SMTO_ABORTIFHUNG, 5000, &pos);
+    return int(pos);
+}
+
+bool Enabled(HWND control) { return ::IsWindowEnabled(control) != FALSE; }
+
+// The playback controls of a running program.
+struct PlaybackPanel {
+    HWND view = nullptr;
+    HWND panel = nullptr;
+    HWND Item(int id) const { return ::GetDlgItem(panel, id); }
+    int Time() const { return SliderPos(Item(ID_TIME_SLIDER)); }
+    bool SavingButtonsEnabled(bool local) const
+    {
+        return Enabled(Item(ID_DOWNLOAD)) && Enabled(Item(ID_FILE_LIST)) && (!local || Enabled(Item(ID_SIGNATURE)));
+    }
+};
+
+bool FindPanel(OvrinProcess& p, PlaybackPanel* out)
+{
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    if (!main)
+        return false;
+    out->view = ::GetDlgItem(main, kAfxPaneFirst);
+    out->panel = out->view ? ::GetDlgItem(out->view, ID_PLAYBACK_PANEL) : nullptr;
+    return out->panel != nullptr;
+}
+
+// One segment after another of channel 1's frames, a key frame every fifth, time positions 4 apart from 0.
+std::string FixtureLayout(int segments, int framesPerSegment)
+{
+    std::string json = "{\"seed\": 7, \"segments\": [";
+    int k = 0;
+    for (int s = 0; s < segments; ++s) {
+        json += s ? ", [" : "[";
+        for (int f = 0; f < framesPerSegment; ++f, ++k) {
+            char entry[48];
+            std::snprintf(entry, sizeof entry, "%s[%d, %d, 300]", f ? ", " : "", k % 5 == 0 ? 0x10 : 0, 4 * k);
+            json += entry;
+        }
+        json += "]";
+    }
+    return json + "]}";
+}
+
+bool MakeFixture(const std::string& unixPath, const std::string& layout)
+{
+    const char* src = std::getenv("OVRIN_SOURCE_DIR");
+    if (!src)
+        return false;
+    return RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' make '" + unixPath +
+                        "' --layout '" + layout + "' > /dev/null", unixPath + ".made");
+}
+
+TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
+{
+    const std::string file = UnixTmp() + "/Lab@fixture.qv2";
+    ASSERT_TRUE(MakeFixture(file, FixtureLayout(2, 20)));
+    constexpr int kLastTime = 4 * 39;
+    // 170 ms between frames: slow enough to watch the run, quick enough to reach the end soon.
+    WriteProfileInt("Speed", 150);
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\""));
+    PlaybackPanel ui;
+    ASSERT_TRUE(FindPanel(p, &ui));
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep)) << "the file opens for playback";
+    ASSERT_TRUE(WaitUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "stopped: saving is offered";
+    EXPECT_EQ(ui.Time(), 0) << "Stop shows the first key frame";
+
+    Click(ui.Item(ID_PLAY));
+    ASSERT_TRUE(WaitUntil([&] { return !Enabled(ui.Item(ID_DOWNLOAD)); }, 10000)) << "no Download while playing";
+    EXPECT_FALSE(Enabled(ui.Item(ID_FILE_LIST)));
+    EXPECT_FALSE(Enabled(ui.Item(ID_SIGNATURE)));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() >= 12; }, 15000)) << "the time slider follows the frames";
+
+    Click(ui.Item(ID_PAUSE));
+    ASSERT_TRUE(WaitUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "paused";
+    PumpFor(300);
+    const int paused = ui.Time();
+    PumpFor(1200);
+    EXPECT_EQ(ui.Time(), paused) << "no frame while paused";
+    EXPECT_LT(paused, kLastTime);
+
+    Click(ui.Item(ID_PAUSE));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() > paused; }, 10000)) << "Pause again resumes";
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == kLastTime && ui.SavingButtonsEnabled(true); }, 30000))
+        << "the end of the recording stops the run and offers saving again";
+    PumpFor(800);
+    EXPECT_EQ(ui.Time(), kLastTime);
+
+    Click(ui.Item(ID_STOP));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 0; }, 10000)) << "Stop goes back to the first key frame";
+    Click(ui.Item(ID_SHIFT));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 4; }, 10000)) << "Shift shows the next frame";
+    Click(ui.Item(ID_SHIFT));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 8; }, 10000));
+    PumpFor(800);
+    EXPECT_EQ(ui.Time(), 8) << "one frame per Shift";
+    Click(ui.Item(ID_BACKWARD_SHIFT));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 0; }, 10000)) << "Backward Shift goes to the key frame before";
+    EXPECT_TRUE(ui.SavingButtonsEnabled(true));
+
+    ::PostMessageA(ui.view, 3007, kClick, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+// Files the program cannot play: a missing one and one that is no recording are refused with their message,
+// another extension without one; the program stays without a recording.
+TEST(PlaybackE2E, UnplayableFilesAreRefused)
+{
+    struct Case {
+        const char* name;
+        const char* content;  // nullptr: the file does not exist
+        const char* message;  // nullptr: refused without a message
+    };
+    const Case cases[] = {
+        {"missing.qv2", nullptr, "Fail to open the file!"},
+        {"Lab@junk.qv1", "not a recording, only some text that fills a few hundred bytes of a file", "Unknown file format!"},
+        {"movie.avi", "RIFF", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = UnixTmp() + "/" + c.name;
+        if (c.content) {
+            std::ofstream out(DosPath(file), std::ios::binary);
+            for (int k = 0; k < 10; ++k)
+                out << c.content;
+        }
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\""));
+        PlaybackPanel ui;
+        ASSERT_TRUE(FindPanel(p, &ui));
+        if (c.message) {
+            HWND box = WaitForDialog(p.Id(), "Error", kSlowStep);
+            ASSERT_NE(box, nullptr);
+            EXPECT_NE(ChildTexts(box).find(c.message), std::string::npos) << ChildTexts(box);
+            ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+            ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+        } else {
+            EXPECT_EQ(WaitForDialog(p.Id(), "", 3000), nullptr) << "no message for another extension";
+        }
+        PumpFor(500);
+        EXPECT_FALSE(Enabled(ui.Item(ID_PLAY))) << "nothing to play";
+        EXPECT_FALSE(::IsWindowVisible(ui.panel)) << "back to idle";
+        ::PostMessageA(ui.view, 3007, kClick, 0);
+        EXPECT_TRUE(p.WaitForExit(kSlowStep));
+        p.Kill();
+    }
+}
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
+// The entry number of a frame request: the body's third little-endian word.
+long RequestedEntry(const Request& r)
+{
+    if (r.body.size() < 24)
+        return -1;
+    long n = 0;
+    for (int k = 3; k >= 0; --k)
+        n = n * 256 + std::strtol(r.body.substr(size_t(16 + 2 * k), 2).c_str(), nullptr, 16);
+    return n;
+}
+
+TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.61", 1)));
+    // The sixth frame request goes unanswered: a client that waits for each frame asks for nothing more.
+    Simulator sim("playback-remote", "--address 127.0.0.61 --channels 0x000F --recordings 5 "
+                  "--rule '{\"on\": \"CMD_FILE_DATA\", \"action\": \"ignore\", \"skip\": 5, \"times\": 1}'");
+    ASSERT_TRUE(sim.WaitReady());
+    WriteProfileInt("Speed", 150);
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    PlaybackPanel ui;
+    ASSERT_TRUE(FindPanel(p, &ui));
+    ::PostMessageA(ui.view, 3009, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_COUNT", 1, kSlowStep)) << "Remote Playback asks for the recordings";
+
+    // Five recordings seven hours apart from 1 December 08:00: one year, two days, five leaves.
+    HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
+    ASSERT_NE(list, nullptr);
+    HWND tree = ::GetDlgItem(list, 4301);
+    ASSERT_NE(tree, nullptr);
+    DWORD_PTR items = 0;
+    ::SendMessageTimeoutA(tree, TVM_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &items);
+    EXPECT_EQ(items, 8u);
+    // Select takes the preselected latest recording: 2 December 12:00 on the first disk.
+    ::PostMessageA(list, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_INFO", 1, kSlowStep));
+    EXPECT_EQ(sim.Requests("CMD_FILE_INFO").back().body, Hex(std::string("/1:/ 20261202120000") + '\0'));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_INDEX", 1, kSlowStep));
+
+    // The index complete, the controls come on and Stop fetches the first key frame.
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
+    EXPECT_FALSE(Enabled(ui.Item(ID_SIGNATURE))) << "Digital-Signature is for local files";
+
+    Click(ui.Item(ID_PLAY));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 6, kSlowStep));
+    PumpFor(2500);
+    auto frames = sim.Requests("CMD_FILE_DATA");
+    EXPECT_EQ(frames.size(), 6u) << "no request while a frame is outstanding";
+    for (size_t k = 2; k < frames.size(); ++k)
+        EXPECT_GT(RequestedEntry(frames[k]), RequestedEntry(frames[k - 1])) << "forward play asks for later entries";
+
+    // Pause and Pause again start a new step in place of the lost one.
+    Click(ui.Item(ID_PAUSE));
+    PumpFor(300);
+    Click(ui.Item(ID_PAUSE));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 9, kSlowStep)) << "playing again";
+
+    // The recorder's pictures are on the screen: the pinned window's 640 x 480 pane shows many colours.
+    PumpFor(1500);
+    ScreenShot shot;
+    std::vector<unsigned> colours;
+    for (int y = 60; y < 460; y += 16)
+        for (int x = 60; x < 600; x += 16)
+            colours.push_back(shot.Pixel(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    EXPECT_GT(colours.size(), 16u) << "a picture, not a blank pane";
+
+    // Exit while frames run waits for the next step, which pauses the play and asks.
+    ASSERT_FALSE(Enabled(ui.Item(ID_DOWNLOAD))) << "still playing";
+    ::PostMessageA(ui.view, 3007, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    const size_t asked = sim.Requests("CMD_FILE_DATA").size();
+    PumpFor(1000);
+    EXPECT_EQ(sim.Requests("CMD_FILE_DATA").size(), asked) << "the play is paused";
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep));
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+}  // namespace
