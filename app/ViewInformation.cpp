@@ -90,6 +90,8 @@ LRESULT COvrinView::OnUserListReply(WPARAM, LPARAM)
 
 LRESULT COvrinView::OnLogPageReply(WPARAM wParam, LPARAM)
 {
+    if (m_pInfoSheet)
+        m_pInfoSheet->m_bLogAnswered = TRUE;
     if (m_pInfoSheet && m_pInfoSheet->GetSafeHwnd() && m_pInfoSheet->GetActiveIndex() != 0 &&
         m_pInfoSheet->m_pLogPage->GetSafeHwnd())
         m_pInfoSheet->m_pLogPage->OnLogResponse(wParam ? 1 : 0);

@@ -63,7 +63,8 @@ int WrapLogPage(int page)
 
 namespace {
 
-int Wrap(uint32_t page, int delta) { return WrapLogPage(int(page) + delta); }
+// In unsigned arithmetic: a recorder that reports no records at all makes the newest page 0x1FFFFFFF.
+int Wrap(uint32_t page, int delta) { return WrapLogPage(int(page + uint32_t(delta))); }
 
 }  // namespace
 

@@ -36,6 +36,8 @@ public:
     UserRecord m_userRecords[USER_SLOTS];
     // The user list has arrived: until then the slots are unknown, and a new user could land on one in use.
     BOOL m_bUsersLoaded = FALSE;
+    // A log page reply has come (with records or empty): before it, the log page has nothing to show yet.
+    BOOL m_bLogAnswered = FALSE;
     // Where the pages send; set by the owner before the sheet runs.
     IInfoSocket* m_pSocket = nullptr;
 

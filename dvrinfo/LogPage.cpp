@@ -78,7 +78,9 @@ void CLogPage::SetTexts()
 
 BOOL CLogPage::OnSetActive()
 {
-    if (m_list.GetSafeHwnd() && m_list.GetItemCount() == 0)
+    // Shown before the first reply has come, the page waits for it: taking the activation for an empty page
+    // would leave the walk idle and the newest page, when it comes, unshown.
+    if (m_list.GetSafeHwnd() && m_list.GetItemCount() == 0 && m_pSheet->m_bLogAnswered)
         OnLogResponse(0);
     return CPropertyPageEx::OnSetActive();
 }
@@ -87,7 +89,7 @@ void CLogPage::RequestPage(int page)
 {
     m_nRequested = page;
     if (m_pSocket)
-        m_pSocket->Send(CMD_LOG_PAGE, uint16_t(page * 8), nullptr, 0);
+        m_pSocket->Send(CMD_LOG_PAGE, uint16_t(uint32_t(page) * 8u), nullptr, 0);
 }
 
 void CLogPage::Press(LogButton button)

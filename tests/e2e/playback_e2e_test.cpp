@@ -150,6 +150,9 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     ::PostMessageA(ui.view, 3007, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
+    DWORD speed = 0;
+    EXPECT_TRUE(ReadProfileInt("Speed", &speed));
+    EXPECT_EQ(speed, 150u) << "the speed slider's position is kept for the next run";
 }
 
 // Files the program cannot play: a missing one and one that is no recording are refused with their message,
@@ -242,13 +245,39 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
     ASSERT_NE(list, nullptr);
     HWND tree = ::GetDlgItem(list, 4301);
     ASSERT_NE(tree, nullptr);
-    DWORD_PTR items = 0;
-    ::SendMessageTimeoutA(tree, TVM_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 5000, &items);
-    EXPECT_EQ(items, 8u);
-    // Select takes the preselected latest recording: 2 December 12:00 on the first disk.
+    auto treeMessage = [&](UINT message, WPARAM w, LPARAM l) {
+        DWORD_PTR result = 0;
+        ::SendMessageTimeoutA(tree, message, w, l, SMTO_ABORTIFHUNG, 5000, &result);
+        return result;
+    };
+    EXPECT_EQ(treeMessage(TVM_GETCOUNT, 0, 0), 8u);
+
+    // Update asks for a new list and closes; the complete new list opens the dialog again.
+    ::PostMessageA(list, WM_COMMAND, MAKEWPARAM(4302, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(list); }, 10000));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_COUNT", 2, kSlowStep));
+    list = WaitForDialog(p.Id(), "File Information", kSlowStep);
+    ASSERT_NE(list, nullptr);
+    tree = ::GetDlgItem(list, 4301);
+    ASSERT_NE(tree, nullptr);
+
+    // Select on the year does nothing.
+    const LPARAM year = LPARAM(treeMessage(TVM_GETNEXTITEM, TVGN_ROOT, 0));
+    treeMessage(TVM_SELECTITEM, TVGN_CARET, year);
+    ::PostMessageA(list, WM_COMMAND, IDOK, 0);
+    PumpFor(1000);
+    EXPECT_TRUE(::IsWindow(list)) << "a year is no recording";
+    EXPECT_TRUE(sim.Requests("CMD_FILE_INFO").empty());
+
+    // The first leaf of the second day: 2 December 05:00, recorded on the second disk.
+    const LPARAM firstDay = LPARAM(treeMessage(TVM_GETNEXTITEM, TVGN_CHILD, year));
+    const LPARAM secondDay = LPARAM(treeMessage(TVM_GETNEXTITEM, TVGN_NEXT, firstDay));
+    const LPARAM leaf = LPARAM(treeMessage(TVM_GETNEXTITEM, TVGN_CHILD, secondDay));
+    ASSERT_NE(leaf, 0);
+    treeMessage(TVM_SELECTITEM, TVGN_CARET, leaf);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_INFO", 1, kSlowStep));
-    EXPECT_EQ(sim.Requests("CMD_FILE_INFO").back().body, Hex(std::string("/1:/ 20261202120000") + '\0'));
+    EXPECT_EQ(sim.Requests("CMD_FILE_INFO").back().body, Hex(std::string("/2:/ 20261202050000") + '\0'));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_INDEX", 1, kSlowStep));
 
     // The index complete, the controls come on and Stop fetches the first key frame.

@@ -429,7 +429,9 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.50", 1)));
     Simulator sim("info", "--address 127.0.0.50 --channels 0x000F --log-records 20 "
-                          "--rule '{\"on\": \"CMD_SET_USER\", \"action\": \"status\", \"skip\": 1, \"times\": 1}'");
+                          "--rule '{\"on\": \"CMD_SET_USER\", \"action\": \"status\", \"skip\": 1, \"times\": 1}' "
+                          "--rule '{\"on\": \"CMD_LOG_PAGE\", \"action\": \"status\", \"code\": \"ST_LOG_FAILED\", "
+                          "\"skip\": 10, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
@@ -540,6 +542,21 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     EXPECT_EQ(text.substr(0, 31), "2026/12/18 06:00:00  Power On\r\n");
     EXPECT_EQ(text.substr(text.size() - 33), "2026/12/18 06:43:23  Motion CH4\r\n");
     EXPECT_TRUE(Slurp(target + ".txt").empty());
+
+    // A log request the recorder fails: its message under the site's name; the request stays outstanding, so the
+    // buttons send nothing more while the sheet is open.
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    PumpFor(300);
+    press(4504);
+    HWND failed = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_NE(ChildTexts(failed).find("Fail to get the log file!"), std::string::npos);
+    ::PostMessageA(failed, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(failed); }, 10000));
+    const size_t asked = sim.Requests("CMD_LOG_PAGE").size();
+    press(4503);
+    PumpFor(1000);
+    EXPECT_EQ(sim.Requests("CMD_LOG_PAGE").size(), asked);
 
     ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));

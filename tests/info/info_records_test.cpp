@@ -183,6 +183,24 @@ TEST(LogPages, SaveWalkOverAnUnwrappedLog)
     EXPECT_EQ(s.state, LOG_IDLE);
 }
 
+// A recorder with no records reports a count of 0, which makes the newest page 0x1FFFFFFF: both walks still end
+// after asking for page 0.
+TEST(LogPages, WalksOverALogWithoutRecordsEnd)
+{
+    const LogBuffer b = Buffer(0, 0x1FFFFFFFu);
+    for (LogButton button : {LOG_BUTTON_FIRST, LOG_BUTTON_SAVE}) {
+        SCOPED_TRACE(int(button));
+        LogStep s = LogButtonStep(button, LOG_IDLE, b);
+        ASSERT_EQ(s.requestPage, 0x20000000);
+        s = LogResponseStep(s.state, 0, s.requestPage, b);
+        ASSERT_EQ(s.requestPage, 0);
+        s = LogResponseStep(s.state, 0, 0, b);
+        EXPECT_EQ(s.requestPage, -1);
+        EXPECT_EQ(s.state, LOG_IDLE);
+        EXPECT_EQ(s.closeFile, button == LOG_BUTTON_SAVE);
+    }
+}
+
 TEST(EventExport, DefaultNameAndWrittenPath)
 {
     EXPECT_EQ(DefaultEventExportPath("C:\\", "Lab"), "C:\\Lab@Event.log");

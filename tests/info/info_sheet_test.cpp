@@ -452,6 +452,7 @@ protected:
         ASSERT_TRUE(sheet->Create(&owner));
         sheet->m_logBuffer.nNewestPage = log.Newest();
         Deliver(int(log.Newest()));
+        sheet->m_bLogAnswered = TRUE;   // as the view marks it, whichever page is shown
         ASSERT_TRUE(sheet->SetActivePage(1));
         ASSERT_NE(sheet->m_pLogPage->GetSafeHwnd(), nullptr);
         served = Requests().size();
@@ -525,6 +526,25 @@ TEST_F(LogPageTest, ShownFirstWithTheNewestPage)
     item.iItem = 1;
     ASSERT_TRUE(page.m_list.SendMessage(LVM_GETITEMA, 0, (LPARAM)&item));
     EXPECT_EQ(item.iImage, 17 % 4) << "the event kind's icon";
+}
+
+TEST_F(LogPageTest, ShownBeforeTheFirstReplyTheNewestPageStillComes)
+{
+    log.count = 20;
+    ASSERT_TRUE(sheet->Create(&owner));
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    CLogPage& page = *sheet->m_pLogPage;
+    EXPECT_EQ(page.m_nState, LOG_LAST) << "still waiting for the newest page";
+    Deliver(int(log.Newest()));
+    sheet->m_bLogAnswered = TRUE;
+    page.OnLogResponse(1);
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"event 16", "event 17", "event 18", "event 19"}));
+    EXPECT_EQ(Buttons(), "1100");
+    // Shown again later with a list: nothing is asked or changed.
+    ASSERT_TRUE(sheet->SetActivePage(0));
+    ASSERT_TRUE(sheet->SetActivePage(1));
+    EXPECT_EQ(Texts().size(), 4u);
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(LogPageTest, WalkingToBothEndsOfAnUnwrappedLog)
