@@ -1,0 +1,138 @@
+// How a live session ends on the real program: a fatal status of the recorder and the operator's logout both
+// leave the view idle, with the recorder's message or the operator's answer first.
+#include "OvrinProcess.h"
+#include "RecorderSim.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr UINT kAfxPaneFirst = 0xE900;
+constexpr WPARAM kClick = (WPARAM)-1;
+constexpr int kRemoteView = 3008, kExit = 3007, kImageSave = 3012, kSplit16 = 3041, kPlayPause = 3101;
+constexpr int kFirstChannel = 3021;
+
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
+
+// Logs in to the only site through the Remote View dialog and waits for its live video.
+HWND LogInAndGoLive(OvrinProcess& p, const Simulator& sim, const char* address)
+{
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
+    if (!view)
+        return nullptr;
+    ::PostMessageA(view, kRemoteView, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    if (!login)
+        return nullptr;
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    if (!sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, kSlowStep))
+        return nullptr;
+    return view;
+}
+
+void CancelLogin(HWND login)
+{
+    ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+}
+
+// Idle: the channel buttons, Image Save and Play/Pause are off, and with no session left to log out of, Exit
+// asks nothing.
+void ExpectIdleThenExit(OvrinProcess& p, HWND view)
+{
+    for (int k = 0; k < 16; ++k)
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, kFirstChannel + k))) << "channel " << k + 1;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, kImageSave)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, kPlayPause)));
+    ::PostMessageA(view, kExit, kClick, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+}
+
+// While live video runs, the recorder answers the split's new channel request with a fatal status or drops the
+// control connection: its message comes in a box captioned with the site, and the session is closed.
+TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
+{
+    struct Case {
+        const char* name;
+        const char* address;
+        const char* rule;
+        const char* message;
+        bool logoutSent;  // the client still has a connection to log out of
+    };
+    const Case cases[] = {
+        {"busy", "127.0.0.71", R"({"on": "CMD_LIVE_CHANNELS", "action": "status", "code": 2, "skip": 1, "times": 1})",
+         "System is busy!", true},
+        {"rejected", "127.0.0.72",
+         R"({"on": "CMD_LIVE_CHANNELS", "action": "status", "code": 3, "skip": 1, "times": 1})",
+         "Connection rejected!", true},
+        {"connection dropped", "127.0.0.73", R"({"on": "CMD_LIVE_CHANNELS", "action": "disconnect", "skip": 1})",
+         "System is Disconnected!", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteConfiguration(OneSiteStore(c.address, 1)));
+        Simulator sim(std::string("fatal-") + c.address,
+                      std::string("--address ") + c.address + " --channels 0x000F --rule '" + c.rule + "'");
+        ASSERT_TRUE(sim.WaitReady());
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start(""));
+        HWND view = LogInAndGoLive(p, sim, c.address);
+        ASSERT_NE(view, nullptr);
+
+        ::PostMessageA(view, kSplit16, kClick, 0);
+        HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
+        ASSERT_NE(box, nullptr) << "the recorder's message";
+        EXPECT_NE(ChildTexts(box).find(c.message), std::string::npos) << ChildTexts(box);
+        EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "the session stays until the box is closed";
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+        if (c.logoutSent)
+            EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep)) << "closing the session logs out";
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(::GetDlgItem(view, kPlayPause)); }, 10000));
+        // Remote View logs in again at once, without a logout question.
+        ::PostMessageA(view, kRemoteView, kClick, 0);
+        HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+        ASSERT_NE(login, nullptr);
+        EXPECT_TRUE(FindTopWindows(p.Id(), "Question", "#32770").empty());
+        CancelLogin(login);
+        ExpectIdleThenExit(p, view);
+        EXPECT_EQ(sim.Requests("CMD_LOGIN").size(), 1u);
+        p.Kill();
+    }
+}
+
+// Remote View pressed while logged in asks whether to log out; Yes stops live video, logs out and starts the login
+// again, whose Cancel leaves the view idle.
+TEST(SessionEndE2E, RemoteViewAgainAndYesLogsOut)
+{
+    const char* const address = "127.0.0.74";
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, 1)));
+    Simulator sim("logout-yes", std::string("--address ") + address + " --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LogInAndGoLive(p, sim, address);
+    ASSERT_NE(view, nullptr);
+
+    ::PostMessageA(view, kRemoteView, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 10000)) << "live video stops before the question";
+    EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty());
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep));
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr) << "the login starts again";
+    CancelLogin(login);
+    ExpectIdleThenExit(p, view);
+    EXPECT_EQ(sim.Requests("CMD_LOGIN").size(), 1u);
+    p.Kill();
+}
+
+}  // namespace
