@@ -198,6 +198,17 @@ void PutRuns(std::vector<uint8_t>& image, RC4State* rc4, uint16_t type, std::spa
     } while (pos < records.size());
 }
 
+// A rejected file leaves no half-read contents behind, and the caller hears of it.
+int Reported(int status, ConfigContents* out, ConfigIncorrectFileFn onIncorrect, void* context)
+{
+    if (status != CONFIG_OK) {
+        *out = ConfigContents{};
+        if (onIncorrect)
+            onIncorrect(context);
+    }
+    return status;
+}
+
 bool RenameReplace(const char* newPath, const char* path)
 {
     std::error_code ec;
@@ -234,13 +245,7 @@ int ConfigReadBytes(const uint8_t* data, size_t size, const uint8_t* key, int ke
     if (!KeyUsable(key, keyLength))
         return CONFIG_BAD_KEY;
     MemorySource src(data, data ? size : 0);
-    int status = Parse(src, key, keyLength, out);
-    if (status != CONFIG_OK) {
-        *out = ConfigContents{};
-        if (onIncorrect)
-            onIncorrect(context);
-    }
-    return status;
+    return Reported(Parse(src, key, keyLength, out), out, onIncorrect, context);
 }
 
 int ConfigReadFile(const char* path, const uint8_t* key, int keyLength, ConfigContents* out,
@@ -254,14 +259,9 @@ int ConfigReadFile(const char* path, const uint8_t* key, int keyLength, ConfigCo
         return CONFIG_NO_FILE;
     FileSource src(file);
     int status = Parse(src, key, keyLength, out);
+    // The file is closed before anyone is told, and is left as it is.
     std::fclose(file);
-    if (status != CONFIG_OK) {
-        // The file is closed before anyone is told, and is left as it is.
-        *out = ConfigContents{};
-        if (onIncorrect)
-            onIncorrect(context);
-    }
-    return status;
+    return Reported(status, out, onIncorrect, context);
 }
 
 std::vector<uint8_t> ConfigEncode(const uint8_t* key, int keyLength, const SystemSettings& settings,
