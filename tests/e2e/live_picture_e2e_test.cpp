@@ -124,6 +124,7 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
     struct Case {
         const char* name;
         const char* address;
+        int protocol;  // 1 TCP, 0 UDP
         const char* simulatorArgs;
         const char* channels;  // the -c mask, which also chooses the layout
         const char* media;
@@ -131,14 +132,16 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
         std::vector<Pane> panes;
     };
     const Case cases[] = {
-        {"MPEG-4 320 wide", "127.0.0.61", "--channels 0x0001", "0x0001", "mpeg4-320.m4v", 640, 480, {{0, {5, 5}}}},
-        {"MPEG-4 640 wide", "127.0.0.62", "--channels 0x0001 --wide 0x0001", "0x0001", "mpeg4-640.m4v", 640, 480,
+        {"MPEG-4 320 wide", "127.0.0.61", 1, "--channels 0x0001", "0x0001", "mpeg4-320.m4v", 640, 480, {{0, {5, 5}}}},
+        {"MPEG-4 640 wide", "127.0.0.62", 1, "--channels 0x0001 --wide 0x0001", "0x0001", "mpeg4-640.m4v", 640, 480,
          {{0, {5, 5}}}},
-        {"H.263 320 wide", "127.0.0.63", "--channels 0x0001 --model nrt-h263", "0x0001", "h263p-320.h263", 640, 480,
+        {"H.263 320 wide", "127.0.0.63", 1, "--channels 0x0001 --model nrt-h263", "0x0001", "h263p-320.h263", 640, 480,
          {{0, {5, 5}}}},
         // Each channel's picture in its own pane of the 4-Split: the pictures differ, so a mix-up shows.
-        {"4-Split", "127.0.0.64", "--channels 0x000F", "0x000F", "mpeg4-320.m4v", 320, 240,
+        {"4-Split", "127.0.0.64", 1, "--channels 0x000F", "0x000F", "mpeg4-320.m4v", 320, 240,
          {{0, {4, 4}}, {1, {326, 4}}, {2, {4, 246}}, {3, {326, 246}}}},
+        {"MPEG-4 320 wide over UDP", "127.0.0.65", 0, "--channels 0x0001", "0x0001", "mpeg4-320.m4v", 640, 480,
+         {{0, {5, 5}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,7 +160,7 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
                     ASSERT_GT(CellsOff(references[a], references[b]), 2 * CellsAllowedOff(references[a]))
                         << "the pictures of panes " << a << " and " << b << " must tell apart";
 
-        ASSERT_TRUE(WriteConfiguration(OneSiteStore(c.address, 1)));
+        ASSERT_TRUE(WriteConfiguration(OneSiteStore(c.address, c.protocol)));
         Simulator sim(std::string("picture-") + c.address, std::string("--address ") + c.address + " --still " +
                                                            c.simulatorArgs);
         ASSERT_TRUE(sim.WaitReady());
@@ -187,6 +190,7 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
         for (size_t k = 0; k < c.panes.size(); ++k)
             EXPECT_LE(off[k], CellsAllowedOff(references[k]))
                 << "channel " << c.panes[k].channel + 1 << "\n" << Describe(screens[k], references[k]);
+        EXPECT_EQ(!sim.Requests("VIDEO_CONNECT").empty(), c.protocol == 1) << "the pictures came the site's way";
         p.Kill();
     }
 }
