@@ -127,6 +127,13 @@ void RunCameraMode(ViewFields& v, IViewSurface& s, int mode)
     }
 }
 
+void RunSetupButton(ViewFields& v, IViewSurface& s)
+{
+    if (v.wSelectedChannel <= 15)
+        s.SendToSelectedSite(CONFIG_REQUEST);
+    s.SetButtonState(ID_SETUP_BUTTON, 0);
+}
+
 void RunDirection(ViewFields& v, IViewSurface& s, PtzDirection direction, bool released)
 {
     if (direction < PTZ_UP || direction > PTZ_RIGHT || v.wSelectedChannel > 15)

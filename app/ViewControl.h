@@ -113,6 +113,9 @@ void SplitForMask(IViewSurface& s, uint16_t mask);
 void UpdateChannelButtons(IViewSurface& s, uint16_t available, uint16_t displayed);
 // Live Play/Pause; nothing without a session window.
 void RunLivePlayPause(ViewFields& v, IViewSurface& s);
+// The Setup button: the selected pane's recorder is asked for that channel's configuration, whose reply opens
+// the channel dialog; the button goes back either way.
+void RunSetupButton(ViewFields& v, IViewSurface& s);
 // Pan/Tilt, Zoom, Focus buttons (mode 0, 1, 2).
 void RunCameraMode(ViewFields& v, IViewSurface& s, int mode);
 // A direction button's message: pressed (wParam 0) or released (any other wParam).

@@ -9,6 +9,7 @@
 #include "app/ViewSurface.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
+#include "dvrinfo/ChannelConfigDlg.h"
 #include "dvrinfo/SensorDlg.h"
 
 namespace {
@@ -93,6 +94,22 @@ LRESULT COvrinView::OnSplit4(WPARAM, LPARAM l) { return Run(this, [l](auto& v, a
 LRESULT COvrinView::OnSlide(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunSplit(v, s, SPLIT_SLIDE, 0); }); }
 LRESULT COvrinView::OnSplit16(WPARAM, LPARAM l) { return Run(this, [l](auto& v, auto& s) { RunSplit(v, s, SPLIT_16, (uint16_t)l); }); }
 LRESULT COvrinView::OnLivePlayPause(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunLivePlayPause(v, s); }); }
+LRESULT COvrinView::OnSetup(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam != 0)
+        return Run(this, [](auto& v, auto& s) { RunSetupButton(v, s); });
+    // A configuration reply (lParam: its connection). The dialog edits the block of the selected pane's
+    // connection and sends it back as that pane's channel, so a block of another site or channel (the selection
+    // moved while the reply was on its way) is not opened: it would overwrite the wrong channel's settings.
+    CControlSocket* pSocket = nullptr;
+    uint16_t channel = 0;
+    if (!CChannelConfigDlg::FindSelectedChannel(this, &pSocket, &channel) ||
+        pSocket != reinterpret_cast<CControlSocket*>(lParam) || pSocket->m_wConfigParameter != channel)
+        return 0;
+    CChannelConfigDlg dlg(this);
+    dlg.DoModal();
+    return 0;
+}
 LRESULT COvrinView::OnPanTilt(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunCameraMode(v, s, PTZ_PAN_TILT); }); }
 LRESULT COvrinView::OnZoom(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunCameraMode(v, s, PTZ_ZOOM); }); }
 LRESULT COvrinView::OnFocus(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunCameraMode(v, s, PTZ_FOCUS); }); }

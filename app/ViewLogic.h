@@ -68,6 +68,8 @@ enum : uint16_t {
     PTZCMD_FOCUS_LEFT = 0x0407, PTZCMD_FOCUS_RIGHT = 0x0408,
     PTZCMD_STOP = 0x0409,
 };
+// The Setup button's request: the selected channel's configuration block.
+enum : uint16_t { CONFIG_REQUEST = 0x0801 };
 // The command a direction button sends: on release always the stop, on a press the mode's command or none.
 uint16_t PtzCommandFor(int ptzMode, PtzDirection direction, bool released);
 // Bit d set = direction button d is enabled in the camera mode.

@@ -39,7 +39,7 @@ CControlSocket::CControlSocket(CLinkView* pView)
     m_hSocket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     CreateHidden(pView);
     for (auto& entry : m_configCache)
-        entry.bLoaded = FALSE;
+        entry.bLoaded = 0;
 }
 
 CControlSocket::~CControlSocket()
@@ -464,7 +464,8 @@ void CControlSocket::OnConfiguration(uint16_t parameter, const uint8_t* body, ui
         return;
     m_wConfigParameter = parameter;
     std::memcpy(m_configBlock, body, CHANNEL_CONFIG_BYTES);
-    m_pView->SendMessage(IDC_SETUP, 0, 0);
+    // lParam names this connection, so the view opens the dialog only on the block of the pane it shows.
+    m_pView->SendMessage(IDC_SETUP, 0, reinterpret_cast<LPARAM>(this));
 }
 
 void CControlSocket::Close()

@@ -17,11 +17,6 @@ class CVideoSocket;
 
 #define WM_CONTROL_SOCKET (WM_USER + 7)
 
-struct ChannelConfigCacheEntry {
-    BOOL bLoaded;
-    uint8_t block[CHANNEL_CONFIG_BYTES];
-};
-
 class CControlSocket : public CSocketWnd, private IReplySink {
 public:
     explicit CControlSocket(CLinkView* pView);

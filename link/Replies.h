@@ -12,6 +12,14 @@ enum : uint32_t {
     FILE_INFO_BYTES = 12,
 };
 
+// The operator's last choice for one recorder channel, kept by the control connection for as long as it lives,
+// so the channel dialog shows it again even when the recorder reports something else.
+struct ChannelConfigCacheEntry {
+    uint8_t byLevel;              // compression level index 0-8
+    uint16_t wCode;               // frame-rate code
+    uint8_t bLoaded;              // non-zero once filled
+};
+
 // First u32 of the login acknowledgement's body.
 bool ParseModelDword(const uint8_t* body, uint32_t length, uint32_t* dword);
 

@@ -102,9 +102,10 @@ LRESULT CTestView::OnLogPageReply(WPARAM wParam, LPARAM)
     return 0;
 }
 
-LRESULT CTestView::OnSetup(WPARAM, LPARAM)
+LRESULT CTestView::OnSetup(WPARAM, LPARAM lParam)
 {
     ++g_viewLog.setups;
+    g_viewLog.lastSetupSender = reinterpret_cast<void*>(lParam);
     return 0;
 }
 

@@ -23,6 +23,7 @@ struct TestViewLog {
     int userLists = 0;
     std::vector<int> logPageReplies;
     int setups = 0;
+    void* lastSetupSender = nullptr;
     int sensorEvents = 0;
     uint64_t rxBytes = 0;
     int remotePlaybackControls = 0;

@@ -302,6 +302,7 @@ TEST_F(LinkTest, UsersLogAndConfiguration)
     control->Send(CMD_GET_CONFIG, 2, nullptr, 0);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.setups > 0; }, 10000));
     EXPECT_EQ(control->m_wConfigParameter, 2);
+    EXPECT_EQ(g_viewLog.lastSetupSender, static_cast<void*>(control)) << "the view learns whose block it is";
 
     g_viewLog.infoSheetOpen = false;
     control->Send(CMD_USER_LIST, 0, nullptr, 0);

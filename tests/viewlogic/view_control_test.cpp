@@ -261,6 +261,29 @@ TEST_F(ViewControl, CameraModesAndDirectionButtons)
     EXPECT_EQ(s.commands.size(), 3u);
 }
 
+// Setup asks the selected pane's recorder for its channel's configuration; the button always goes back.
+TEST_F(ViewControl, SetupAsksForTheSelectedChannelsConfiguration)
+{
+    struct Case {
+        uint16_t selected;
+        bool hasSite;
+        size_t requests;
+    };
+    for (const Case c : {Case{0xFFFF, true, 0}, Case{16, true, 0}, Case{0, true, 1}, Case{15, true, 1},
+                         Case{3, false, 0}}) {
+        FakeSurface fresh;
+        fresh.hasSite = c.hasSite;
+        fresh.state[ID_SETUP_BUTTON] = 1;
+        selected = c.selected;
+        RunSetupButton(v, fresh);
+        EXPECT_EQ(fresh.commands.size(), c.requests) << "pane " << c.selected;
+        if (!fresh.commands.empty()) {
+            EXPECT_EQ(fresh.commands[0], 0x0801);
+        }
+        EXPECT_EQ(fresh.state[ID_SETUP_BUTTON], 0) << "pane " << c.selected;
+    }
+}
+
 TEST_F(ViewControl, PlayPauseWithoutASessionDoesNothing)
 {
     s.hasSession = false;
