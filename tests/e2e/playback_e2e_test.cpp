@@ -72,21 +72,36 @@ bool FindPanel(OvrinProcess& p, PlaybackPanel* out)
     return out->panel != nullptr;
 }
 
-// One segment after another of channel 1's frames, a key frame every fifth, time positions 4 apart from 0.
+// One segment after another of channel 1's frames, time positions 4 apart from 0. The frames are the VOPs of a
+// committed 320 x 240 stream, an I-VOP every tenth.
 std::string FixtureLayout(int segments, int framesPerSegment)
 {
-    std::string json = "{\"seed\": 7, \"segments\": [";
+    const char* src = std::getenv("OVRIN_SOURCE_DIR");
+    std::string json = "{\"vops\": \"" + std::string(src ? src : ".") + "/tools/dvrsim/media/mpeg4-320.m4v\", \"segments\": [";
     int k = 0;
     for (int s = 0; s < segments; ++s) {
         json += s ? ", [" : "[";
         for (int f = 0; f < framesPerSegment; ++f, ++k) {
             char entry[48];
-            std::snprintf(entry, sizeof entry, "%s[%d, %d, 300]", f ? ", " : "", k % 5 == 0 ? 0x10 : 0, 4 * k);
+            std::snprintf(entry, sizeof entry, "%s[0, %d, 0]", f ? ", " : "", 4 * k);
             json += entry;
         }
         json += "]";
     }
     return json + "]}";
+}
+
+// Distinct colours on a grid over the pinned window's 640 x 480 pane.
+size_t ScreenColours()
+{
+    ScreenShot shot;
+    std::vector<unsigned> colours;
+    for (int y = 60; y < 460; y += 16)
+        for (int x = 60; x < 600; x += 16)
+            colours.push_back(shot.Pixel(x, y));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    return colours.size();
 }
 
 bool MakeFixture(const std::string& unixPath, const std::string& layout)
@@ -113,6 +128,8 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep)) << "the file opens for playback";
     ASSERT_TRUE(WaitUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "stopped: saving is offered";
     EXPECT_EQ(ui.Time(), 0) << "Stop shows the first key frame";
+    PumpFor(500);
+    EXPECT_GT(ScreenColours(), 16u) << "the first picture is on the screen";
 
     Click(ui.Item(ID_PLAY));
     ASSERT_TRUE(WaitUntil([&] { return !Enabled(ui.Item(ID_DOWNLOAD)); }, 10000)) << "no Download while playing";
@@ -153,6 +170,24 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     DWORD speed = 0;
     EXPECT_TRUE(ReadProfileInt("Speed", &speed));
     EXPECT_EQ(speed, 150u) << "the speed slider's position is kept for the next run";
+}
+
+// -a plays the file from the command line at once, to its end.
+TEST(PlaybackE2E, AutomaticPlaybackFromTheCommandLineRunsToTheEnd)
+{
+    const std::string file = UnixTmp() + "/Lab@auto.qv2";
+    ASSERT_TRUE(MakeFixture(file, FixtureLayout(1, 12)));
+    WriteProfileInt("Speed", 170);  // 50 ms between frames
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\" -a"));
+    PlaybackPanel ui;
+    ASSERT_TRUE(FindPanel(p, &ui));
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 4 * 11 && ui.SavingButtonsEnabled(true); }, kSlowStep))
+        << "played without a click";
+    ::PostMessageA(ui.view, 3007, kClick, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
 }
 
 // Files the program cannot play: a missing one and one that is no recording are refused with their message,
@@ -301,14 +336,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
 
     // The recorder's pictures are on the screen: the pinned window's 640 x 480 pane shows many colours.
     PumpFor(1500);
-    ScreenShot shot;
-    std::vector<unsigned> colours;
-    for (int y = 60; y < 460; y += 16)
-        for (int x = 60; x < 600; x += 16)
-            colours.push_back(shot.Pixel(x, y));
-    std::sort(colours.begin(), colours.end());
-    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
-    EXPECT_GT(colours.size(), 16u) << "a picture, not a blank pane";
+    EXPECT_GT(ScreenColours(), 16u) << "a picture, not a blank pane";
 
     // Exit while frames run waits for the next step, which pauses the play and asks.
     ASSERT_FALSE(Enabled(ui.Item(ID_DOWNLOAD))) << "still playing";

@@ -5,7 +5,9 @@ A peer of the program's recording code: it shares nothing with it, so a mistake 
 
   recfixture.py make OUT --layout JSON [--key-code K] [--fixed-text T]
       Writes a signed recording. JSON: {"segments": [[[channel_flags, time, size], ...], ...],
-      "seed": int, "cut": bytes}; "cut" makes a cut whole-file copy ending in its tail length word.
+      "seed": int, "cut": bytes, "vops": path}; "cut" makes a cut whole-file copy ending in its tail length
+      word. With "vops" (an MPEG-4 elementary stream) the frames are that stream's VOPs in turn instead of
+      pseudo-random bytes: each entry's size becomes its VOP's, and its key-frame flag says whether it is an I-VOP.
   recfixture.py verify FILE [--key-code K] [--fixed-text T]
       Prints the file's index summary and signature verdict as key=value lines.
       Exit 0: signatures match, 1: they do not, 2: not a recording.
@@ -123,7 +125,23 @@ def frame_bytes(seed, number, size):
     return bytes(out)
 
 
-def make_recording(segments, key_code, fixed_text, seed=1):
+def split_vops(stream):
+    """The VOPs of an MPEG-4 elementary stream (from each VOP start code to the next start code), with whether
+    each is intra coded (vop_coding_type 0, the two bits after the start code)."""
+    starts = []
+    at = stream.find(b"\x00\x00\x01")
+    while at >= 0:
+        starts.append(at)
+        at = stream.find(b"\x00\x00\x01", at + 3)
+    starts.append(len(stream))
+    vops = []
+    for a, b in zip(starts, starts[1:]):
+        if stream[a + 3] == 0xB6 and b - a > 4:
+            vops.append((stream[a:b], stream[a + 4] >> 6 == 0))
+    return vops
+
+
+def make_recording(segments, key_code, fixed_text, seed=1, vops=None):
     """Returns the bytes and a list of block descriptions (offset, end, cumulative count)."""
     out = bytearray()
     signer = Signer(key_code, fixed_text)
@@ -132,7 +150,12 @@ def make_recording(segments, key_code, fixed_text, seed=1):
     for seg in segments:
         entries = bytearray()
         for channel_flags, time, size in seg:
-            data = frame_bytes(seed, number, size)
+            if vops:
+                data, intra = vops[number % len(vops)]
+                size = len(data)
+                channel_flags = channel_flags & ~0x10 | (0x10 if intra else 0)
+            else:
+                data = frame_bytes(seed, number, size)
             number += 1
             out += data
             signer.frame(data)
@@ -281,7 +304,13 @@ def summary(data, key_code, fixed_text):
 
 def cmd_make(args):
     layout = json.loads(args.layout)
-    data, blocks = make_recording(layout["segments"], args.key_code, args.fixed_text, layout.get("seed", 1))
+    vops = None
+    if "vops" in layout:
+        with open(layout["vops"], "rb") as f:
+            vops = split_vops(f.read())
+        if not vops or not vops[0][1]:
+            raise SystemExit("the stream must start with an I-VOP")
+    data, blocks = make_recording(layout["segments"], args.key_code, args.fixed_text, layout.get("seed", 1), vops)
     if "cut" in layout:
         data = cut_copy(data, blocks, layout["cut"])
     with open(args.out, "wb") as f:
@@ -328,6 +357,10 @@ def cmd_selftest(_args):
     check(summary(data[:blocks[0][1] - 1], "12-34-56", FIXED_TEXT)[1] == 2, "truncated file")
     keep, word = tail_word(blocks[1][1] + 0xFFFB, blocks)
     check(word & 0xFFFF == 0xFFFE and keep == blocks[1][1] + 0xFFFA, "tail word avoids 0xFFFF")
+    # VOPs are cut at every start code; the headers before them are left out, the coding type tells I from P.
+    stream = b"\x00\x00\x01\xB0\x01" + b"\x00\x00\x01\xB6\x10\xAA\xBB" + b"\x00\x00\x01\xB6\x50\xCC"
+    check(split_vops(stream) == [(b"\x00\x00\x01\xB6\x10\xAA\xBB", True), (b"\x00\x00\x01\xB6\x50\xCC", False)],
+          "vop split")
     print("recfixture selftest passed")
     return 0
 
