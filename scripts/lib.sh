@@ -44,7 +44,7 @@ start_xvfb() {
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
   fi
   pid=$!
-  for t in $(seq 1 100); do
+  for t in $(seq 1 300); do
     read -r n < "$out" 2>/dev/null || n=
     if [ -n "$n" ]; then rm -f "$out"; printf ':%s %s\n' "$n" "$pid"; return 0; fi
     kill -0 "$pid" 2>/dev/null || break
