@@ -801,6 +801,54 @@ TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
     p.Kill();
 }
 
+// The recorder's messages while full screen is on come over the full-screen window, which stays; a status that
+// ends the session leaves it on too, black once it repaints, until a leave key.
+TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.53", 1)));
+    Simulator sim("fullscreen-status", "--address 127.0.0.53 --channels 0x000F"
+                  " --rule '{\"on\": \"CMD_POLL\", \"action\": \"status\", \"code\": \"ST_NO_CHANNEL\", \"skip\": 1, \"times\": 1}'"
+                  " --rule '{\"on\": \"CMD_POLL\", \"action\": \"status\", \"code\": \"ST_DISCONNECTED\", \"skip\": 2, \"times\": 1}'");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3014, kClick, 0);
+    HWND full = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+
+    HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ChildTexts(box).find("Can't find any channel information to display!"), std::string::npos);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), full) << "the box belongs to the full-screen window";
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "the mode stays on";
+    size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(full, WM_KEYDOWN, VK_F2, 0);
+    EXPECT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000)) << "its keys still work";
+
+    box = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ChildTexts(box).find("System is Disconnected!"), std::string::npos);
+    EXPECT_EQ(::GetWindow(box, GW_OWNER), full);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, 15000)) << "the session is closed";
+    PumpFor(1500);
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "a closed session leaves full screen on";
+    ::PostMessageA(full, WM_KEYDOWN, VK_F1, 0);
+    PumpFor(1500);
+    {
+        ScreenShot shot;
+        EXPECT_TRUE(AllBlack(shot, 0, 0, shot.Width(), shot.Height())) << "idle, the window paints black";
+    }
+    ::PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    p.Kill();
+}
+
 }  // namespace
 
 void TypeInto(HWND dialog, int id, const char* text)
