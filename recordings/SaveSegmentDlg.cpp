@@ -321,7 +321,7 @@ void CSaveSegmentDlg::OnOK()
     m_progress.SetPercent(0);
     if (IsRemote()) {
         m_writer.SetSource(index, nullptr);
-        if (m_writer.OpenOutputFile() < 0) {
+        if (!OpenOutput()) {
             SetControls(m_nOldControls);
             return;
         }
@@ -337,13 +337,23 @@ void CSaveSegmentDlg::OnOK()
         return;
     }
     m_writer.SetSource(index, m_pHost->GetRecordFile());
-    if (m_writer.OpenOutputFile() < 0) {
+    if (!OpenOutput()) {
         m_strStatus.Empty();
         SetControls(m_nOldControls);
         return;
     }
     p.bSaving = true;
     m_writer.CopyLocalSegment();
+}
+
+bool CSaveSegmentDlg::OpenOutput()
+{
+    m_bDeclined = false;
+    if (m_writer.OpenOutputFile() >= 0)
+        return true;
+    if (!m_bDeclined)
+        AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8038), LoadLangString(9018), MB_OK | MB_ICONSTOP);
+    return false;
 }
 
 void CSaveSegmentDlg::EndSave(CRecordWriter& writer)
@@ -491,6 +501,7 @@ void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
 void CSaveSegmentDlg::ShowAlreadyDownloaded()
 {
     AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8041), LoadLangString(9015), MB_OK | MB_ICONINFORMATION);
+    m_bDeclined = true;
 }
 
 SaveAnswer CSaveSegmentDlg::AskContinueDownload()
@@ -499,14 +510,16 @@ SaveAnswer CSaveSegmentDlg::AskContinueDownload()
                               MB_YESNOCANCEL | MB_ICONQUESTION)) {
     case IDYES: return SaveAnswer::Yes;
     case IDNO: return SaveAnswer::No;
-    default: return SaveAnswer::Cancel;
+    default: m_bDeclined = true; return SaveAnswer::Cancel;
     }
 }
 
 bool CSaveSegmentDlg::AskOverwrite()
 {
-    return AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8039), LoadLangString(9019), MB_YESNO | MB_ICONQUESTION) ==
-           IDYES;
+    const bool yes = AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8039), LoadLangString(9019),
+                                       MB_YESNO | MB_ICONQUESTION) == IDYES;
+    m_bDeclined = !yes;
+    return yes;
 }
 
 void CSaveSegmentDlg::SetPercent(int percent)

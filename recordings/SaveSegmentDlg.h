@@ -97,9 +97,13 @@ protected:
     // save past the end index.
     void RequestFrom(int from);
     int ReadMinute(UINT nID, int fallback);
+    // OpenOutputFile, with "Fail to create the file!" when the file could not be made (not when the operator
+    // declined).
+    bool OpenOutput();
 
     ISaveSegmentHost* m_pHost;
     int m_nRequestedEntry = -1;
+    bool m_bDeclined = false;  // the operator said no to writing the output
     CButton m_channelButtons[16];
     DECLARE_MESSAGE_MAP()
 };

@@ -182,4 +182,62 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     p.Kill();
 }
 
+// The selection moves to another pane while the recorder is still answering Setup: the late block belongs to
+// the channel no longer selected, so no dialog opens on it (OK would have written it to the wrong channel).
+// Setup on the pane now selected opens on that channel's own block, in the PAL site's rates.
+TEST(RemoteViewE2E, SetupReplyForAPaneNoLongerSelectedOpensNothing)
+{
+    ASSERT_TRUE(WriteConfiguration(
+        "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"127.0.0.52\", "
+        "\"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1, \"video_mode\": 1}]}"));
+    Simulator sim("chanconf-moved", "--address 127.0.0.52 --channels 0x000F"
+                  " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"stall\", \"seconds\": 3, \"times\": 1}'");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+    ::PostMessageA(view, 3039, kClick, 0);
+    ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.52", 0x000F, 15000));
+    HWND board = ::GetDlgItem(view, 1025);
+    ASSERT_NE(board, nullptr);
+    auto clickPane = [&](int x, int y) {
+        ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        ::PostMessageA(board, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+
+    // Channel 3's pane (lower left of the 4-Split), Setup, then channel 4's pane before the answer comes.
+    clickPane(160, 360);
+    PumpFor(300);
+    ::PostMessageA(view, 3102, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_GET_CONFIG", 1, 15000));
+    EXPECT_EQ(sim.Requests("CMD_GET_CONFIG").back().parameter, 2);
+    clickPane(480, 360);
+    PumpFor(5000);
+    EXPECT_TRUE(FindTopWindows(p.Id(), "Channel Configuration", "#32770").empty());
+
+    ::PostMessageA(view, 3102, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_GET_CONFIG", 2, 15000));
+    EXPECT_EQ(sim.Requests("CMD_GET_CONFIG").back().parameter, 3);
+    HWND dlg = WaitForDialog(p.Id(), "Channel Configuration", kSlowStep);
+    ASSERT_NE(dlg, nullptr);
+    EXPECT_EQ(WindowText(::GetDlgItem(dlg, 4801)), "CAM04");
+    HWND rate = ::GetDlgItem(dlg, 4803);
+    ASSERT_EQ(SendTo(rate, CB_GETCOUNT, 0), 20);
+    EXPECT_EQ(ComboText(rate, 0), "25 frames/sec") << "a PAL site";
+    EXPECT_EQ(ComboText(rate, 1), "12 frames/sec");
+    ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dlg); }, 10000));
+    PumpFor(500);
+    EXPECT_TRUE(sim.Requests("CMD_SET_CONFIG").empty());
+    p.Kill();
+}
+
 }  // namespace

@@ -400,22 +400,31 @@ TEST_F(SaveSegmentLocalTest, RefusalsKeepTheDialogReady)
     EXPECT_EQ(VerifyVerdict("refuse.qv2", "11-22-33"), "signature=original") << "the source stays as it was";
 }
 
-TEST_F(SaveSegmentLocalTest, TooLittleDiskSpaceIsRefused)
+TEST_F(SaveSegmentLocalTest, NoSpaceOrNoFolderIsRefused)
 {
     Prepare("space");
     CSaveSegmentDlg dlg(nullptr, &host);
+    bool saveAfterwards = false;
     ModalDriver driver(&dlg, {[&](HWND h) {
         Click(h, IDC_SEG_CHANNEL_FIRST);
         // A drive that does not exist has no free space to offer.
         ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, "Q:\\nowhere\\space.qv2");
         Click(h, IDOK);
+        // A folder that does not exist on a drive with room: the file cannot be made.
+        ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, WinPath("no-such-folder\\space.qv2").c_str());
+        Click(h, IDOK);
+        saveAfterwards = Enabled(h, IDOK) && Enabled(h, IDCANCEL) && Enabled(h, IDC_SEG_FILE_NAME);
         Click(h, IDCANCEL);
         return true;
     }});
     EXPECT_EQ(driver.Run(), IDCANCEL);
-    ASSERT_EQ(boxes.calls.size(), 1u);
+    ASSERT_EQ(boxes.calls.size(), 2u);
     EXPECT_STREQ(boxes.calls[0].text, "Not available to the disk space!");
     EXPECT_STREQ(boxes.calls[0].caption, "Warning");
+    EXPECT_STREQ(boxes.calls[1].text, "Fail to create the file!");
+    EXPECT_STREQ(boxes.calls[1].caption, "Error");
+    EXPECT_EQ(boxes.calls[1].type & MB_ICONMASK, UINT(MB_ICONSTOP));
+    EXPECT_TRUE(saveAfterwards) << "the controls come back";
 }
 
 }  // namespace
