@@ -81,6 +81,19 @@ void ClearEntry(GroupChannelEntry* e)
     e->channel = CHANNEL_NONE;
 }
 
+// The reader's side of PutBlock: one enciphered record; false, with the record untouched, when the bytes end
+// inside it.
+template <typename Record>
+bool TakeBlock(ByteSource& src, RC4State* rc4, Record* record)
+{
+    uint8_t block[sizeof(Record)];
+    if (src.Read(block, sizeof block) < sizeof block)
+        return false;
+    RC4Crypt(rc4, block, sizeof block);
+    std::memcpy(record, block, sizeof block);
+    return true;
+}
+
 int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* out)
 {
     RC4State rc4;
@@ -106,22 +119,16 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
         if (h.type == CONFIG_RECORD_SETTINGS) {
             if (h.count == 0)
                 continue;
-            uint8_t block[sizeof(SystemSettings)];
-            if (src.Read(block, sizeof block) < sizeof block)
+            if (!TakeBlock(src, &rc4, &out->settings))
                 break;
-            RC4Crypt(&rc4, block, sizeof block);
-            std::memcpy(&out->settings, block, sizeof block);
         } else if (h.type == CONFIG_RECORD_SITES) {
             bool cut = false;
             for (unsigned k = 0; k < h.count; ++k) {
-                uint8_t block[sizeof(SiteRecord)];
-                if (src.Read(block, sizeof block) < sizeof block) {
+                SiteRecord site;
+                if (!TakeBlock(src, &rc4, &site)) {
                     cut = true;
                     break;
                 }
-                RC4Crypt(&rc4, block, sizeof block);
-                SiteRecord site;
-                std::memcpy(&site, block, sizeof block);
                 ConfigSanitizeSite(&site);
                 out->sites.push_back(site);
                 addresses.insert(site.address);
@@ -131,14 +138,11 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
         } else if (h.type == CONFIG_RECORD_GROUPS) {
             bool cut = false;
             for (unsigned k = 0; k < h.count; ++k) {
-                uint8_t block[sizeof(GroupRecord)];
-                if (src.Read(block, sizeof block) < sizeof block) {
+                GroupRecord group;
+                if (!TakeBlock(src, &rc4, &group)) {
                     cut = true;
                     break;
                 }
-                RC4Crypt(&rc4, block, sizeof block);
-                GroupRecord group;
-                std::memcpy(&group, block, sizeof block);
                 ConfigSanitizeGroup(&group);
                 for (GroupChannelEntry& e : group.entries) {
                     GroupChannelEntry entry;

@@ -20,6 +20,15 @@ static BOOL CreateControl(CWnd* pWnd, LPCSTR cls, LPCSTR text, DWORD style, cons
   return pWnd->CreateEx(exStyle, cls, text, style | WS_CHILD, rect, pParent, nID);
 }
 
+// An owner-drawn control draws itself when its parent hands WM_DRAWITEM back to it.
+template <class Control>
+static BOOL ReflectDrawItem(Control* pControl, UINT message, LPARAM lParam, LRESULT* pResult) {
+  if (message != WM_DRAWITEM) return FALSE;
+  pControl->DrawItem((LPDRAWITEMSTRUCT)lParam);
+  *pResult = TRUE;
+  return TRUE;
+}
+
 // ---- buttons and statics ---------------------------------------------------------------------------------
 
 BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
@@ -29,11 +38,7 @@ BOOL CButton::Create(LPCSTR lpszCaption, DWORD dwStyle, const RECT& rect, CWnd* 
 void CButton::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CButton::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_DRAWITEM) {
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
-    *pResult = TRUE;
-    return TRUE;
-  }
+  if (ReflectDrawItem(this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -82,11 +87,7 @@ BOOL CStatic::Create(LPCSTR lpszText, DWORD dwStyle, const RECT& rect, CWnd* pPa
 void CStatic::DrawItem(LPDRAWITEMSTRUCT) {}
 
 BOOL CStatic::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_DRAWITEM) {
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
-    *pResult = TRUE;
-    return TRUE;
-  }
+  if (ReflectDrawItem(this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 
@@ -138,11 +139,7 @@ void CComboBox::GetLBText(int nIndex, CString& rString) const {
 }
 
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_DRAWITEM) {
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
-    *pResult = TRUE;
-    return TRUE;
-  }
+  if (ReflectDrawItem(this, message, lParam, pResult)) return TRUE;
   if (message == WM_MEASUREITEM) {
     MeasureItem((LPMEASUREITEMSTRUCT)lParam);
     *pResult = TRUE;
@@ -307,11 +304,7 @@ BOOL CListCtrl::GetItemRect(int nItem, LPRECT lpRect, UINT nCode) const {
 }
 
 BOOL CListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) {
-  if (message == WM_DRAWITEM) {
-    DrawItem((LPDRAWITEMSTRUCT)lParam);
-    *pResult = TRUE;
-    return TRUE;
-  }
+  if (ReflectDrawItem(this, message, lParam, pResult)) return TRUE;
   return CWnd::OnChildNotify(message, wParam, lParam, pResult);
 }
 

@@ -30,6 +30,14 @@ HWND AfxGetModalOwner(CWnd* pParent) {
   return h;
 }
 
+void AfxReturnToModalOwner(HWND hWnd, HWND hOwner, BOOL bEnableOwner) {
+  // Hide first, then re-enable the owner, so that activation goes back to it.
+  if (hWnd) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+  if (bEnableOwner) ::EnableWindow(hOwner, TRUE);
+  if (hOwner && ::GetActiveWindow() == hWnd) ::SetActiveWindow(hOwner);
+}
+
 LRESULT CDialog::HandleInitDialog(WPARAM, LPARAM) { return OnInitDialog(); }
 
 BOOL CDialog::OnInitDialog() {
@@ -149,11 +157,7 @@ INT_PTR CDialog::DoModal() {
     ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     RunModalLoop();
   }
-  // Hide first, then re-enable the owner, so that activation goes back to it.
-  if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                             SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-  if (bEnableOwner) ::EnableWindow(hOwner, TRUE);
-  if (hOwner && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(hOwner);
+  AfxReturnToModalOwner(m_hWnd, hOwner, bEnableOwner);
   m_bInModalLoop = FALSE;
   if (m_hWnd) DestroyWindow();
   return m_nModalResult;

@@ -85,4 +85,7 @@ protected:
 
 // The owner a modal window of ours gets: the top-level window of pParent, else the main window.
 HWND AfxGetModalOwner(CWnd* pParent);
+// The end of a modal window's loop: hides it, enables the owner again if the loop disabled it, and gives the
+// owner back the activation the window held.
+void AfxReturnToModalOwner(HWND hWnd, HWND hOwner, BOOL bEnableOwner);
 INT_PTR CALLBACK AfxDlgProc(HWND, UINT, WPARAM, LPARAM);

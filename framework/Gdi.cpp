@@ -209,55 +209,56 @@ BOOL CDC::RestoreDC(int nSavedDC) {
   return ok;
 }
 
+namespace {
+// A state goes to the output context and, when it is another one, to the attribute context as well, which
+// answers last: the previous state returned is the attribute context's.
+template <class R, class Call>
+R OnBothDCs(const CDC* pDC, Call call) {
+  R r = 0;
+  if (pDC->m_hDC && pDC->m_hDC != pDC->m_hAttribDC) r = call(pDC->m_hDC);
+  if (pDC->m_hAttribDC) r = call(pDC->m_hAttribDC);
+  return r;
+}
+}  // namespace
+
 HGDIOBJ CDC::SelectGdiObject(HGDIOBJ hObject) {
-  HGDIOBJ old = nullptr;
   if (!hObject) return nullptr;
-  if (m_hDC && m_hDC != m_hAttribDC) old = ::SelectObject(m_hDC, hObject);
-  if (m_hAttribDC) old = ::SelectObject(m_hAttribDC, hObject);
-  return old;
+  return OnBothDCs<HGDIOBJ>(this, [&](HDC h) { return ::SelectObject(h, hObject); });
 }
 
 CGdiObject* CDC::SelectStockObject(int nIndex) {
   return CGdiObject::FromHandle(SelectGdiObject(::GetStockObject(nIndex)));
 }
 
-#define FW_BOTH(call, type)                                              \
-  type r = 0;                                                            \
-  if (m_hDC && m_hDC != m_hAttribDC) r = call(m_hDC);                    \
-  if (m_hAttribDC) r = call(m_hAttribDC);                                \
-  return r
-
-COLORREF CDC::SetTextColor(COLORREF c) { FW_BOTH([&](HDC h) { return ::SetTextColor(h, c); }, COLORREF); }
-COLORREF CDC::SetBkColor(COLORREF c) { FW_BOTH([&](HDC h) { return ::SetBkColor(h, c); }, COLORREF); }
-int CDC::SetBkMode(int n) { FW_BOTH([&](HDC h) { return ::SetBkMode(h, n); }, int); }
-UINT CDC::SetTextAlign(UINT n) { FW_BOTH([&](HDC h) { return ::SetTextAlign(h, n); }, UINT); }
-int CDC::SetMapMode(int n) { FW_BOTH([&](HDC h) { return ::SetMapMode(h, n); }, int); }
-int CDC::SetStretchBltMode(int n) { FW_BOTH([&](HDC h) { return ::SetStretchBltMode(h, n); }, int); }
-int CDC::SetPolyFillMode(int n) { FW_BOTH([&](HDC h) { return ::SetPolyFillMode(h, n); }, int); }
-int CDC::SetROP2(int n) { FW_BOTH([&](HDC h) { return ::SetROP2(h, n); }, int); }
+COLORREF CDC::SetTextColor(COLORREF c) {
+  return OnBothDCs<COLORREF>(this, [&](HDC h) { return ::SetTextColor(h, c); });
+}
+COLORREF CDC::SetBkColor(COLORREF c) { return OnBothDCs<COLORREF>(this, [&](HDC h) { return ::SetBkColor(h, c); }); }
+int CDC::SetBkMode(int n) { return OnBothDCs<int>(this, [&](HDC h) { return ::SetBkMode(h, n); }); }
+UINT CDC::SetTextAlign(UINT n) { return OnBothDCs<UINT>(this, [&](HDC h) { return ::SetTextAlign(h, n); }); }
+int CDC::SetMapMode(int n) { return OnBothDCs<int>(this, [&](HDC h) { return ::SetMapMode(h, n); }); }
+int CDC::SetStretchBltMode(int n) { return OnBothDCs<int>(this, [&](HDC h) { return ::SetStretchBltMode(h, n); }); }
+int CDC::SetPolyFillMode(int n) { return OnBothDCs<int>(this, [&](HDC h) { return ::SetPolyFillMode(h, n); }); }
+int CDC::SetROP2(int n) { return OnBothDCs<int>(this, [&](HDC h) { return ::SetROP2(h, n); }); }
 
 CPoint CDC::SetViewportOrg(int x, int y) {
   POINT p = {};
-  if (m_hDC && m_hDC != m_hAttribDC) ::SetViewportOrgEx(m_hDC, x, y, &p);
-  if (m_hAttribDC) ::SetViewportOrgEx(m_hAttribDC, x, y, &p);
+  OnBothDCs<BOOL>(this, [&](HDC h) { return ::SetViewportOrgEx(h, x, y, &p); });
   return CPoint(p);
 }
 CPoint CDC::SetWindowOrg(int x, int y) {
   POINT p = {};
-  if (m_hDC && m_hDC != m_hAttribDC) ::SetWindowOrgEx(m_hDC, x, y, &p);
-  if (m_hAttribDC) ::SetWindowOrgEx(m_hAttribDC, x, y, &p);
+  OnBothDCs<BOOL>(this, [&](HDC h) { return ::SetWindowOrgEx(h, x, y, &p); });
   return CPoint(p);
 }
 CSize CDC::SetViewportExt(int cx, int cy) {
   SIZE s = {};
-  if (m_hDC && m_hDC != m_hAttribDC) ::SetViewportExtEx(m_hDC, cx, cy, &s);
-  if (m_hAttribDC) ::SetViewportExtEx(m_hAttribDC, cx, cy, &s);
+  OnBothDCs<BOOL>(this, [&](HDC h) { return ::SetViewportExtEx(h, cx, cy, &s); });
   return CSize(s);
 }
 CSize CDC::SetWindowExt(int cx, int cy) {
   SIZE s = {};
-  if (m_hDC && m_hDC != m_hAttribDC) ::SetWindowExtEx(m_hDC, cx, cy, &s);
-  if (m_hAttribDC) ::SetWindowExtEx(m_hAttribDC, cx, cy, &s);
+  OnBothDCs<BOOL>(this, [&](HDC h) { return ::SetWindowExtEx(h, cx, cy, &s); });
   return CSize(s);
 }
 
@@ -277,8 +278,7 @@ int CDC::ExcludeClipRect(int x1, int y1, int x2, int y2) { return ::ExcludeClipR
 
 CPoint CDC::MoveTo(int x, int y) {
   POINT p = {};
-  if (m_hDC && m_hDC != m_hAttribDC) ::MoveToEx(m_hDC, x, y, &p);
-  if (m_hAttribDC) ::MoveToEx(m_hAttribDC, x, y, &p);
+  OnBothDCs<BOOL>(this, [&](HDC h) { return ::MoveToEx(h, x, y, &p); });
   return CPoint(p);
 }
 

@@ -226,10 +226,7 @@ INT_PTR CPropertySheet::DoModal() {
     if (!::IsWindow(m_hWnd)) break;
   }
   m_nLastActive = GetActiveIndex();
-  if (m_hWnd) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
-                             SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
-  if (bEnableOwner) ::EnableWindow(hOwner, TRUE);
-  if (hOwner && ::GetActiveWindow() == m_hWnd) ::SetActiveWindow(hOwner);
+  AfxReturnToModalOwner(m_hWnd, hOwner, bEnableOwner);
   m_bInModalLoop = FALSE;
   if (m_hWnd) DestroyWindow();
   return m_nModalResult;

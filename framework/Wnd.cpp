@@ -531,20 +531,21 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     if (::IsWindow(h)) ::SendMessageA(h, message, wParam, lParam);
 }
 
-BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  DWORD s = GetStyle(), n = (s & ~dwRemove) | dwAdd;
+// FALSE when the style stays as it was; nFlags, if any, go to a SetWindowPos that applies the change.
+static BOOL ModifyStyleBits(HWND hWnd, int nIndex, DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  DWORD s = (DWORD)::GetWindowLongPtrA(hWnd, nIndex), n = (s & ~dwRemove) | dwAdd;
   if (s == n) return FALSE;
-  ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, (LONG_PTR)n);
-  if (nFlags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
+  ::SetWindowLongPtrA(hWnd, nIndex, (LONG_PTR)n);
+  if (nFlags) ::SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
   return TRUE;
 }
 
+BOOL CWnd::ModifyStyle(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
+  return ModifyStyleBits(m_hWnd, GWL_STYLE, dwRemove, dwAdd, nFlags);
+}
+
 BOOL CWnd::ModifyStyleEx(DWORD dwRemove, DWORD dwAdd, UINT nFlags) {
-  DWORD s = GetExStyle(), n = (s & ~dwRemove) | dwAdd;
-  if (s == n) return FALSE;
-  ::SetWindowLongPtrA(m_hWnd, GWL_EXSTYLE, (LONG_PTR)n);
-  if (nFlags) ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | nFlags);
-  return TRUE;
+  return ModifyStyleBits(m_hWnd, GWL_EXSTYLE, dwRemove, dwAdd, nFlags);
 }
 
 const CWnd CWnd::wndTop(HWND_TOP);

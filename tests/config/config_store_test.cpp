@@ -13,17 +13,15 @@
 #include <vector>
 
 #include "config_test_util.h"
+#include "sheet_store_util.h"
 
 namespace {
 
 using namespace config_test;
 
-std::string ConfigPath()
-{
-    char dir[256] = {};
-    GetWindowsDirectoryA(dir, sizeof dir);
-    return std::string(dir) + "\\Ovrin2.cfg";
-}
+using sheet_test::ConfigPath;
+using sheet_test::Groups;
+using sheet_test::Sites;
 
 void Save(const std::string& path, const std::vector<uint8_t>& data)
 {
@@ -45,24 +43,7 @@ protected:
     static void Fill(CConfigurationSheet& sheet, const Store& s)
     {
         sheet.m_settings = s.settings;
-        for (const SiteRecord& r : s.sites)
-            sheet.m_siteList.AddTail(new CSiteRecord(r));
-        for (const GroupRecord& r : s.groups)
-            sheet.m_groupList.AddTail(new CGroupRecord(r));
-    }
-    static std::vector<SiteRecord> Sites(CConfigurationSheet& sheet)
-    {
-        std::vector<SiteRecord> v;
-        for (POSITION pos = sheet.m_siteList.GetHeadPosition(); pos;)
-            v.push_back(*static_cast<CSiteRecord*>(sheet.m_siteList.GetNext(pos)));
-        return v;
-    }
-    static std::vector<GroupRecord> Groups(CConfigurationSheet& sheet)
-    {
-        std::vector<GroupRecord> v;
-        for (POSITION pos = sheet.m_groupList.GetHeadPosition(); pos;)
-            v.push_back(*static_cast<CGroupRecord*>(sheet.m_groupList.GetNext(pos)));
-        return v;
+        sheet_test::AddRecords(sheet, s.sites, s.groups);
     }
     CScriptedMessageBoxes m_boxes;
 };

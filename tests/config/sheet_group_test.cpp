@@ -11,10 +11,7 @@ protected:
     HWND Open(const std::vector<SiteRecord>& sites, const std::vector<GroupRecord>& groups)
     {
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 2);
-        for (const SiteRecord& s : sites)
-            sheet->m_siteList.AddTail(new CSiteRecord(s));
-        for (const GroupRecord& g : groups)
-            sheet->m_groupList.AddTail(new CGroupRecord(g));
+        AddRecords(*sheet, sites, groups);
         EXPECT_TRUE(sheet->Create(&owner));
         Pump();
         return sheet->m_pGroupPage->m_hWnd;

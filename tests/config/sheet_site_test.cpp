@@ -14,10 +14,7 @@ protected:
         sheet.reset();
         DeleteFileA(ConfigPath().c_str());
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 1);
-        for (const SiteRecord& s : sites)
-            sheet->m_siteList.AddTail(new CSiteRecord(s));
-        for (const GroupRecord& g : groups)
-            sheet->m_groupList.AddTail(new CGroupRecord(g));
+        AddRecords(*sheet, sites, groups);
         EXPECT_TRUE(sheet->Create(&owner));
         Pump();
         return sheet->m_pSitePage->m_hWnd;

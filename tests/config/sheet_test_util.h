@@ -8,6 +8,7 @@
 #include "config/SitePage.h"
 #include "config/SystemPage.h"
 #include "controls/InfoBoard.h"
+#include "sheet_store_util.h"
 
 #include <gtest/gtest.h>
 
@@ -22,13 +23,6 @@
 #include <vector>
 
 namespace sheet_test {
-
-inline std::string ConfigPath()
-{
-    char dir[256] = {};
-    GetWindowsDirectoryA(dir, sizeof dir);
-    return std::string(dir) + "\\Ovrin2.cfg";
-}
 
 inline uint32_t Ip(int a, int b, int c, int d) { return uint32_t(a) << 24 | uint32_t(b) << 16 | uint32_t(c) << 8 | d; }
 
@@ -124,22 +118,6 @@ inline int FindItem(CListCtrl& list, const char* text)
         if (std::strcmp(list.GetItemText(i, 0), text) == 0)
             return i;
     return -1;
-}
-
-inline std::vector<SiteRecord> Sites(CConfigurationSheet& sheet)
-{
-    std::vector<SiteRecord> v;
-    for (POSITION pos = sheet.m_siteList.GetHeadPosition(); pos;)
-        v.push_back(*static_cast<CSiteRecord*>(sheet.m_siteList.GetNext(pos)));
-    return v;
-}
-
-inline std::vector<GroupRecord> Groups(CConfigurationSheet& sheet)
-{
-    std::vector<GroupRecord> v;
-    for (POSITION pos = sheet.m_groupList.GetHeadPosition(); pos;)
-        v.push_back(*static_cast<CGroupRecord*>(sheet.m_groupList.GetNext(pos)));
-    return v;
 }
 
 // Runs `script` once the next modal loop is running, from a thread timer that the loop dispatches.

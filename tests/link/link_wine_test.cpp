@@ -55,6 +55,15 @@ protected:
     }
     void TearDown() override { scope.reset(); }
 
+    // Opens the one site in the mode, its 16 channels in the login; returns the sessions that started.
+    int ConnectSite(const SiteRecord& site, int mode = MODE_REMOTE_VIEW)
+    {
+        g_viewLog.sites = {site};
+        view->m_nMode = mode;
+        LoginSite(session, site.address);
+        return session->Connect();
+    }
+
     void Logout()
     {
         view->m_options.wTimeout = 0xFFFF;
@@ -73,10 +82,7 @@ TEST_F(LinkTest, RemoteViewOverTcp)
 {
     CDvrSim sim("tcp", "--address 127.0.0.1 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Front", kHost1, PROTOCOL_TCP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Front", kHost1, PROTOCOL_TCP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 3 && g_viewLog.frames[3] > 3; }, 15000));
     EXPECT_EQ(g_viewLog.decoderKind[0], 2) << "an MPEG-4 model sets its panes' decoder";
     EXPECT_EQ(view->m_wAvailableMask, 0x000F);
@@ -107,10 +113,7 @@ TEST_F(LinkTest, RemoteViewOverUdp)
 {
     CDvrSim sim("udp", "--address 127.0.0.1 --channels 0x0003 --sensors 0x0001");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Yard", kHost1, PROTOCOL_UDP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Yard", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 3 && g_viewLog.frames[1] > 3; }, 15000));
     EXPECT_EQ(sim.Count("VIDEO_CONNECT"), 0u);
     EXPECT_EQ(g_viewLog.lastHeader[1][6], 1) << "channel 2 routed to pane 2";
@@ -160,10 +163,7 @@ TEST_F(LinkTest, FatalStatusClosesTheSession)
 {
     CDvrSim sim("fatal", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 2}])");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Gate", kHost1, PROTOCOL_UDP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Gate", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_STREQ(boxes.calls[0].text, "#8018");
@@ -181,11 +181,8 @@ TEST_F(LinkTest, ReopeningASiteReplacesItsEndedConnection)
 {
     CDvrSim sim("reopen", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 3, "times": 1}])");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Dock", kHost1, PROTOCOL_UDP)};
     g_viewLog.closeOnDisconnect = false;  // the disconnect message is not acted on before the reopen
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Dock", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return !g_viewLog.events.empty() && Logged("WM_VIEW_DISCONNECT 1 0"); }, 15000));
     ASSERT_EQ(session->m_table.sites[0].state, SITE_IDLE);
     ASSERT_NE(session->m_table.sites[0].pControl, nullptr);
@@ -202,10 +199,7 @@ TEST_F(LinkTest, VersionRefusal)
 {
     CDvrSim sim("version", "--address 127.0.0.1 --model vz-mpeg4 --version 0x21");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Old", kHost1, PROTOCOL_TCP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Old", kHost1, PROTOCOL_TCP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_STREQ(boxes.calls[0].text, "Check the Quarvello & the Ovrin version!\n  - S/W Version : VZ 2.1.x");
@@ -219,10 +213,7 @@ TEST_F(LinkTest, RemotePlaybackListIndexAndFrames)
 {
     CDvrSim sim("playback", "--address 127.0.0.1 --recordings 300");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Vault", kHost1, PROTOCOL_TCP)};
-    view->m_nMode = MODE_REMOTE_PLAYBACK;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
     CControlSocket* control = session->m_table.sites[0].pControl;
     ASSERT_NE(control, nullptr);
@@ -276,11 +267,8 @@ TEST_F(LinkTest, UsersLogAndConfiguration)
 {
     CDvrSim sim("info", "--address 127.0.0.1 --log-records 17");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Desk", kHost1, PROTOCOL_UDP)};
     g_viewLog.startLiveOnChannels = false;
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Desk", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(sim.WaitFor("CMD_POLL", 1));
     CControlSocket* control = session->m_table.sites[0].pControl;
     ASSERT_TRUE(PumpUntil([&] { return control->m_keepAlive.Misses() == 0; }, 5000));
@@ -315,11 +303,8 @@ TEST_F(LinkTest, KeepAliveTimeout)
 {
     CDvrSim sim("keepalive", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "ignore", "times": 0}])");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Far", kHost1, PROTOCOL_UDP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
     CSessionWindow::SetKeepAlivePeriod(60);
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Far", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 20000));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_STREQ(boxes.calls[0].text, "#8019");
@@ -336,11 +321,8 @@ TEST_F(LinkTest, SimulatorFaults)
                     {"on": "CMD_GET_CONFIG", "action": "split", "parts": 3},
                     {"on": "CMD_LOG_COUNT", "action": "stall"}])");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Bad", kHost1, PROTOCOL_TCP)};
     g_viewLog.infoSheetOpen = true;
-    view->m_nMode = MODE_REMOTE_PLAYBACK;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Bad", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_LIST", 1));
     CControlSocket* control = session->m_table.sites[0].pControl;
     PumpFor(800);
@@ -375,10 +357,7 @@ TEST_F(LinkTest, SimulatorFaults)
     CDvrSim gone("faults-close", "--address 127.0.0.2", R"([{"on": "CMD_POLL", "action": "disconnect"}])");
     ASSERT_TRUE(gone.WaitReady(1));
     Logout();
-    g_viewLog.sites = {Site("Gone", kHost2, PROTOCOL_UDP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost2);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Gone", kHost2, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 1; }, 15000));
     ASSERT_FALSE(boxes.calls.empty());
     EXPECT_STREQ(boxes.calls.back().text, "#8016");
@@ -388,9 +367,6 @@ TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 {
     CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Busy", kHost1, PROTOCOL_UDP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
     // While the information box of status 0x1106 is open, the operator logs out: the connection that shows the
     // box is closed under it and deleted only after the box returned.
     boxes.whileOpen = [&](const AfxMessageBoxCall& call) {
@@ -399,7 +375,7 @@ TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
             session->LogoutAll();
         }
     };
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Busy", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(boxes.calls[0].type & MB_ICONMASK, UINT(MB_ICONINFORMATION));
@@ -412,10 +388,7 @@ TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
 {
     CDvrSim sim("refused", "--address 127.0.0.1");
     ASSERT_TRUE(sim.WaitReady(1));
-    g_viewLog.sites = {Site("Shop", kHost1, PROTOCOL_UDP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, kHost1);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Shop", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 0; }, 15000));
     size_t liveBefore = sim.Count("CMD_LIVE_CHANNELS");
 
@@ -439,10 +412,7 @@ TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
 
 TEST_F(LinkTest, NoRecorderAtTheAddress)
 {
-    g_viewLog.sites = {Site("Nobody", 0x7F000009, PROTOCOL_TCP)};
-    view->m_nMode = MODE_REMOTE_VIEW;
-    LoginSite(session, 0x7F000009);
-    ASSERT_EQ(session->Connect(), 1);
+    ASSERT_EQ(ConnectSite(Site("Nobody", 0x7F000009, PROTOCOL_TCP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_STREQ(boxes.calls[0].text, "#8014");
