@@ -174,6 +174,15 @@ bool PlaybackStep(PlaybackFields& v, IPlaybackSurface& s, int state)
         // Paused as if Pause had been pressed; the pending flag stays until a play button clears it.
         v.nPlayState = v.nResumeState;
         RunPause(v, s);
+        // The run ends here in any state: a Stop or a seek waiting when Exit came would otherwise leave it
+        // running with no step under way, so the Exit posted below would only be deferred again, and forever.
+        // No frame is asked for, so the recorder's connection is not busy either.
+        if (v.bRunning) {
+            v.bRunning = 0;
+            UpdateIdleButtons(v, s);
+        }
+        if (v.nMode != kLocalPlayback)
+            s.ClearRemoteBusy();
         s.PostControlMessage(kExitMessage);
         return true;
     default: break;  // PLAY_PAUSE chooses nothing

@@ -351,6 +351,50 @@ TEST_F(Playback, ExitDuringContinuousPlayPausesAtTheNextStepAndPostsExit)
     EXPECT_EQ(s.events, (Events{"post 3007"}));
 }
 
+TEST_F(Playback, ExitWaitingBehindAStopOrASeekEndsTheRunSoTheRepostedExitGoesThrough)
+{
+    // What was pressed during the run before Exit came; the step that follows is the exit's.
+    struct Case {
+        const char* name;
+        int mode;
+        void (*press)(PlaybackFields&, IPlaybackSurface&);
+        int stateAfter;
+        Events events;
+    };
+    const Case cases[] = {
+        {"stop, local", 2, RunStop, PLAY_STOP, {"post 3007"}},
+        {"stop, remote", 1, RunStop, PLAY_STOP, {"clear busy", "post 3007"}},
+        {"seek, local", 2, RunTimeSlider, PLAY_SEEK, {"post 3007"}},
+        {"continuous, remote", 1, [](PlaybackFields&, IPlaybackSurface&) {}, PLAY_PAUSE, {"clear busy", "post 3007"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mode = c.mode;
+        Playing(PLAY_FORWARD);
+        s.events.clear();
+        c.press(v, s);
+        ASSERT_TRUE(running) << "the chain picks the state up at its next step";
+        // What the Exit handler does while steps run.
+        resumeState = playState;
+        playState = PLAY_EXIT;
+        pending = 0;  // the frame under way has arrived
+        s.events.clear();
+        PlaybackStep(v, s, playState);
+        EXPECT_EQ(playState, c.stateAfter);
+        EXPECT_FALSE(running) << "a reposted Exit must not be deferred again with no step to come";
+        EXPECT_TRUE(s.enabled[B_DOWNLOAD]);
+        EXPECT_TRUE(s.enabled[B_FILE_LIST]);
+        EXPECT_EQ(s.events, c.events);
+        // Refused, the next Stop shows the first key frame again.
+        s.events.clear();
+        s.scanAnswer[SCAN_FIRST_KEY_FRAME] = 0;
+        RunStop(v, s);
+        EXPECT_EQ(s.events, (Events{"scan first key", mode == 2 ? "local 0" : "remote 0"}));
+        s = FakeSurface{};
+        pausedState = resumeState = PLAY_STOP;
+    }
+}
+
 TEST(PlaybackLogic, RecordingPathsTakenApart)
 {
     struct Case {
