@@ -31,15 +31,16 @@ wine_template() {
 }
 
 # Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one (inside a
-# test's own network namespace: display 0 of that namespace);
+# test's own network namespace: a display of that namespace alone);
 # prints "display pid".
 start_xvfb() {
   local out pid n t
   out=$(mktemp "${TMPDIR:-/tmp}/ovrin-xvfb.XXXXXX")
   if [ "${OVRIN_NETNS:-}" = 1 ]; then
-    # Alone in a network namespace: display 0 on the namespace's own abstract socket, with no lock file or
-    # socket file in /tmp that a display of another namespace could take or remove.
-    Xvfb :0 -displayfd 3 -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 3>"$out" >/dev/null 2>&1 &
+    # Alone in a network namespace: the namespace's own abstract socket, with no lock file or socket file in
+    # /tmp that a display of another namespace could take or remove. The number is still one of its own (the
+    # caller's process id, unique while it runs): the server names its compiled keymap file in /tmp after it.
+    Xvfb ":$$" -displayfd 3 -nolock -nolisten tcp -nolisten unix -screen 0 1280x1024x24 3>"$out" >/dev/null 2>&1 &
   else
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out" >/dev/null 2>&1 &
   fi

@@ -322,6 +322,32 @@ class LiveTest(SimTest):
         video.close()
         self.assertEqual(len(rec.transcript.wait_for("VIDEO_CLOSE")), 1)
 
+    def test_every_live_request_starts_its_channels_over_on_a_key_frame(self):
+        rec = self.start(available=0x0003, recordings=0, fps=60.0)
+        c = self.client(rec)
+        video = socket.create_connection((rec.config.address, rec.config.video_port), 3,
+                                         source_address=(c.address, 0))
+        self.addCleanup(video.close)
+        c.login()
+        rec.transcript.wait_for("VIDEO_CONNECT")
+        c.send(LIVE, 0x0001)
+        first = self.read_tcp_frames(video, 15)
+        self.assertEqual([h["seq"] for h, _ in first], list(range(15)))
+        # The same channel asked for again, with one more: both count from 0 again, each on an intra VOP.
+        c.send(LIVE, 0x0003)
+        after = {}
+        for _ in range(200):
+            (h, payload), = self.read_tcp_frames(video, 1)
+            if h["channel"] == 0 and h["seq"] != 0 and 0 not in after:
+                continue  # sent before the request was handled
+            after.setdefault(h["channel"], []).append((h, payload))
+            if all(len(after.get(ch, [])) >= 5 for ch in (0, 1)):
+                break
+        self.assertEqual(sorted(after), [0, 1])
+        for ch, got in after.items():
+            self.assertEqual([h["seq"] for h, _ in got], list(range(len(got))), "channel %d" % ch)
+            self.assertEqual(got[0][1][4] >> 6, 0, "channel %d starts over on an intra VOP" % ch)
+
     def test_still_channels_repeat_their_first_key_frame(self):
         rec = self.start(available=0x0003, recordings=0, fps=60.0, still=True)
         c = self.client(rec)

@@ -697,25 +697,24 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     EXPECT_EQ(FindFullScreenWindow(p.Id()), full);
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "other keys change nothing";
 
-    // F4: Slide, four pictures in a row at y = 180. The pane keeps its placeholder bands until its channel's
-    // stream starts over, so the row shows grey.
+    // F4: Slide, four pictures in a row at y = 180; the recorder starts the channel over for the placed pane.
     ::PostMessageA(full, WM_KEYDOWN, VK_F4, 0);
     PumpFor(2500);
     {
         ScreenShot shot;
         EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 8, ox + 632, oy + 170)) << "nothing above the slide row";
-        EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 186, ox + 632, oy + 296)) << "the slide row";
+        EXPECT_GT(ColoursIn(shot, ox + 8, oy + 186, ox + 632, oy + 296), 16u) << "the slide row";
         EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 310, ox + 632, oy + 472)) << "nothing below it";
     }
 
-    // F3: 16-Split streams the four available channels; channels 2-4 are new to the recorder and show their
-    // pictures in the top row, the other panes their placeholder bands.
+    // F3: 16-Split streams the four available channels, whose pictures fill the top row; the other panes show
+    // their placeholder bands.
     ::PostMessageA(full, WM_KEYDOWN, VK_F3, 0);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000));
     PumpFor(2500);
     {
         ScreenShot shot;
-        for (int c = 1; c < 4; ++c)
+        for (int c = 0; c < 4; ++c)
             EXPECT_GT(ColoursIn(shot, ox + 162 * c + 8, oy + 8, ox + 162 * c + 150, oy + 110), 4u) << "channel " << c + 1;
         EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 130, ox + 632, oy + 472)) << "the other rows";
         EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 490, ox + 632, oy + 520)) << "black below the layout";

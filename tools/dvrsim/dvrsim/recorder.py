@@ -450,12 +450,19 @@ class Recorder:
             return h(wire.CMD_LIVE_CHANNELS, self.available)
         if command == wire.CMD_LIVE_CHANNELS:
             wanted = parameter & self.available
-            fresh = wanted & ~session.streamed
+            # Every request starts each wanted channel over at sequence 0 on a key frame: a client places its
+            # panes anew before it asks, and a freshly placed pane takes a stream up only at sequence 0. A
+            # channel that was already streamed goes on from its next key frame, so its picture keeps moving.
             for ch in range(16):
-                if fresh >> ch & 1:
-                    keys = self.streams[bool(c.wide >> ch & 1)].key_indexes()
+                if wanted >> ch & 1:
+                    stream = self.streams[bool(c.wide >> ch & 1)]
+                    keys = stream.key_indexes()
+                    if session.streamed >> ch & 1:
+                        at = session.position[ch] % len(stream.frames)
+                        session.position[ch] = next((k for k in keys if k >= at), keys[0])
+                    else:
+                        session.position[ch] = keys[ch % len(keys)]
                     session.sequence[ch] = 0
-                    session.position[ch] = keys[ch % len(keys)]
             session.streamed = wanted
             # Not answered: the polls report the channels, and a spare reply could share a receive with the
             # answer to the client's next request.
