@@ -23,6 +23,11 @@
 
 namespace {
 
+// Steps issued so far. A frame whose pacing wait saw a newer step issued (Pause pressed twice, Stop, a play
+// button starting a run) leaves the chain to that step: carrying on too would run two chains side by side, with
+// two frames outstanding.
+unsigned g_nStepsIssued = 0;
+
 PlaybackFields PlaybackFieldsOf(COvrinView& v)
 {
     return PlaybackFields{v.m_nMode,    v.m_nPlayState,   v.m_nPausedState, v.m_nResumeState,
@@ -81,9 +86,14 @@ public:
         CRecordIndex* index = m_pView->m_pRecordIndex;
         return index ? index->SeekToTime(m_pView->m_timeSlider.GetPos()) : -1;
     }
-    void PostLocalStep(int entry) override { m_pView->PostMessage(WM_VIEW_LOCAL_STEP, WPARAM(entry), 0); }
+    void PostLocalStep(int entry) override
+    {
+        ++g_nStepsIssued;
+        m_pView->PostMessage(WM_VIEW_LOCAL_STEP, WPARAM(entry), 0);
+    }
     void RequestRemoteFrame(int entry) override
     {
+        ++g_nStepsIssued;
         if (CControlSocket* control = FirstControl(*m_pView))
             control->RequestFrame(uint32_t(entry));
     }
@@ -242,8 +252,11 @@ LRESULT COvrinView::OnLocalPlaybackStep(WPARAM wParam, LPARAM)
         if (!m_timeSlider.m_bHover)
             m_timeSlider.SetPos(entry.time);
     }
+    const unsigned issued = g_nStepsIssued;
     if (IsContinuousState(m_nPlayState))
         CMainFrame::WaitPumpingMessages(uint32_t(m_nFrameDelay));
+    if (g_nStepsIssued != issued)
+        return 0;
     m_bStepPending = FALSE;
     PumpOneMessage();
     if (m_nMode == MODE_LOCAL_PLAYBACK && m_bRunning)
@@ -257,17 +270,20 @@ void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const
         return;
     // The control connection defers its reads while this runs, so header and data stay as they came.
     const PlaybackFrameHeader header = *pHeader;
+    const unsigned issued = g_nStepsIssued;
     if (IsContinuousState(m_nPlayState))
         CMainFrame::WaitPumpingMessages(uint32_t(m_nFrameDelay));
     if (m_nMode != MODE_REMOTE_PLAYBACK)
         return;
-    m_bStepPending = FALSE;
-    if (m_nNextFrame != -1 && m_pRecordIndex && m_nNextFrame < m_pRecordIndex->m_nEntryCount)
-        m_pRecordIndex->m_nCurrent = m_nNextFrame;
-    if (m_bRunning) {
-        PlaybackStep(m_nPlayState);
-    } else if (CControlSocket* control = FirstControl(*this)) {
-        control->m_bBusy = FALSE;
+    if (g_nStepsIssued == issued) {
+        m_bStepPending = FALSE;
+        if (m_nNextFrame != -1 && m_pRecordIndex && m_nNextFrame < m_pRecordIndex->m_nEntryCount)
+            m_pRecordIndex->m_nCurrent = m_nNextFrame;
+        if (m_bRunning) {
+            PlaybackStep(m_nPlayState);
+        } else if (CControlSocket* control = FirstControl(*this)) {
+            control->m_bBusy = FALSE;
+        }
     }
     if (pData && ChannelDisplayed(m_wDisplayedMask, header.channel))
         m_panes[header.channel & 15].OnFileFrame(&header, pData, true);

@@ -352,4 +352,40 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
     p.Kill();
 }
 
+// Pause pressed twice while a frame waits out its delay: the step Pause starts carries the play, and the frame
+// that was waiting does not start a second chain. One chain stops at an unanswered frame; two would go on.
+TEST(PlaybackE2E, PausePressedTwiceDuringAFrameDelayKeepsOneFrameOutstanding)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.62", 1)));
+    // The sixth frame request goes unanswered.
+    Simulator sim("playback-pause-twice", "--address 127.0.0.62 --channels 0x000F --recordings 1 "
+                  "--rule '{\"on\": \"CMD_FILE_DATA\", \"action\": \"ignore\", \"skip\": 5, \"times\": 1}'");
+    ASSERT_TRUE(sim.WaitReady());
+    WriteProfileInt("Speed", 100);  // 820 ms between frames
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    PlaybackPanel ui;
+    ASSERT_TRUE(FindPanel(p, &ui));
+    ::PostMessageA(ui.view, 3009, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
+    ASSERT_NE(list, nullptr);
+    ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the last recording, preselected
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep)) << "Stop's first key frame";
+
+    Click(ui.Item(ID_PLAY));
+    // The third request has just gone out; its frame waits out the delay while both presses arrive.
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 3, kSlowStep));
+    ::PostMessageA(ui.view, ID_PAUSE, kClick, 0);
+    ::PostMessageA(ui.view, ID_PAUSE, kClick, 0);
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 6, kSlowStep)) << "playing on after the second Pause";
+    PumpFor(3000);
+    EXPECT_EQ(sim.Requests("CMD_FILE_DATA").size(), 6u) << "a second chain would have gone on past the lost frame";
+    p.Kill();
+}
+
 }  // namespace

@@ -13,6 +13,10 @@ constexpr UINT kAfxPaneFirst = 0xE900;
 constexpr WPARAM kClick = (WPARAM)-1;
 constexpr int kRemoteView = 3008, kExit = 3007, kImageSave = 3012, kSplit16 = 3041, kPlayPause = 3101;
 constexpr int kFirstChannel = 3021;
+constexpr int kLiveViewPanel = 3002;
+
+// The reset to idle hides the Live View Panel, which Remote View shows.
+bool LivePanelShown(HWND view) { return ::IsWindowVisible(::GetDlgItem(view, kLiveViewPanel)) != FALSE; }
 
 HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
 {
@@ -34,6 +38,16 @@ HWND LogInAndGoLive(OvrinProcess& p, const Simulator& sim, const char* address)
     if (!sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, kSlowStep))
         return nullptr;
     return view;
+}
+
+// The visible top-level windows of the process with their texts, to tell what stands in a test's way.
+std::string VisibleWindows(DWORD processId)
+{
+    std::string out;
+    for (HWND w : FindTopWindows(processId, "", ""))
+        if (::IsWindowVisible(w))
+            out += "[" + WindowText(w) + "] " + ChildTexts(w) + "\n";
+    return out;
 }
 
 void CancelLogin(HWND login)
@@ -84,6 +98,7 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         ASSERT_TRUE(p.Start(""));
         HWND view = LogInAndGoLive(p, sim, c.address);
         ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(LivePanelShown(view));
 
         ::PostMessageA(view, kSplit16, kClick, 0);
         HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
@@ -94,11 +109,11 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
         if (c.logoutSent)
             EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep)) << "closing the session logs out";
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindowEnabled(::GetDlgItem(view, kPlayPause)); }, 10000));
+        ASSERT_TRUE(WaitUntil([&] { return !LivePanelShown(view); }, 10000)) << "the view is reset to idle";
         // Remote View logs in again at once, without a logout question.
         ::PostMessageA(view, kRemoteView, kClick, 0);
         HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-        ASSERT_NE(login, nullptr);
+        ASSERT_NE(login, nullptr) << VisibleWindows(p.Id());
         EXPECT_TRUE(FindTopWindows(p.Id(), "Question", "#32770").empty());
         CancelLogin(login);
         ExpectIdleThenExit(p, view);
@@ -119,6 +134,7 @@ TEST(SessionEndE2E, RemoteViewAgainAndYesLogsOut)
     ASSERT_TRUE(p.Start(""));
     HWND view = LogInAndGoLive(p, sim, address);
     ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(LivePanelShown(view));
 
     ::PostMessageA(view, kRemoteView, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
