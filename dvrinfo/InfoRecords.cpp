@@ -83,7 +83,7 @@ LogStep LogButtonStep(LogButton button, int state, const LogBuffer& b)
     return s;
 }
 
-static LogStep ResponseStep(int state, int result, int requested, const LogBuffer& b)
+static LogStep ResponseStep(int state, int result, int requested, const LogBuffer& b, int pagesWritten)
 {
     LogStep s{state};
     const bool isNewest = b.nCurrentPage == b.nNewestPage;
@@ -147,6 +147,15 @@ static LogStep ResponseStep(int state, int result, int requested, const LogBuffe
             return s;
         }
         s.writePage = true;
+        // The ring holds 2,048 pages: a walk that has written them all without meeting the newest page follows a
+        // count outside the ring, and would go round for ever. It ends there, neither end of the log reached.
+        if (!isNewest && pagesWritten + 1 >= LOG_RING_PAGES) {
+            s.closeFile = true;
+            s.backButtons = 1;
+            s.forwardButtons = 1;
+            s.list = true;
+            return s;
+        }
         if (!isNewest) {
             s.requestPage = Wrap(b.nCurrentPage, 1);
             return s;
@@ -161,9 +170,9 @@ static LogStep ResponseStep(int state, int result, int requested, const LogBuffe
     }
 }
 
-LogStep LogResponseStep(int state, int result, int requested, const LogBuffer& b)
+LogStep LogResponseStep(int state, int result, int requested, const LogBuffer& b, int pagesWritten)
 {
-    LogStep s = ResponseStep(state, result, requested, b);
+    LogStep s = ResponseStep(state, result, requested, b, pagesWritten);
     if (s.list || s.clearList)
         s.state = LOG_IDLE;
     return s;

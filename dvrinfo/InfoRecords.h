@@ -66,8 +66,8 @@ struct LogStep {
 // A button press; nothing happens outside LOG_IDLE. Save's request is only sent once its file is open.
 LogStep LogButtonStep(LogButton button, int state, const LogBuffer& buffer);
 // A log page reply: result 1 = a new page in the buffer, 0 = the recorder answered with an empty page;
-// requested = the page that was asked for.
-LogStep LogResponseStep(int state, int result, int requested, const LogBuffer& buffer);
+// requested = the page that was asked for; pagesWritten = pages of the export written so far (a save).
+LogStep LogResponseStep(int state, int result, int requested, const LogBuffer& buffer, int pagesWritten = 0);
 
 // The export's file: the "Download" directory, the site's name made safe, "@Event.log"; and the file written for
 // the path the operator chose (its extension becomes "log").

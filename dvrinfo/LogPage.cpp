@@ -104,6 +104,7 @@ void CLogPage::Press(LogButton button)
             return;
         }
         m_pSheet->m_bBusy = TRUE;
+        m_nSavedPages = 0;
     }
     RequestPage(step.requestPage);
 }
@@ -118,7 +119,7 @@ void CLogPage::OnLogResponse(int nResult)
 {
     if (m_nState < LOG_FIRST || m_nState > LOG_SAVING)
         return;
-    Apply(LogResponseStep(m_nState, nResult, m_nRequested, *m_pLogBuffer));
+    Apply(LogResponseStep(m_nState, nResult, m_nRequested, *m_pLogBuffer, m_nSavedPages));
 }
 
 void CLogPage::Apply(const LogStep& step)
@@ -132,6 +133,8 @@ void CLogPage::Apply(const LogStep& step)
         AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8044), LoadLangString(9018), MB_ICONERROR);
         return;
     }
+    if (step.writePage)
+        ++m_nSavedPages;
     if (step.closeFile)
         CloseSaveFile();
     if (step.backButtons >= 0) {

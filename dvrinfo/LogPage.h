@@ -41,6 +41,8 @@ public:
     CTextBitmapButton m_btnSave;
     // The page last asked for: an empty reply means something else for the first request of a walk.
     int m_nRequested = -1;
+    // Pages written to the export by the save that runs.
+    int m_nSavedPages = 0;
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;

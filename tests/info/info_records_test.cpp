@@ -183,6 +183,36 @@ TEST(LogPages, SaveWalkOverAnUnwrappedLog)
     EXPECT_EQ(s.state, LOG_IDLE);
 }
 
+// A recorder whose count lies outside the ring (more records than the ring holds, or 0 beside pages that hold
+// records): the newest page is never met, and the save still ends once every page of the ring is written.
+TEST(LogPages, SaveWalkEndsAfterTheWholeRingWhenTheNewestPageIsNeverMet)
+{
+    for (uint32_t newest : {2499u, 0x1FFFFFFFu}) {
+        SCOPED_TRACE(newest);
+        LogBuffer b = Buffer(0, newest);
+        LogStep s = LogButtonStep(LOG_BUTTON_SAVE, LOG_IDLE, b);
+        std::vector<int> written;
+        int requests = 0;
+        while (s.requestPage >= 0 && ++requests < 3 * LOG_RING_PAGES) {
+            // Every ring page holds records; a page outside the ring comes back empty.
+            const bool empty = s.requestPage >= LOG_RING_PAGES;
+            if (!empty)
+                b.nCurrentPage = uint32_t(s.requestPage);
+            s = LogResponseStep(s.state, empty ? 0 : 1, s.requestPage, b, int(written.size()));
+            if (s.writePage)
+                written.push_back(int(b.nCurrentPage));
+        }
+        EXPECT_EQ(s.requestPage, -1) << "the walk ended by itself";
+        EXPECT_TRUE(s.closeFile);
+        EXPECT_TRUE(s.list);
+        EXPECT_EQ(s.state, LOG_IDLE);
+        ASSERT_EQ(written.size(), size_t(LOG_RING_PAGES));
+        // The page after the newest is outside the ring and empty: the walk runs from page 0, each page once.
+        for (int k = 0; k < LOG_RING_PAGES; ++k)
+            ASSERT_EQ(written[size_t(k)], k);
+    }
+}
+
 // A recorder with no records reports a count of 0, which makes the newest page 0x1FFFFFFF: both walks still end
 // after asking for page 0.
 TEST(LogPages, WalksOverALogWithoutRecordsEnd)

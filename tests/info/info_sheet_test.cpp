@@ -692,6 +692,26 @@ TEST_F(LogPageTest, SaveWritesTheWholeLogOldestFirstUnderTheLogExtension)
     EXPECT_EQ(Buttons(), "1100");
 }
 
+// A recorder that counts more records than its ring holds: the newest page it names is never reached, and the
+// save still ends after one round of the ring, every record written once.
+TEST_F(LogPageTest, SaveAgainstACountBeyondTheRingEndsAfterOneRound)
+{
+    OpenLog(20000);
+    const std::string dir = TempDir();
+    DeleteFileA((dir + "ring.log").c_str());
+    SaveAs(*sheet->m_pLogPage, dir + "ring.log");
+    ASSERT_TRUE(FileDialogDriver::answered);
+    const std::vector<int> asked = Serve();
+    ASSERT_EQ(asked.size(), size_t(1 + LOG_RING_PAGES));
+    EXPECT_EQ(asked.front(), 2500) << "the page after the newest, outside the ring";
+    EXPECT_EQ(asked.back(), LOG_RING_PAGES - 1);
+    EXPECT_EQ(sheet->m_pLogPage->m_pSaveFile, nullptr);
+    EXPECT_EQ(sheet->m_pLogPage->m_nState, LOG_IDLE);
+    EXPECT_FALSE(sheet->m_bBusy);
+    EXPECT_EQ(ReadFile(dir + "ring.log"), ExpectedExport(log, 0, LOG_RING_PAGES * 8));
+    EXPECT_EQ(Texts().front(), "event 16376") << "the last page written is shown";
+}
+
 TEST_F(LogPageTest, SaveOfAFileThatCannotBeCreatedSaysSoAndSendsNothing)
 {
     OpenLog(30);
