@@ -220,7 +220,7 @@ void CControlSocket::Poll()
     CHandlerScope scope(this);
     if (m_bClosed || m_pSite == nullptr)
         return;
-    switch (m_keepAlive.Poll(m_pSite->state == SITE_CONNECTED, m_bBusy)) {
+    switch (m_keepAlive.Poll(m_pSite->state == SITE_CONNECTED, m_bBusy, m_bReadDeferred != FALSE)) {
     case POLL_SEND: Send(CMD_POLL, 0, nullptr, 0); break;
     case POLL_TIMEOUT: ReportStatus(ST_TIMEOUT); break;
     case POLL_NOTHING: break;

@@ -106,6 +106,8 @@ LRESULT CTestView::OnSetup(WPARAM, LPARAM lParam)
 {
     ++g_viewLog.setups;
     g_viewLog.lastSetupSender = reinterpret_cast<void*>(lParam);
+    if (g_viewLog.onSetup)
+        g_viewLog.onSetup();
     return 0;
 }
 

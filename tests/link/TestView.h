@@ -36,7 +36,8 @@ struct TestViewLog {
     bool closeOnDisconnect = true;             // the view closes the session a disconnect names
     BOOL passwordAnswer = TRUE;
     void* lastFileListSender = nullptr;
-    std::function<void(const uint8_t*)> onDownloadData;  // the open Save Segment dialog, when a test has one
+    std::function<void(const uint8_t*)> onDownloadData;
+    std::function<void()> onSetup;                // the Channel Configuration dialog, when a test runs one  // the open Save Segment dialog, when a test has one
 };
 
 extern TestViewLog g_viewLog;

@@ -118,6 +118,16 @@ TEST(KeepAlive, ElevenPollsThenTimeout)
     EXPECT_EQ(busy.Misses(), 0) << "no polls and no count while a transfer runs";
     EXPECT_EQ(busy.Poll(false, false), POLL_NOTHING);
     EXPECT_EQ(busy.Poll(true, false), POLL_SEND);
+
+    // Answers held back unread: polls go on, the session is not ended; once read, the count starts again.
+    CMissCounter held;
+    for (int i = 0; i < 11; ++i)
+        held.Poll(true, false);
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(held.Poll(true, false, true), POLL_SEND) << i;
+    EXPECT_EQ(held.Poll(true, false), POLL_TIMEOUT) << "nothing waiting any more: the count decides again";
+    held.Answered();
+    EXPECT_EQ(held.Poll(true, false), POLL_SEND);
 }
 
 namespace {

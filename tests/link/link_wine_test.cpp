@@ -312,6 +312,34 @@ TEST_F(LinkTest, KeepAliveTimeout)
     EXPECT_EQ(sim.Count("CMD_POLL"), 11u) << "eleven polls, then the timeout";
 }
 
+TEST_F(LinkTest, DialogOpenedByAReplyDoesNotTimeTheSessionOut)
+{
+    CDvrSim sim("dialog", "--address 127.0.0.1");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.startLiveOnChannels = false;
+    CSessionWindow::SetKeepAlivePeriod(60);
+    ASSERT_EQ(ConnectSite(Site("Desk", kHost1, PROTOCOL_UDP)), 1);
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_TRUE(sim.WaitFor("CMD_POLL", 1));
+    ASSERT_TRUE(PumpUntil([&] { return control->m_keepAlive.Misses() == 0; }, 5000));
+
+    // The view runs the Channel Configuration dialog inside the reply's handler; the operator takes as long as
+    // about 25 keep-alive ticks while the recorder answers every poll.
+    size_t pollsBefore = sim.Count("CMD_POLL");
+    g_viewLog.onSetup = [&] { PumpFor(1500); };
+    control->Send(CMD_GET_CONFIG, 1, nullptr, 0);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.setups > 0; }, 10000));
+    g_viewLog.onSetup = nullptr;
+    EXPECT_GT(sim.Count("CMD_POLL"), pollsBefore + 12) << "polls went on while the dialog was open";
+    EXPECT_TRUE(boxes.calls.empty()) << "no timeout: the recorder answered";
+    EXPECT_EQ(g_viewLog.resets, 0);
+    ASSERT_EQ(session->m_table.sites[0].pControl, control);
+    EXPECT_EQ(session->m_table.sites[0].state, SITE_CONNECTED);
+    ASSERT_TRUE(PumpUntil([&] { return control->m_keepAlive.Misses() <= 1; }, 5000))
+        << "the held answers are read once the dialog closes";
+    Logout();
+}
+
 TEST_F(LinkTest, SimulatorFaults)
 {
     CDvrSim sim("faults", "--address 127.0.0.1 --recordings 20",
