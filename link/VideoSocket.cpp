@@ -7,19 +7,23 @@
 #include "link/Protocol.h"
 #include "link/SessionWindow.h"
 
-CVideoReceiver::CVideoReceiver(CLinkView* pView, int type, int protocol) : m_pView(pView), m_hSocket(INVALID_SOCKET)
+BEGIN_MESSAGE_MAP(CVideoSocket, CSocketWnd)
+    ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
+END_MESSAGE_MAP()
+
+CVideoSocket::CVideoSocket(CLinkView* pView) : m_pView(pView), m_hSocket(INVALID_SOCKET), m_pOwner(nullptr)
 {
     m_bWinsock = LinkStartSockets();
-    m_hSocket = ::socket(AF_INET, type, protocol);
+    m_hSocket = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
     CreateHidden(pView);
 }
 
-CVideoReceiver::~CVideoReceiver()
+CVideoSocket::~CVideoSocket()
 {
     Close();
 }
 
-void CVideoReceiver::Close()
+void CVideoSocket::Close()
 {
     if (m_hSocket != INVALID_SOCKET) {
         Select(FD_CLOSE);
@@ -32,43 +36,10 @@ void CVideoReceiver::Close()
     }
 }
 
-void CVideoReceiver::Select(long events)
+void CVideoSocket::Select(long events)
 {
     if (m_hSocket != INVALID_SOCKET)
         ::WSAAsyncSelect(m_hSocket, m_hWnd, WM_VIDEO_SOCKET, events);
-}
-
-int CVideoReceiver::BindVideoPort()
-{
-    sockaddr_in local{};
-    local.sin_family = AF_INET;
-    local.sin_addr.s_addr = htonl(INADDR_ANY);
-    local.sin_port = htons(DVR_VIDEO_PORT);
-    return ::bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof local);
-}
-
-void CVideoReceiver::SetReceiveBuffer()
-{
-    int size = 65536;
-    ::setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
-}
-
-void CVideoReceiver::ReceivePumped()
-{
-    Select(FD_CLOSE);
-    Receive();
-    if (!IsReleased())
-        m_pView->PumpOneMessage();
-    if (!IsReleased())
-        Select(FD_READ | FD_CLOSE);
-}
-
-BEGIN_MESSAGE_MAP(CVideoSocket, CVideoReceiver)
-    ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
-END_MESSAGE_MAP()
-
-CVideoSocket::CVideoSocket(CLinkView* pView) : CVideoReceiver(pView, SOCK_STREAM, IPPROTO_TCP), m_pOwner(nullptr)
-{
 }
 
 int CVideoSocket::Bind(CControlSocket* pOwner)
@@ -77,7 +48,11 @@ int CVideoSocket::Bind(CControlSocket* pOwner)
     CSessionWindow* session = m_pView->m_pSession;
     int index = pOwner && pOwner->m_pSite ? pOwner->m_pSite->index : 0;
     m_frames.SetBuffer(session ? session->m_pFrameBuffers[index] : nullptr);
-    return BindVideoPort();
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(DVR_VIDEO_PORT);
+    return ::bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof local);
 }
 
 void CVideoSocket::Connect()
@@ -88,7 +63,8 @@ void CVideoSocket::Connect()
     remote.sin_addr.s_addr = m_pOwner && m_pOwner->m_pSite ? m_pOwner->m_pSite->ipAddress : 0;
     remote.sin_port = htons(DVR_VIDEO_PORT);
     ::connect(m_hSocket, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
-    SetReceiveBuffer();
+    int size = 65536;
+    ::setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
 }
 
 BOOL CVideoSocket::IsBadHeader() const
@@ -107,7 +83,13 @@ LRESULT CVideoSocket::OnSocketNotify(WPARAM, LPARAM lParam)
         Select(FD_READ | FD_CLOSE);
         break;
     case FD_READ:
-        ReceivePumped();
+        // Reads stay off while the pumped message runs, so no second receive starts on this socket.
+        Select(FD_CLOSE);
+        Receive();
+        if (!IsReleased())
+            m_pView->PumpOneMessage();
+        if (!IsReleased())
+            Select(FD_READ | FD_CLOSE);
         break;
     default:
         break;
@@ -137,22 +119,54 @@ void CVideoSocket::Receive()
     }
 }
 
-BEGIN_MESSAGE_MAP(CUdpVideoSocket, CVideoReceiver)
+BEGIN_MESSAGE_MAP(CUdpVideoSocket, CSocketWnd)
     ON_MESSAGE(WM_VIDEO_SOCKET, OnSocketNotify)
 END_MESSAGE_MAP()
 
 CUdpVideoSocket::CUdpVideoSocket(CLinkView* pView)
-    : CVideoReceiver(pView, SOCK_DGRAM, IPPROTO_UDP), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)),
+    : m_pView(pView), m_hSocket(INVALID_SOCKET), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)),
       m_pBuffer(nullptr)
 {
+    m_bWinsock = LinkStartSockets();
+    m_hSocket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
+    CreateHidden(pView);
+}
+
+CUdpVideoSocket::~CUdpVideoSocket()
+{
+    Close();
+}
+
+void CUdpVideoSocket::Close()
+{
+    if (m_hSocket != INVALID_SOCKET) {
+        Select(FD_CLOSE);
+        ::closesocket(m_hSocket);
+        m_hSocket = INVALID_SOCKET;
+    }
+    if (m_bWinsock) {
+        ::WSACleanup();
+        m_bWinsock = FALSE;
+    }
+}
+
+void CUdpVideoSocket::Select(long events)
+{
+    if (m_hSocket != INVALID_SOCKET)
+        ::WSAAsyncSelect(m_hSocket, m_hWnd, WM_VIDEO_SOCKET, events);
 }
 
 int CUdpVideoSocket::Bind()
 {
     CSessionWindow* session = m_pView->m_pSession;
     m_pBuffer = session ? session->m_pFrameBuffers[SITE_TABLE_SIZE - 1] : nullptr;
-    int result = BindVideoPort();
-    SetReceiveBuffer();
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_ANY);
+    local.sin_port = htons(DVR_VIDEO_PORT);
+    int result = ::bind(m_hSocket, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    int size = 65536;
+    ::setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
     DWORD timeout = 1000;
     ::setsockopt(m_hSocket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
     Select(FD_READ | FD_CLOSE);
@@ -164,7 +178,12 @@ LRESULT CUdpVideoSocket::OnSocketNotify(WPARAM, LPARAM lParam)
     CHandlerScope scope(this);
     if (IsReleased() || WSAGETSELECTEVENT(lParam) != FD_READ)
         return 0;
-    ReceivePumped();
+    Select(FD_CLOSE);
+    Receive();
+    if (!IsReleased())
+        m_pView->PumpOneMessage();
+    if (!IsReleased())
+        Select(FD_READ | FD_CLOSE);
     return 0;
 }
 

@@ -13,64 +13,52 @@ class CControlSocket;
 
 #define WM_VIDEO_SOCKET (WM_USER + 8)
 
-// What both receivers share: a socket of their own with its Winsock start and cleanup, its notifications on the
-// hidden window, and the video port they bind.
-class CVideoReceiver : public CSocketWnd {
-public:
-    ~CVideoReceiver() override;
-
-    void Close();
-
-    CLinkView* m_pView;
-    SOCKET m_hSocket;
-
-protected:
-    CVideoReceiver(CLinkView* pView, int type, int protocol);
-    void Select(long events);
-    int BindVideoPort();
-    void SetReceiveBuffer();
-    // One receive, then the one pumped message of the view. Reads stay off while the pumped message runs, so no
-    // second receive starts on this socket.
-    void ReceivePumped();
-    virtual void Receive() = 0;
-
-private:
-    void Shutdown() override { Close(); }
-    BOOL m_bWinsock = FALSE;
-};
-
-class CVideoSocket : public CVideoReceiver {
+class CVideoSocket : public CSocketWnd {
 public:
     explicit CVideoSocket(CLinkView* pView);
+    ~CVideoSocket() override;
 
     int Bind(CControlSocket* pOwner);
     void Connect();
+    void Close();
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
     // Bad when any check of the frame header fails, the requested channel included.
     BOOL IsBadHeader() const;
 
+    CLinkView* m_pView;
+    SOCKET m_hSocket;
     CControlSocket* m_pOwner;
     CFrameAssembler m_frames;     // the received count, over the site's frame buffer
 
 private:
-    void Receive() override;
+    void Receive();
+    void Select(long events);
+    void Shutdown() override { Close(); }
+    BOOL m_bWinsock = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
 
-class CUdpVideoSocket : public CVideoReceiver {
+class CUdpVideoSocket : public CSocketWnd {
 public:
     explicit CUdpVideoSocket(CLinkView* pView);
+    ~CUdpVideoSocket() override;
 
     int Bind();
+    void Close();
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
 
+    CLinkView* m_pView;
+    SOCKET m_hSocket;
     sockaddr_in m_sender;
     int m_nSenderLength;
     uint8_t* m_pBuffer;
 
 private:
-    void Receive() override;
+    void Receive();
+    void Select(long events);
+    void Shutdown() override { Close(); }
+    BOOL m_bWinsock = FALSE;
 
     DECLARE_MESSAGE_MAP()
 };
