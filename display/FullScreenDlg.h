@@ -31,6 +31,10 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange* pDX) override;
+    // Only the leave keys end full screen. A close request (Alt+F4) would otherwise hide the window while the
+    // mode stays on, and with it every picture and the way back.
+    void OnOK() override {}
+    void OnCancel() override {}
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
 };

@@ -752,9 +752,14 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
         EXPECT_TRUE(GreyNotBlack(shot, b.left + 8, b.top + 130, b.left + 640, b.top + 480)) << "16-Split in the board";
     }
 
-    // In again; Ctrl leaves too.
+    // In again. Alt+F4 and a close request are not leave keys: the window stays on and covers the screen
+    // (hidden, it would keep the pictures and the display to itself). Ctrl leaves.
     ::PostMessageA(view, 3014, kClick, 0);
     ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    ::PostMessageA(full, WM_SYSKEYDOWN, VK_F4, LPARAM(1) << 29);
+    ::PostMessageA(full, WM_CLOSE, 0, 0);
+    PumpFor(1500);
+    EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "full screen stays on until a leave key";
     ::PostMessageA(full, WM_KEYDOWN, VK_CONTROL, 0);
     EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
     p.Kill();
