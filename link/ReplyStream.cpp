@@ -99,6 +99,10 @@ void CReplyStream::Feed(const uint8_t* data, uint32_t count, IReplySink& sink)
         }
         if (decided != TARGET_REST && decided > m_nLength)
             continue;
+        // A reply of no fixed size whose header was cut by the network takes the rest of the receive that
+        // completed the header, as it would have had it arrived whole.
+        if (decided == TARGET_REST && pos < count && m_nLength < REASSEMBLY_BUFFER_SIZE)
+            continue;
         // Complete. The state goes back first: the handler may send the next request.
         uint32_t length = m_nLength;
         m_state = IDLE;

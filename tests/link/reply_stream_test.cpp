@@ -93,6 +93,26 @@ TEST(ReplyStream, MergedRepliesAreSeparatedAndSplitOnesJoined)
     EXPECT_EQ(r.seen[2].parameter, 0x1106);
 }
 
+TEST(ReplyStream, LoginAcknowledgementWithItsHeaderCutKeepsItsBody)
+{
+    // A live-channel reply and a login acknowledgement in one stream, cut inside the acknowledgement's header.
+    const std::vector<uint8_t> body = {0x20, 0x01, 0x21, 0x00, 0xEE};
+    std::vector<uint8_t> stream = Reply(CMD_LIVE_CHANNELS, 0x0003);
+    auto ack = Reply(CMD_LOGIN_ACK, 1, body);
+    stream.insert(stream.end(), ack.begin(), ack.end());
+    for (size_t cut : {5u, 6u, 7u}) {
+        CReplyStream s;
+        Recorder r;
+        Feed(s, r, stream, 0, cut);
+        Feed(s, r, stream, cut);
+        ASSERT_EQ(r.seen.size(), 2u) << cut;
+        EXPECT_EQ(r.seen[1].command, CMD_LOGIN_ACK) << cut;
+        EXPECT_EQ(r.seen[1].parameter, 1) << cut;
+        EXPECT_EQ(r.seen[1].bytes, body) << "the model dword must not be lost, cut at " << cut;
+        EXPECT_EQ(s.Length(), 0u);
+    }
+}
+
 TEST(ReplyStream, ShortReplyIsHeldAndDroppedByTheNextRequest)
 {
     CReplyStream s;
