@@ -29,18 +29,27 @@ public:
     CString GetExtension() override { return m_pView->m_strExtension; }
     bool SendFileDataRequest(const uint8_t body[12]) override
     {
-        if (!m_pControl || m_pControl->m_hSocket == INVALID_SOCKET)
+        CControlSocket* control = Control();
+        if (!control || control->m_hSocket == INVALID_SOCKET)
             return false;
-        m_pControl->m_bBusy = TRUE;
-        return m_pControl->Send(CMD_FILE_DATA, 0, body, 12) >= 0;
+        control->m_bBusy = TRUE;
+        return control->Send(CMD_FILE_DATA, 0, body, 12) >= 0;
     }
     void ClearBusy() override
     {
-        if (m_pControl)
-            m_pControl->m_bBusy = FALSE;
+        if (CControlSocket* control = Control())
+            control->m_bBusy = FALSE;
     }
 
 private:
+    // The kept connection while the site still holds it: a disconnect while the dialog is open releases it.
+    CControlSocket* Control() const
+    {
+        if (!m_pControl || !m_pView->m_pSession || m_pView->m_pSession->m_table.sites[0].pControl != m_pControl)
+            return nullptr;
+        return m_pControl;
+    }
+
     COvrinView* m_pView;
     CControlSocket* m_pControl = nullptr;
 };

@@ -94,6 +94,7 @@ int64_t CRecordWriter::OpenOutputFile()
     *slot = out;
     m_params.nWritten = static_cast<uint32_t>(offset);
     m_nLastBlockEnd = static_cast<uint32_t>(offset);
+    PrepareTrailer();
     return offset;
 }
 
@@ -131,6 +132,8 @@ bool CRecordWriter::WriteFrame(const IndexEntry* entry, const uint8_t* data, uin
     if (!recio::WriteAll(recio::FileNo(out), data, length))
         return StopAfterFailedWrite(m_params.nWritten);
     m_params.nWritten += length;
+    if (!entry)
+        PrepareTrailer();
     if (entry) {
         StoredIndexEntry& s = m_entries[m_nCount];
         // The stored byte again: low nibble of the channel (16-31 carry it with 0x40) and the flags.
@@ -187,20 +190,32 @@ bool CRecordWriter::WriteIndexBlock()
     return true;
 }
 
-bool CRecordWriter::WriteTrailer()
+void CRecordWriter::PrepareTrailer()
 {
-    std::FILE* out = OutputFile();
-    if (!out || !m_pSource || m_params.nWritten >= m_pSource->m_nFileLength)
-        return true;
+    m_bTrailer = false;
+    m_nTrailerFor = m_params.nWritten;
+    if (!m_params.bSaveAll || !m_pSource || m_params.nWritten >= m_pSource->m_nFileLength)
+        return;
     uint32_t keep = m_params.nWritten;
     uint32_t tail = m_pSource->TailLength(keep);
     // A word whose low half is 0xFFFF would read as a block end entry: give up the last copied byte instead,
     // which the continuation fetches again.
     if ((tail & 0xFFFF) == 0xFFFF && keep > 0)
         tail = m_pSource->TailLength(--keep);
+    m_nTrailerKeep = keep;
+    m_nTrailerWord = tail;
+    m_bTrailer = true;
+}
+
+bool CRecordWriter::WriteTrailer()
+{
+    std::FILE* out = OutputFile();
+    if (!out || !m_bTrailer || m_nTrailerFor != m_params.nWritten)
+        return true;
+    const uint32_t keep = m_nTrailerKeep;
     const int fd = recio::FileNo(out);
     uint8_t word[4];
-    StoreU32(word, tail);
+    StoreU32(word, m_nTrailerWord);
     m_params.nWritten = keep;
     if (recio::Seek(fd, keep) != keep || !recio::WriteAll(fd, word, 4) || !recio::Truncate(fd, int64_t(keep) + 4)) {
         recio::Truncate(fd, keep);

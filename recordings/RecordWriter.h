@@ -98,6 +98,9 @@ public:
 private:
     void Progress();
     bool StopAfterFailedWrite(uint32_t keep);
+    // Works out the tail length word for the bytes copied so far while the source is at hand: a recorder's index
+    // goes with its connection, which can end before the copy is stopped.
+    void PrepareTrailer();
 
     IRecordWriterHost m_defaultHost;
     IRecordWriterHost* m_pHost;
@@ -112,6 +115,9 @@ private:
     std::vector<StoredIndexEntry> m_entries;
     uint32_t m_nLastBlockEnd = 0;  // end of the last complete block (or the write offset): a failure cuts back here
     std::vector<uint8_t> m_frame;   // one source frame
+    // The trailer of a Save All copy: the length it keeps and the word after it, for m_nTrailerFor bytes written.
+    bool m_bTrailer = false;
+    uint32_t m_nTrailerFor = 0, m_nTrailerKeep = 0, m_nTrailerWord = 0;
 };
 
 // The dialog's default output name: directory + name + "." + extension, or the first free

@@ -321,6 +321,7 @@ void CSaveSegmentDlg::OnOK()
     m_progress.SetPercent(0);
     if (IsRemote()) {
         m_writer.SetSource(index, nullptr);
+        m_pSaveSource = index;
         if (!OpenOutput()) {
             SetControls(m_nOldControls);
             return;
@@ -447,8 +448,9 @@ void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
     SaveParams& p = m_writer.m_params;
     if (!p.bSaving)
         return;  // a late reply after an abort
+    // The recorder's index goes (or is replaced) when its connection ends: the save cannot go on without it.
     const CRecordIndex* index = m_pHost->GetRecordIndex();
-    if (!index) {
+    if (!index || index != m_pSaveSource) {
         EndSave(m_writer);
         return;
     }

@@ -103,6 +103,7 @@ protected:
 
     ISaveSegmentHost* m_pHost;
     int m_nRequestedEntry = -1;
+    const CRecordIndex* m_pSaveSource = nullptr;  // the index a remote save started from
     bool m_bDeclined = false;  // the operator said no to writing the output
     CButton m_channelButtons[16];
     DECLARE_MESSAGE_MAP()

@@ -282,6 +282,36 @@ TEST(RecordWriter, SaveAllStoppedEarlyLeavesATailAndContinues)
     EXPECT_EQ(h5.asked8042, 0);
 }
 
+// A recorder's index goes with its connection, which can end while a Save All copy waits for its next piece:
+// stopping the copy afterwards still leaves the tail length word, without reading that index again.
+TEST(RecordWriter, SaveAllStoppedAfterItsSourceIsGoneKeepsItsTail)
+{
+    auto src = std::make_unique<Source>(std::vector<std::vector<Frame>>(5, std::vector<Frame>(8, Frame{0x10, 1, 4000})));
+    const std::vector<uint8_t> bytes = src->built.bytes;
+    const uint32_t tail = src->index.TailLength(98304);
+    ASSERT_NE(tail, 98304u) << "the cut lies past a complete segment";
+    TempFile out("wgone");
+    Host host;
+    CRecordWriter w(&host);
+    w.SetSource(&src->index, nullptr);
+    w.m_params.bSaveAll = true;
+    w.m_params.nTotal = src->index.m_nFileLength;
+    w.m_params.strFileName = out.path();
+    ASSERT_EQ(w.OpenOutputFile(), 0);
+    w.m_params.bSaving = true;
+    for (int i = 0; i < 12; ++i)
+        ASSERT_TRUE(w.WriteFrame(nullptr, bytes.data() + w.m_params.nWritten, 8192));
+    src.reset();
+    w.m_params.bSaving = false;
+    w.FinishSave();
+    ASSERT_FALSE(host.statuses.empty());
+    EXPECT_EQ(host.statuses.back(), SaveStatus::Aborted);
+    const auto copy = out.ReadAll();
+    ASSERT_EQ(copy.size(), 98308u);
+    EXPECT_TRUE(std::equal(copy.begin(), copy.begin() + 98304, bytes.begin()));
+    EXPECT_EQ(uint32_t(copy[98304] | copy[98305] << 8 | copy[98306] << 16 | uint32_t(copy[98307]) << 24), tail);
+}
+
 TEST(RecordWriter, TailWordNeverLooksLikeABlockEnd)
 {
     // A cut 0xFFFB bytes after the first block would give a word ending in 0xFFFF.

@@ -187,7 +187,8 @@ struct LocalHost : ISaveSegmentHost {
     bool local = true;
     uint16_t available = 0x0003;
     int requests = 0;
-    const CRecordIndex* GetRecordIndex() override { return &rec->index; }
+    bool sends = false;  // whether a frame request goes out
+    const CRecordIndex* GetRecordIndex() override { return rec ? &rec->index : nullptr; }
     std::FILE* GetRecordFile() override { return rec->file; }
     std::FILE** GetOutputFileSlot() override { return &output; }
     bool IsLocalPlayback() override { return local; }
@@ -195,7 +196,7 @@ struct LocalHost : ISaveSegmentHost {
     CString GetDirectory() override { return dir; }
     CString GetFileName() override { return name; }
     CString GetExtension() override { return ext; }
-    bool SendFileDataRequest(const uint8_t*) override { return ++requests, false; }
+    bool SendFileDataRequest(const uint8_t*) override { return ++requests, sends; }
     void ClearBusy() override {}
 };
 
@@ -425,6 +426,50 @@ TEST_F(SaveSegmentLocalTest, NoSpaceOrNoFolderIsRefused)
     EXPECT_STREQ(boxes.calls[1].caption, "Error");
     EXPECT_EQ(boxes.calls[1].type & MB_ICONMASK, UINT(MB_ICONSTOP));
     EXPECT_TRUE(saveAfterwards) << "the controls come back";
+}
+
+// In Remote Playback the recorder's index goes, or is replaced, when its connection ends while the dialog is
+// open: a reply that comes afterwards ends the save instead of being read against another recording's entries.
+TEST_F(SaveSegmentLocalTest, RemoteSaveEndsWhenItsIndexIsGone)
+{
+    Prepare("swap");
+    ASSERT_TRUE(MakeRecording("swap-other.qv2", kLayout));
+    OpenRecording other("swap-other.qv2");
+    ASSERT_TRUE(other.ok);
+    for (OpenRecording* after : {&other, static_cast<OpenRecording*>(nullptr)}) {
+        SCOPED_TRACE(after ? "replaced" : "gone");
+        ::DeleteFileA(WinPath("swap(1).qv2").c_str());
+        host.rec = rec.get();
+        host.local = false;
+        host.sends = true;
+        host.requests = 0;
+        CSaveSegmentDlg dlg(nullptr, &host);
+        int requestsBefore = 0, requestsAfter = 0;
+        std::string status, okText;
+        ModalDriver driver(&dlg, {[&](HWND h) {
+            Click(h, IDC_SEG_CHANNEL_FIRST);
+            Click(h, IDOK);
+            requestsBefore = host.requests;
+            host.rec = after;
+            // The reply to the first request: entry 0, 300 bytes.
+            std::vector<uint8_t> reply(12 + 300);
+            reply[4] = 300 & 0xFF;
+            reply[5] = 300 >> 8;
+            dlg.OnDownloadData(reply.data());
+            requestsAfter = host.requests;
+            status = ItemText(h, IDC_SEG_STATUS);
+            okText = ItemText(h, IDOK);
+            Click(h, IDCANCEL);
+            return true;
+        }});
+        EXPECT_EQ(driver.Run(), IDCANCEL);
+        EXPECT_EQ(requestsBefore, 1);
+        EXPECT_EQ(requestsAfter, 1) << "nothing more is asked";
+        EXPECT_EQ(status, "Aborted...");
+        EXPECT_EQ(okText, "Save");
+        EXPECT_EQ(host.output, nullptr) << "the output is closed";
+    }
+    EXPECT_TRUE(boxes.calls.empty());
 }
 
 }  // namespace
