@@ -4,6 +4,7 @@
 #include "app/Resource.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
+#include "display/FullScreenDlg.h"
 #include "dvrinfo/SensorDlg.h"
 #include "link/SessionWindow.h"
 #include "controls/SkinHost.h"
@@ -285,6 +286,9 @@ LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     m_wDisplayedMask = m_wPresentMask = m_wAvailableMask = 0;
     m_wSelectedChannel = kNoChannel;
     m_videoBoard.ResetSelection();
+    // Full screen stays on, but without a mode it shows nothing: the last pictures must not stand there as if
+    // they were live.
+    if (m_pFullScreenDlg && m_pFullScreenDlg->m_hWnd) ::InvalidateRect(m_pFullScreenDlg->m_hWnd, nullptr, TRUE);
     m_infoBoard.ClearLines();
     return 0;
 }

@@ -842,6 +842,10 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, 15000)) << "the session is closed";
     PumpFor(1500);
     EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "a closed session leaves full screen on";
+    {
+        ScreenShot shot;
+        EXPECT_TRUE(AllBlack(shot, 0, 0, shot.Width(), shot.Height())) << "no last picture left standing";
+    }
     ::PostMessageA(full, WM_KEYDOWN, VK_F1, 0);
     PumpFor(1500);
     {
