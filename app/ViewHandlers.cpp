@@ -54,8 +54,18 @@ LRESULT COvrinView::OnImageSave(WPARAM, LPARAM) { return Run(this, [](auto& v, a
 LRESULT COvrinView::OnImagePrint(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImagePrint(v, s); }); }
 LRESULT COvrinView::OnFullScreen(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunFullScreen(v, s); }); }
 LRESULT COvrinView::OnSiteConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunSiteConnect(v, s); }); }
-LRESULT COvrinView::OnConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunConnect(v, s); }); }
-LRESULT COvrinView::OnSelectSite(WPARAM, LPARAM) { return Run(this, [](auto&, auto& s) { RunSelectSite(s); }); }
+LRESULT COvrinView::OnConnect(WPARAM, LPARAM)
+{
+    // 0 when no session opened, 1 otherwise.
+    CViewSurface surface(this);
+    ViewFields fields = CViewSurface::FieldsOf(*this);
+    return RunConnect(fields, surface);
+}
+LRESULT COvrinView::OnSelectSite(WPARAM, LPARAM)
+{
+    Run(this, [](auto&, auto& s) { RunSelectSite(s); });
+    return 1;
+}
 LRESULT COvrinView::OnCommandLineStart(WPARAM, LPARAM)
 {
     const int kind = m_options.nKind;

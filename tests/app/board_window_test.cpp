@@ -4,6 +4,7 @@
 #include "app/OvrinView.h"
 
 #include "config/LangString.h"
+#include "framework/MessageBox.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,27 @@ TEST_F(BoardTest, ToolTipsTakeTheNewLanguageInPlace) {
     view->AddToolTips();
     EXPECT_EQ(std::string(view->m_toolTip.GetText(&view->m_btnHelp)), "Hilfe");
     EXPECT_EQ(view->m_toolTip.GetToolCount(), tools);  // the same tool, with its new text
+    SetLangStringSettings(nullptr);
+}
+
+// The session messages answer with their results: a site selection 1, a connect that opened no session 0 (after
+// the reset and the notice). Without a session window no login runs and nothing connects.
+TEST_F(BoardTest, SiteSelectionAndConnectAnswerWithTheirResults) {
+    CScriptedMessageBoxes boxes;
+    SystemSettings settings = {};
+    settings.uiLanguage = 1033;
+    SetLangStringSettings(&settings);
+    view->m_nMode = MODE_REMOTE_VIEW;
+    EXPECT_EQ(view->SendMessage(WM_VIEW_SELECT_SITE, 0, 0), 1);
+    EXPECT_EQ(view->m_nMode, MODE_IDLE);  // no login could run: back to idle
+    EXPECT_TRUE(boxes.calls.empty());
+
+    view->m_nMode = MODE_REMOTE_VIEW;
+    EXPECT_EQ(view->SendMessage(WM_VIEW_CONNECT, 0, 0), 0);
+    EXPECT_EQ(view->m_nMode, MODE_IDLE);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(std::string(boxes.calls[0].text), "No connection Quarvello!");
+    EXPECT_EQ(std::string(boxes.calls[0].caption), "Information");
     SetLangStringSettings(nullptr);
 }
 
