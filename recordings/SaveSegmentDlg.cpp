@@ -473,6 +473,9 @@ void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
         return;
     }
     if (p.bSaveAll) {
+        // Only the piece asked for: a late reply to a stopped copy's request would go in twice, or out of place.
+        if (GetU32(pReply) != p.nWritten)
+            return;
         LockStep();
         // Never past the recorder's own length: a reply longer than asked for is cut to what belongs to the file.
         const uint32_t room = p.nTotal > p.nWritten ? p.nTotal - p.nWritten : 0;

@@ -315,4 +315,62 @@ TEST(SaveSegmentRemote, AbortKeepsACopyThatContinuesAndEscRemovesIt)
     EXPECT_EQ(FileSize("Gone.qv2"), -1) << "an abandoned save leaves no file";
 }
 
+// Abort and at once Save All again with the same name: the reply to the stopped copy's last request still comes
+// after the continuation has asked for the same piece, and each piece goes into the file once, at its place.
+TEST(SaveSegmentRemote, ALateReplyToAStoppedCopyIsNotWrittenTwice)
+{
+    segtest::App();
+    CScriptedMessageBoxes boxes;
+    CDvrSim sim("segment-late", "--address 127.0.0.1 --recordings 3",
+                R"([{"on": "CMD_FILE_DATA", "action": "stall", "skip": 12, "times": 1, "seconds": 2}])");
+    RemoteRig rig;
+    ASSERT_TRUE(rig.Open(sim));
+    const CRecordIndex* index = rig.index;
+    ASSERT_GT(index->m_nFileLength, 98304u + 8192u);
+
+    ::DeleteFileA(segtest::WinPath("Late.qv2").c_str());
+    RemoteHost host;
+    host.view = rig.view;
+    host.control = rig.control;
+    host.name = "Late";
+    CSaveSegmentDlg dlg(nullptr, &host);
+    rig.Attach(&dlg);
+    boxes.Answer(IDYES);  // 8042: continue
+
+    std::string restartedStatus;
+    ModalDriver driver(&dlg, {
+        [&](HWND h) {
+            Click(h, IDC_SEG_SAVE_ALL);
+            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Late.qv2").c_str());
+            Click(h, IDOK);
+            return true;
+        },
+        [&](HWND h) {
+            if (sim.Count("CMD_FILE_DATA") < 13)
+                return false;
+            Click(h, IDOK);  // Abort while the 13th piece is on its way
+            Click(h, IDOK);  // and continue at once
+            restartedStatus = ItemText(h, IDC_SEG_STATUS);
+            return true;
+        },
+        [&](HWND h) {
+            if (ItemText(h, IDC_SEG_STATUS) != "Completed...")
+                return false;
+            Click(h, IDCANCEL);
+            return true;
+        },
+    });
+    EXPECT_EQ(driver.Run(90000), IDCANCEL);
+    rig.Attach(nullptr);
+
+    EXPECT_EQ(restartedStatus, "Saving...");
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(std::string(boxes.calls[0].text).rfind("'Yes' button for continue download", 0), 0u);
+    const auto requests = sim.Requests("CMD_FILE_DATA");
+    ASSERT_GE(requests.size(), 14u);
+    EXPECT_EQ(requests[13].body, Hex32(98304) + Hex32(8192) + Hex32(0)) << "the continuation starts where it stopped";
+    EXPECT_EQ(FileSize("Late.qv2"), long(index->m_nFileLength));
+    EXPECT_EQ(segtest::VerifyVerdict("Late.qv2"), "signature=original");
+}
+
 }  // namespace
