@@ -6,6 +6,7 @@
 #include "app/OvrinDoc.h"
 #include "app/OvrinView.h"
 #include "app/Resource.h"
+#include "recordings/KeyCodeDlg.h"
 
 #include <cstring>
 #include <string>
@@ -35,6 +36,7 @@ BOOL COvrinApp::InitInstance() {
     Enable3dControlsStatic();
     SetRegistryKey("Dorvalt");
     LoadStdProfileSettings(0);
+    LoadSignatureSettings();
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(COvrinDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(COvrinView)));
     CCommandLineInfo cmdInfo;

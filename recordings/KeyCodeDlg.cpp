@@ -48,6 +48,19 @@ bool FromHex(const char* text, std::string* out)
 
 }  // namespace
 
+void LoadSignatureSettings()
+{
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return;
+    const CString text = app->GetProfileString(SettingsSection(), "SignatureText", nullptr);
+    if (!text.IsEmpty())
+        recsig::SetFixedText(text.GetString());
+    const CString keyCode = app->GetProfileString(SettingsSection(), "SignatureKeyCode", nullptr);
+    if (!keyCode.IsEmpty())
+        recsig::SetDefaultKeyCode(keyCode.GetString());
+}
+
 CString LoadRememberedKeyCode()
 {
     const CString fallback(recsig::DefaultKeyCode().c_str());

@@ -32,6 +32,10 @@ protected:
 CString LoadRememberedKeyCode();
 void StoreRememberedKeyCode(const CString& keyCode);
 
+// The signature's fixed text and default key code are settings: the profile values "SignatureText" (20
+// characters) and "SignatureKeyCode" (XX-XX-XX) replace the built-in ones when present and well formed.
+void LoadSignatureSettings();
+
 // Runs the Key Code dialog and checks the open recording with the key code typed: -1 when it was cancelled
 // (nothing checked), 1 when every signature matches, 0 when one does not. `progress` moves with the walk.
 int VerifyWithDialog(CCryption& cryption, const CRecordIndex& index, std::FILE* file,

@@ -108,6 +108,37 @@ TEST_F(KeyCodeTest, PlainOrUnreadableStoredValues)
     EXPECT_STREQ(LoadRememberedKeyCode(), recsig::DefaultKeyCode().c_str());
 }
 
+// The built-in signature text and default key code give way to well-formed profile values, and only to those.
+TEST_F(KeyCodeTest, SignatureSettingsComeFromTheProfileWhenWellFormed)
+{
+    const std::string builtInText = recsig::FixedText(), builtInCode = recsig::DefaultKeyCode();
+    const struct {
+        const char* text;
+        const char* keyCode;
+        std::string wantText, wantCode;
+    } cases[] = {
+        {nullptr, nullptr, builtInText, builtInCode},
+        {"ABCDEFGHIJKLMNOPQRST", "0A-1B-2C", "ABCDEFGHIJKLMNOPQRST", "0A-1B-2C"},
+        {"too short", "0A1B2C", builtInText, builtInCode},
+        {"ABCDEFGHIJKLMNOPQRSTU", "0G-1B-2C", builtInText, builtInCode},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text ? c.text : "(none)");
+        recsig::SetFixedText(builtInText);
+        recsig::SetDefaultKeyCode(builtInCode);
+        AfxGetApp()->WriteProfileString(LoadLangString(130), "SignatureText", c.text);
+        AfxGetApp()->WriteProfileString(LoadLangString(130), "SignatureKeyCode", c.keyCode);
+        LoadSignatureSettings();
+        EXPECT_EQ(recsig::FixedText(), c.wantText);
+        EXPECT_EQ(recsig::DefaultKeyCode(), c.wantCode);
+        EXPECT_STREQ(LoadRememberedKeyCode(), c.wantCode.c_str()) << "the default the Key Code dialog offers";
+    }
+    AfxGetApp()->WriteProfileString(LoadLangString(130), "SignatureText", nullptr);
+    AfxGetApp()->WriteProfileString(LoadLangString(130), "SignatureKeyCode", nullptr);
+    recsig::SetFixedText(builtInText);
+    recsig::SetDefaultKeyCode(builtInCode);
+}
+
 // The Digital-Signature check: original and changed files, right and wrong key codes, and Cancel.
 TEST_F(KeyCodeTest, VerifyWithDialogOnFixtureFiles)
 {
