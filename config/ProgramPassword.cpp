@@ -52,9 +52,19 @@ bool ProgramPasswordMatches(const SystemSettings& settings, const char* text)
         return PasswordLength(text) == 0;
     uint8_t field[32];
     std::memcpy(field, settings.programPassword, sizeof field);
-    // A field in another format (or damaged) matches nothing.
-    if (field[0] != kProgramPasswordTag || PasswordLength(text) == 0)
+    if (PasswordLength(text) == 0)
         return false;
+    if (field[0] != kProgramPasswordTag) {
+        // A configuration file written before passwords were hashed holds the password itself, terminated
+        // within the field; it still opens what it guards (and is stored hashed once it is changed).
+        const size_t n = PasswordLength(reinterpret_cast<const char*>(field));
+        bool same = n == PasswordLength(text);
+        uint8_t diff = 0;
+        for (size_t k = 0; same && k < n; ++k)
+            diff |= static_cast<uint8_t>(field[k] ^ static_cast<uint8_t>(text[k]));
+        SecureZeroMemory(field, sizeof field);
+        return same && diff == 0;
+    }
     uint8_t hash[kHashSize];
     if (!Derive(text, field + 1, hash))
         return false;

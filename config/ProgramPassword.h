@@ -12,7 +12,8 @@ inline constexpr unsigned long kProgramPasswordIterations = 100000;  // fixed by
 bool ProgramPasswordIsSet(const SystemSettings& settings);
 
 // True when text is the program password, compared over at most its first 32 bytes as the password field holds
-// them. With no password set only an empty text matches.
+// them. With no password set only an empty text matches. A field without the tag is the unhashed password of an
+// older configuration file and is compared as text.
 bool ProgramPasswordMatches(const SystemSettings& settings, const char* text);
 
 // Stores text (its first 32 bytes) as the program password; an empty text removes the password. Returns false,

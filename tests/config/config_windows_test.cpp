@@ -123,10 +123,23 @@ TEST(ProgramPassword, StoredAsSaltedHashThatMatchesOnlyThePassword)
     EXPECT_FALSE(ProgramPasswordIsSet(s));
     EXPECT_EQ(std::string(s.programPassword, 32), std::string(32, '\0'));
 
-    // A field of another format is set but matches nothing, not even its own bytes.
+    // A field an older file wrote unhashed still opens with its own text, and only with that; setting a new
+    // password stores it hashed.
+    std::memset(s.programPassword, 0, 32);
     std::memcpy(s.programPassword, "plain-text-password", 20);
     EXPECT_TRUE(ProgramPasswordIsSet(s));
-    EXPECT_FALSE(ProgramPasswordMatches(s, "plain-text-password"));
+    EXPECT_TRUE(ProgramPasswordMatches(s, "plain-text-password"));
+    for (const char* wrong : {"plain-text-passwor", "plain-text-password!", "Plain-text-password", "", "x"})
+        EXPECT_FALSE(ProgramPasswordMatches(s, wrong)) << wrong;
+    const std::string full32(32, 'q');
+    std::memcpy(s.programPassword, full32.data(), 32);  // filling the field, with no terminator
+    EXPECT_TRUE(ProgramPasswordMatches(s, full32.c_str()));
+    EXPECT_TRUE(ProgramPasswordMatches(s, (full32 + "tail").c_str())) << "only the first 32 bytes count";
+    EXPECT_FALSE(ProgramPasswordMatches(s, full32.substr(0, 31).c_str()));
+    ASSERT_TRUE(SetProgramPassword(&s, "plain-text-password"));
+    EXPECT_EQ(s.programPassword[0], kProgramPasswordTag);
+    EXPECT_EQ(std::string(s.programPassword, 32).find("plain"), std::string::npos);
+    EXPECT_TRUE(ProgramPasswordMatches(s, "plain-text-password"));
 }
 
 std::string Text(unsigned id, unsigned short lang)
