@@ -43,12 +43,8 @@ int FindSiteByAddress(const SiteTable& table, uint32_t address)
 
 RouteDecision RouteFrame(SiteEntry& site, const uint8_t* header)
 {
-    RouteDecision d{false, -1};
-    uint16_t sensors = ReadU16(header + 12);
-    if (sensors != site.lastSensorBits) {
-        d.sensorChanged = true;
-        site.lastSensorBits = sensors;
-    }
+    RouteDecision d{false, ReadU16(header + 12), -1};
+    d.sensorChanged = d.sensorBits != site.lastSensorBits;
     uint8_t channel = header[6];
     if (channel < CHANNEL_COUNT && (site.requestedMask & (1u << channel))) {
         uint16_t pane = site.channelToPane[channel];

@@ -275,8 +275,11 @@ void CSessionWindow::RoutePacket(SiteEntry* pSite, const uint8_t* header, const 
     if (!m_pView->m_bRunning || pSite == nullptr)
         return;
     RouteDecision d = RouteFrame(*pSite, header);
-    if (d.sensorChanged)
+    if (d.sensorChanged) {
+        // The sensor event finds the newly active sensors against the bits seen before this frame.
         m_pView->OnSensorEvent(pSite->pControl, header);
+        pSite->lastSensorBits = d.sensorBits;
+    }
     if (d.pane >= 0)
         m_pView->OnPaneLiveFrame(d.pane, header, frame + FRAME_HEADER_BYTES);
 }

@@ -146,7 +146,14 @@ void CTestView::SetChannelToolTip(int pane, const char* text)
 {
     g_viewLog.events.push_back("ToolTip " + std::to_string(pane) + " " + text);
 }
-void CTestView::OnSensorEvent(CControlSocket*, const uint8_t*) { ++g_viewLog.sensorEvents; }
+void CTestView::OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
+{
+    ++g_viewLog.sensorEvents;
+    uint16_t last = pControl && pControl->m_pSite ? pControl->m_pSite->lastSensorBits : 0xFFFF;
+    uint16_t bits;
+    std::memcpy(&bits, header + 12, 2);
+    g_viewLog.sensorBits.emplace_back(last, bits);
+}
 bool CTestView::HasInfoSheet() { return g_viewLog.infoSheetOpen; }
 
 void CTestView::SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority)

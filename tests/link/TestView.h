@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "link/LinkView.h"
@@ -25,6 +26,7 @@ struct TestViewLog {
     int setups = 0;
     void* lastSetupSender = nullptr;
     int sensorEvents = 0;
+    std::vector<std::pair<uint16_t, uint16_t>> sensorBits;  // (site's last bits, header's bits) at each event
     uint64_t rxBytes = 0;
     int remotePlaybackControls = 0;
     std::vector<std::vector<uint8_t>> playbackHeaders;

@@ -118,6 +118,10 @@ TEST_F(LinkTest, RemoteViewOverUdp)
     EXPECT_EQ(sim.Count("VIDEO_CONNECT"), 0u);
     EXPECT_EQ(g_viewLog.lastHeader[1][6], 1) << "channel 2 routed to pane 2";
     EXPECT_EQ(g_viewLog.sensorEvents, 1) << "the sensor bits changed once";
+    ASSERT_EQ(g_viewLog.sensorBits.size(), 1u);
+    EXPECT_EQ(g_viewLog.sensorBits[0].first, 0) << "the event sees the bits from before the frame";
+    EXPECT_EQ(g_viewLog.sensorBits[0].second, 0x0001);
+    EXPECT_EQ(session->m_table.sites[0].lastSensorBits, 0x0001) << "and the site takes the new ones after it";
     const uint8_t* udp = session->m_pFrameBuffers[16];
     for (uint32_t i = FRAME_BUFFER_SIZE; i < FRAME_BUFFER_ALLOC; ++i)
         ASSERT_EQ(udp[i], 0) << "the spare bytes after a frame buffer stay zero";

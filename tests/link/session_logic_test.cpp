@@ -73,7 +73,9 @@ TEST(SessionLogic, RoutingBySiteAddressChannelAndSensors)
     d = RouteFrame(s, Header(h, 0, 0x0005));
     EXPECT_EQ(d.pane, -1) << "not requested";
     EXPECT_TRUE(d.sensorChanged) << "sensor bits are still compared";
-    EXPECT_EQ(s.lastSensorBits, 0x0005);
+    EXPECT_EQ(d.sensorBits, 0x0005);
+    EXPECT_EQ(s.lastSensorBits, 0) << "the sensor event still needs the bits seen before this frame";
+    s.lastSensorBits = d.sensorBits;
     EXPECT_FALSE(RouteFrame(s, Header(h, 1, 0x0005)).sensorChanged);
     s.requestedMask = 0xFFFF;
     EXPECT_EQ(RouteFrame(s, Header(h, 16, 0x0005)).pane, -1);
