@@ -9,10 +9,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 HANDLE g_hSingleInstanceMutex = nullptr;  // the shell's global, which the frame code links against
 
 namespace {
+
+class CBoardTestApp : public CWinApp {};
+
+// The snapshot keeps its path in the profile, so these tests need an application with a registry key.
+CWinApp* App() {
+    static CBoardTestApp* app = [] {
+        auto* a = new CBoardTestApp;
+        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
+        a->SetRegistryKey("OvrinBoardTest");
+        return a;
+    }();
+    return app;
+}
 
 void Pump(DWORD ms) {
     DWORD end = ::GetTickCount() + ms;
@@ -228,6 +245,113 @@ TEST_F(BoardTest, SiteSelectionAndConnectAnswerWithTheirResults) {
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_EQ(std::string(boxes.calls[0].text), "No connection Quarvello!");
     EXPECT_EQ(std::string(boxes.calls[0].caption), "Information");
+    SetLangStringSettings(nullptr);
+}
+
+// In Remote View the PTZ mode survives a move of the selection and goes off with a click on the selected pane.
+TEST_F(BoardTest, PtzModeStaysWhenTheSelectionMovesAndGoesOffWithTheDeselection) {
+    Show(MODE_REMOTE_VIEW, SPLIT_4, 0x0003, 0x0003);
+    board->SelectPaneAt(100, 100);
+    ASSERT_EQ(view->m_wSelectedChannel, 0);
+    view->m_nPtzMode = PTZ_ZOOM;
+    board->SelectPaneAt(400, 100);
+    EXPECT_EQ(view->m_wSelectedChannel, 1);
+    EXPECT_EQ(view->m_nPtzMode, PTZ_ZOOM);
+    board->SelectPaneAt(400, 100);
+    EXPECT_EQ(view->m_wSelectedChannel, kNoChannel);
+    EXPECT_EQ(view->m_nPtzMode, PTZ_NONE);
+}
+
+// Answers the Save As dialog from a thread timer while its own loop runs: records the filter it shows, then
+// either types the answer and presses OK or, with no answer, cancels.
+struct SaveAsDriver {
+    static inline std::string shownFilter, answer;
+    static inline bool answered = false;
+    static BOOL CALLBACK FindDialog(HWND h, LPARAM out) {
+        char cls[32] = {};
+        ::GetClassNameA(h, cls, sizeof cls);
+        if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h) &&
+            (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480))) {
+            *reinterpret_cast<HWND*>(out) = h;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+        HWND dlg = nullptr;
+        ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dlg));
+        if (!dlg || answered) return;
+        ::KillTimer(nullptr, id);
+        answered = true;
+        char buf[MAX_PATH] = {};
+        ::SendDlgItemMessageA(dlg, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
+        shownFilter = buf;
+        if (answer.empty()) {
+            ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                           reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDCANCEL)));
+            return;
+        }
+        const int nameBox = ::GetDlgItem(dlg, 0x47C) ? 0x47C : 0x480;
+        ::SetDlgItemTextA(dlg, nameBox, answer.c_str());
+        ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDOK)));
+    }
+    static void Run(CVideoBoard* board, const std::string& reply) {
+        answer = reply;
+        answered = false;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, Tick);
+        board->SaveSnapshot();
+        ::KillTimer(nullptr, timer);
+    }
+};
+
+std::string TempPath(const char* name) {
+    char dir[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, dir);
+    return std::string(dir) + name;
+}
+
+uint32_t Le32(const std::string& b, size_t at) {
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// The snapshot is the board as shown, as a bitmap file where the operator chose; a cancelled dialog writes
+// nothing and keeps the remembered path.
+TEST_F(BoardTest, SnapshotSavesTheBoardWhereChosenAndCancelKeepsEverything) {
+    CWinApp* app = App();
+    SystemSettings settings = {};
+    settings.uiLanguage = 1033;
+    SetLangStringSettings(&settings);
+    Show(MODE_REMOTE_PLAYBACK, SPLIT_4, 0x0001, 0x0001);
+
+    const std::string chosen = TempPath("board_snapshot.bmp");
+    ::DeleteFileA(chosen.c_str());
+    SaveAsDriver::Run(board, chosen);
+    ASSERT_TRUE(SaveAsDriver::answered);
+    EXPECT_EQ(SaveAsDriver::shownFilter, "Bitmap Files");
+    EXPECT_STREQ(app->GetProfileString("Settings", "BmpFile", "?"), chosen.c_str());
+    std::ifstream in(chosen, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    ASSERT_EQ(file.size(), 956534u);
+    EXPECT_EQ(file.substr(0, 2), "BM");
+    EXPECT_EQ(Le32(file, 2), 956534u);
+    EXPECT_EQ(Le32(file, 10), 54u);
+    EXPECT_EQ(Le32(file, 18), 650u);
+    EXPECT_EQ(Le32(file, 22), 490u);
+    EXPECT_EQ(Le32(file, 34), 956480u);
+    // Bottom-up rows of 1,952 bytes: the pane's bright top row near the top of the board, black below it.
+    auto pixel = [&](int x, int y) { return file.substr(54 + size_t(489 - y) * 1952 + size_t(x) * 3, 3); };
+    const std::string top = pixel(100, 5);
+    EXPECT_TRUE(Near(RGB(uint8_t(top[2]), uint8_t(top[1]), uint8_t(top[0])), 246, 246, 246));
+    EXPECT_EQ(pixel(100, 400), std::string(3, '\0'));
+
+    // The dialog offers the remembered path again; cancelled, nothing is written there.
+    ::DeleteFileA(chosen.c_str());
+    SaveAsDriver::Run(board, "");
+    ASSERT_TRUE(SaveAsDriver::answered);
+    EXPECT_EQ(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_STREQ(app->GetProfileString("Settings", "BmpFile", "?"), chosen.c_str());
     SetLangStringSettings(nullptr);
 }
 

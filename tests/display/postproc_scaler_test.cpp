@@ -116,6 +116,44 @@ TEST(VideoPostProc, QualityTable)
         EXPECT_EQ(CVideoPostProc::QualityMasks(level), expected[level]) << level;
 }
 
+// Each level filters exactly its set: luma horizontal deblocking from 1, luma vertical from 2, chroma
+// horizontal from 3, chroma vertical from 4, luma deringing from 5 and chroma deringing at 6. The reference
+// names the filters and their planes outright, so it does not share the wrapper's quality-driven mode.
+TEST(VideoPostProc, EachLevelFiltersItsOwnSet)
+{
+    const struct {
+        int level;
+        const char* filters;
+    } cases[] = {
+        {1, "hb:y"},
+        {2, "hb:y,vb:y"},
+        {3, "hb,vb:y"},
+        {4, "hb,vb"},
+        {5, "hb,vb,dr:y"},
+        {6, "hb,vb,dr"},
+    };
+    CVideoPostProc flagsOf;
+    for (const auto& c : cases) {
+        Picture in(320, 240), out(320, 240), pic(320, 240);
+        pp_context* ctx = pp_get_context(320, 240, static_cast<int>(flagsOf.ProcessorFlags() | PP_FORMAT_420));
+        pp_mode* mode = pp_get_mode_by_name_and_quality(c.filters, 6);
+        ASSERT_NE(mode, nullptr) << c.filters;
+        std::vector<int8_t> qp(128 * 96, 10);
+        const uint8_t* src[3] = {in.Y(), in.U(), in.V()};
+        uint8_t* dst[3] = {out.Y(), out.U(), out.V()};
+        const int stride[3] = {320, 160, 160};
+        pp_postprocess(src, stride, dst, stride, 320, 240, qp.data(), 128, mode, ctx, 0);
+        pp_free_mode(mode);
+        pp_free_context(ctx);
+        ASSERT_NE(Body(out), Body(in)) << "the fixture gives level " << c.level << " nothing to do";
+
+        CVideoPostProc pp;
+        pp.SetFrame(pic.Y(), pic.U(), pic.V(), 320, 240);
+        pp.ProcessRect(0, 0, 320, 240, 0, c.level);
+        EXPECT_EQ(Body(pic), Body(out)) << "level " << c.level;
+    }
+}
+
 TEST(VideoScaler, ContextIsRebuiltOnlyOnChange)
 {
     CVideoScaler s;
