@@ -92,6 +92,7 @@ int16_t CSessionWindow::BuildSiteTable()
     m_pView->m_wAvailableMask = 0;
     m_pView->m_wPresentMask = 0;
     int16_t count = ::BuildSiteTable(m_loginRecord, &m_table, FindSiteThroughView, m_pView);
+    m_tableLogin = m_loginRecord;
     m_pView->m_wPresentMask = m_table.presentMask;
     for (int pane = 0; pane < CHANNEL_COUNT; ++pane) {
         uint16_t site = m_table.paneToSite[pane];
@@ -104,7 +105,12 @@ int16_t CSessionWindow::BuildSiteTable()
 
 int16_t CSessionWindow::Connect()
 {
-    LogoutAll();
+    if (!LogoutAll()) {
+        // The operator kept the open sessions: their connections work on this table, so it stays, and so does
+        // the login it came from.
+        m_loginRecord = m_tableLogin;
+        return m_table.siteCount;
+    }
     int16_t count = BuildSiteTable();
     if (count == 0)
         return 0;

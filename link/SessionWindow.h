@@ -50,6 +50,7 @@ public:
 private:
     void ClearLogin();
     void CloseAll();
+    LoginRecord m_tableLogin{};   // the login record the site table was built from
     static UINT s_nKeepAlivePeriod;
 
     DECLARE_MESSAGE_MAP()

@@ -442,6 +442,29 @@ TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
     EXPECT_EQ(boxes.calls.size(), boxesBefore) << "a question or password at destruction";
 }
 
+TEST_F(LinkTest, ConnectAfterARefusedLogoutKeepsTheOpenSessions)
+{
+    CDvrSim sim("kept", "--address 127.0.0.1");
+    ASSERT_TRUE(sim.WaitReady(1));
+    ASSERT_EQ(ConnectSite(Site("Shop", kHost1, PROTOCOL_UDP)), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 0; }, 15000));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_NE(control, nullptr);
+
+    // A new login chosen while the first still runs; the operator answers No to the disconnect question.
+    LoginSite(session, kHost2);
+    boxes.Answer(IDNO);
+    EXPECT_EQ(session->Connect(), 1);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_EQ(session->m_nSessionsOpen, 1);
+    EXPECT_EQ(session->m_table.siteCount, 1);
+    EXPECT_EQ(session->m_table.sites[0].pControl, control) << "the open connection keeps its site entry";
+    EXPECT_EQ(session->m_loginRecord.entries[0].siteAddress, kHost1) << "the login of the open sessions";
+    EXPECT_EQ(sim.Count("CMD_LOGOUT"), 0u);
+    Logout();
+    EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
+}
+
 TEST_F(LinkTest, NoRecorderAtTheAddress)
 {
     ASSERT_EQ(ConnectSite(Site("Nobody", 0x7F000009, PROTOCOL_TCP)), 1);
