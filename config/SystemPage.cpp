@@ -74,7 +74,11 @@ void CSystemPage::DoDataExchange(CDataExchange* pDX)
     DDX_Check(pDX, IDC_SYS_PROMPT_EXIT, m_bPromptExit);
     DDX_Check(pDX, IDC_SYS_AUTO_LOCK, m_bAutoLock);
     DDX_Text(pDX, IDC_SYS_AUTO_LOCK_MINUTES, m_nAutoLockMinutes);
-    DDV_MinMaxInt(pDX, m_nAutoLockMinutes, 0, 60);
+    // Only minutes the user can edit are checked: a stored value the disabled field merely shows must not lock
+    // Apply for good.
+    CWnd* minutes = GetDlgItem(IDC_SYS_AUTO_LOCK_MINUTES);
+    if (!minutes || minutes->IsWindowEnabled())
+        DDV_MinMaxInt(pDX, m_nAutoLockMinutes, 0, 60);
 }
 
 BOOL CSystemPage::OnInitDialog()

@@ -200,6 +200,36 @@ TEST_F(SystemPageTest, MinutesOutsideTheRangeStopApplyBeforeAnythingIsStored)
     EXPECT_EQ(sheet->m_settings.dateFormat, 5);
 }
 
+TEST_F(SystemPageTest, MinutesTheUserCannotEditNeverBlockApply)
+{
+    // A store read from a file may hold minutes beyond 0..60; while the minutes field is disabled the user cannot
+    // mend them, so Apply must still set a password, with the minutes as the flag rules say.
+    struct Case {
+        uint32_t flags;
+        uint16_t minutes;
+        uint16_t storedAfter;
+    } cases[] = {
+        {0, 75, 0},
+        {PROMPT_AUTOLOCK, 75, 75},
+        {PROMPT_AUTOLOCK, 0xFFFF, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        SystemSettings s{};
+        s.promptFlags = c.flags;
+        s.autoLockMinutes = c.minutes;
+        HWND page = Open(s);
+        ASSERT_FALSE(Enabled(page, IDC_SYS_AUTO_LOCK_MINUTES));
+        boxes.calls.clear();
+        Type(page, IDC_SYS_NEW_PASSWORD, "pw");
+        Type(page, IDC_SYS_CONFIRM_PASSWORD, "pw");
+        Click(page, IDC_SYS_APPLY);
+        EXPECT_TRUE(boxes.calls.empty()) << c.minutes;
+        EXPECT_TRUE(ProgramPasswordMatches(sheet->m_settings, "pw")) << c.minutes;
+        EXPECT_EQ(sheet->m_settings.promptFlags, c.flags);
+        EXPECT_EQ(sheet->m_settings.autoLockMinutes, c.storedAfter);
+    }
+}
+
 TEST_F(SystemPageTest, PasswordPromptAcceptsOnlyTheStoredPasswordInFull)
 {
     const std::string full(32, 'q');
