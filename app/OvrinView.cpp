@@ -124,6 +124,15 @@ void COvrinView::OnInitialUpdate() {
     host.view = m_hWnd;
     host.toolTip = &m_toolTip;
     host.sensorButton = &m_btnSensor;
+    // The panel's clock timer blinks the Sensor Information button (and beeps) from the sensor dialog's state;
+    // its run-limit tick marks the run unattended before it posts Exit.
+    host.pendingAlarmMask = []() -> uint32_t {
+        return g_pView && g_pView->m_pSensorDlg ? g_pView->m_pSensorDlg->m_wPendingAlarmMask : 0;
+    };
+    host.beepOn = []() { return g_pView && g_pView->m_pSensorDlg && g_pView->m_pSensorDlg->m_bBeep; };
+    host.markUnattended = []() {
+        if (g_pView) g_pView->m_options.wTimeout = kUnattendedTimeout;
+    };
     CreateMainControls();
     CreateLiveViewPanel();
     CreatePlaybackViewPanel();

@@ -857,6 +857,53 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
     p.Kill();
 }
 
+
+// The Sensor Information button's screen pixels, sampled on a grid.
+std::vector<unsigned> SensorButtonLook(HWND view)
+{
+    POINT origin{668, 250};  // the button's place in the view, 31 x 31
+    ::ClientToScreen(view, &origin);
+    ScreenShot shot;
+    std::vector<unsigned> look;
+    for (int y = 2; y < 31; y += 4)
+        for (int x = 2; x < 31; x += 4)
+            look.push_back(shot.Pixel(origin.x + x, origin.y + y));
+    return look;
+}
+
+// How many different looks the button shows over about three seconds of quarter-second samples.
+size_t SensorButtonLooks(HWND view)
+{
+    std::vector<std::vector<unsigned>> looks;
+    for (int k = 0; k < 12; ++k) {
+        std::vector<unsigned> look = SensorButtonLook(view);
+        if (std::find(looks.begin(), looks.end(), look) == looks.end())
+            looks.push_back(look);
+        PumpFor(250);
+    }
+    return looks.size();
+}
+
+// A sensor that comes on while live video runs leaves an alarm pending: the information panel's clock then blinks
+// the Sensor Information button between its flash and normal cells; opening the sensor dialog stops it.
+TEST(RemoteViewE2E, PendingSensorAlarmBlinksTheSensorButtonUntilTheDialogOpens)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.54", 1)));
+    Simulator sim("sensor-blink", "--address 127.0.0.54 --channels 0x000F --sensors 0x0001");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
+    ASSERT_NE(view, nullptr);
+    PumpFor(1500);
+    EXPECT_GE(SensorButtonLooks(view), 2u) << "the button blinks while the alarm is pending";
+
+    ::PostMessageA(view, 3016, kClick, 0);
+    ASSERT_NE(WaitForTopWindow(p.Id(), nullptr, "#32770", kSlowStep), nullptr);
+    PumpFor(1000);
+    EXPECT_EQ(SensorButtonLooks(view), 1u) << "opening the dialog ends the blinking";
+    p.Kill();
+}
 }  // namespace
 
 void TypeInto(HWND dialog, int id, const char* text)
