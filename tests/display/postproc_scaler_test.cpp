@@ -109,6 +109,21 @@ TEST(VideoPostProc, RectanglesAreClippedToTheFrame)
     }
 }
 
+// The slot's context is made for its first rectangle and never re-made: a pane that switches from 320-wide
+// to 640-wide pictures must still get the whole wider picture filtered, as a context of that size would.
+TEST(VideoPostProc, ContextOfANarrowFirstPictureServesAWiderOne)
+{
+    Picture narrow(320, 240), wide(640, 240), ref(640, 240);
+    const std::vector<uint8_t> expected = DirectPostprocess(ref, 6);
+    CVideoPostProc pp;
+    pp.SetFrame(narrow.Y(), narrow.U(), narrow.V(), 320, 240);
+    pp.ProcessRect(0, 0, 320, 240, 0, 6);
+    pp.SetFrame(wide.Y(), wide.U(), wide.V(), 640, 240);
+    pp.ProcessRect(0, 0, 640, 240, 0, 6);
+    EXPECT_EQ(Body(wide), expected);
+    EXPECT_TRUE(wide.GuardsIntact());
+}
+
 TEST(VideoPostProc, QualityTable)
 {
     const uint8_t expected[7] = {0x00, 0x02, 0x03, 0x23, 0x33, 0x37, 0x77};
