@@ -68,6 +68,13 @@ HWND OvrinProcess::WaitForMainWindow(DWORD milliseconds) {
     return WaitForTopWindow(m_info.dwProcessId, "Ovrin", "Afx", milliseconds);
 }
 
+HWND OvrinProcess::StartWithView(const std::string& arguments, DWORD milliseconds, HWND* main) {
+    constexpr UINT kFirstPane = 0xE900;  // the frame's view
+    HWND frame = Start(arguments) ? WaitForMainWindow(milliseconds) : nullptr;
+    if (main) *main = frame;
+    return frame ? ::GetDlgItem(frame, kFirstPane) : nullptr;
+}
+
 bool OvrinProcess::WaitForExit(DWORD milliseconds, DWORD* exitCode) {
     if (!m_info.hProcess) return true;
     DWORD end = ::GetTickCount() + milliseconds;

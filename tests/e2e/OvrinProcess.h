@@ -18,6 +18,8 @@ public:
     bool Start(const std::string& arguments);
     // Waits for the main window; null when it did not come within the time.
     HWND WaitForMainWindow(DWORD milliseconds = 20000);
+    // Starts the program and waits for its main window: its main view, or null when either did not come.
+    HWND StartWithView(const std::string& arguments, DWORD milliseconds, HWND* main = nullptr);
     // Waits for the process to end; false when it still runs.
     bool WaitForExit(DWORD milliseconds, DWORD* exitCode = nullptr);
     DWORD Id() const { return m_info.dwProcessId; }

@@ -78,10 +78,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
                   " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"status\", \"skip\": 3, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
     ::PostMessageA(view, 3008, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
@@ -194,10 +191,7 @@ TEST(RemoteViewE2E, SetupReplyForAPaneNoLongerSelectedOpensNothing)
                   " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"stall\", \"seconds\": 3, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
     ::PostMessageA(view, 3008, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);

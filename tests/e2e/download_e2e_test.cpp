@@ -52,10 +52,7 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     ASSERT_TRUE(sim.WaitReady());
 
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
     HWND panel = ::GetDlgItem(view, kPlaybackPanel);
     ASSERT_NE(panel, nullptr);

@@ -95,10 +95,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_TRUE(sim.WaitReady());
 
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
 
     // Cancel in the login dialog returns to idle without a connection.
@@ -234,10 +231,7 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     ASSERT_TRUE(sim.WaitReady());
 
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
 
     // Remote View lists the groups first: OK connects the group.
@@ -283,10 +277,7 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     ASSERT_TRUE(sim.WaitReady());
 
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
     ::PostMessageA(view, 3008, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
@@ -336,10 +327,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsTheLogin)
     Simulator sim("login-password", "--address 127.0.0.50 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
 
     ::PostMessageA(view, 3008, kClick, 0);
@@ -362,10 +350,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 17, "
                                                "\"program_password_hex\": \"") + kOpenPasswordHex + "\"}}"));
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
 
     // Configuration asks first; the right password opens the sheet, its close box closes it.
@@ -434,10 +419,8 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
                           "\"skip\": 10, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND main = nullptr;
+    HWND view = p.StartWithView("", kSlowStep, &main);
     ASSERT_NE(view, nullptr);
     ::PostMessageA(view, 3008, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
@@ -661,10 +644,8 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     Simulator sim("fullscreen", "--address 127.0.0.51 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    ASSERT_TRUE(p.Start(""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND main = nullptr;
+    HWND view = p.StartWithView("", kSlowStep, &main);
     ASSERT_NE(view, nullptr);
 
     // Idle: the button does nothing.
@@ -923,10 +904,8 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     Simulator sim("print", "--address " + address + " --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x000F -t 120"));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND main = nullptr;
+    HWND view = p.StartWithView("-s \"Lab\" -c 0x000F -t 120", kSlowStep, &main);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x000F, kSlowStep));
     PumpFor(2500);  // pictures on every pane

@@ -77,10 +77,7 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
                          UnixTmp() + "/made"));
 
     OvrinProcess p;
-    ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\""));
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    ASSERT_NE(main, nullptr);
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND view = p.StartWithView("-f \"" + DosPath(file) + "\"", kSlowStep);
     ASSERT_NE(view, nullptr);
     HWND signatureButton = DescendantById(view, 3213);
     ASSERT_NE(signatureButton, nullptr);
