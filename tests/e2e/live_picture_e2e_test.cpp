@@ -156,9 +156,10 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
         }
         for (size_t a = 0; a < c.panes.size(); ++a)
             for (size_t b = 0; b < c.panes.size(); ++b)
-                if (StillFrame(c.panes[a].channel) != StillFrame(c.panes[b].channel))
+                if (StillFrame(c.panes[a].channel) != StillFrame(c.panes[b].channel)) {
                     ASSERT_GT(CellsOff(references[a], references[b]), 2 * CellsAllowedOff(references[a]))
                         << "the pictures of panes " << a << " and " << b << " must tell apart";
+                }
 
         ASSERT_TRUE(WriteConfiguration(OneSiteStore(c.address, c.protocol)));
         Simulator sim(std::string("picture-") + c.address, std::string("--address ") + c.address + " --still " +

@@ -107,8 +107,9 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "the session stays until the box is closed";
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
         ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
-        if (c.logoutSent)
+        if (c.logoutSent) {
             EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep)) << "closing the session logs out";
+        }
         ASSERT_TRUE(WaitUntil([&] { return !LivePanelShown(view); }, 10000)) << "the view is reset to idle";
         // Remote View logs in again at once, without a logout question.
         ::PostMessageA(view, kRemoteView, kClick, 0);
