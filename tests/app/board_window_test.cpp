@@ -5,6 +5,7 @@
 
 #include "config/LangString.h"
 #include "framework/MessageBox.h"
+#include "tests/framework/FileDialogDriver.h"
 
 #include <gtest/gtest.h>
 
@@ -262,47 +263,12 @@ TEST_F(BoardTest, PtzModeStaysWhenTheSelectionMovesAndGoesOffWithTheDeselection)
     EXPECT_EQ(view->m_nPtzMode, PTZ_NONE);
 }
 
-// Answers the Save As dialog from a thread timer while its own loop runs: records the filter it shows, then
-// either types the answer and presses OK or, with no answer, cancels.
-struct SaveAsDriver {
-    static inline std::string shownFilter, answer;
-    static inline bool answered = false;
-    static BOOL CALLBACK FindDialog(HWND h, LPARAM out) {
-        char cls[32] = {};
-        ::GetClassNameA(h, cls, sizeof cls);
-        if (std::strcmp(cls, "#32770") == 0 && ::IsWindowVisible(h) &&
-            (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480))) {
-            *reinterpret_cast<HWND*>(out) = h;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-        HWND dlg = nullptr;
-        ::EnumThreadWindows(::GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dlg));
-        if (!dlg || answered) return;
-        ::KillTimer(nullptr, id);
-        answered = true;
-        char buf[MAX_PATH] = {};
-        ::SendDlgItemMessageA(dlg, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
-        shownFilter = buf;
-        if (answer.empty()) {
-            ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDCANCEL)));
-            return;
-        }
-        const int nameBox = ::GetDlgItem(dlg, 0x47C) ? 0x47C : 0x480;
-        ::SetDlgItemTextA(dlg, nameBox, answer.c_str());
-        ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, IDOK)));
-    }
-    static void Run(CVideoBoard* board, const std::string& reply) {
-        answer = reply;
-        answered = false;
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, Tick);
-        board->SaveSnapshot();
-        ::KillTimer(nullptr, timer);
-    }
-};
+// Runs the picture area's snapshot with the Save As dialog answered by `reply` (empty: Cancel).
+void SaveSnapshotAnswering(CVideoBoard* board, const std::string& reply) {
+    const UINT_PTR timer = FileDialogDriver::Arm(reply);
+    board->SaveSnapshot();
+    ::KillTimer(nullptr, timer);
+}
 
 std::string TempPath(const char* name) {
     char dir[MAX_PATH] = {};
@@ -326,9 +292,9 @@ TEST_F(BoardTest, SnapshotSavesTheBoardWhereChosenAndCancelKeepsEverything) {
 
     const std::string chosen = TempPath("board_snapshot.bmp");
     ::DeleteFileA(chosen.c_str());
-    SaveAsDriver::Run(board, chosen);
-    ASSERT_TRUE(SaveAsDriver::answered);
-    EXPECT_EQ(SaveAsDriver::shownFilter, "Bitmap Files");
+    SaveSnapshotAnswering(board, chosen);
+    ASSERT_TRUE(FileDialogDriver::answered);
+    EXPECT_EQ(FileDialogDriver::shownFilter, "Bitmap Files");
     EXPECT_STREQ(app->GetProfileString("Settings", "BmpFile", "?"), chosen.c_str());
     std::ifstream in(chosen, std::ios::binary);
     const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -348,8 +314,8 @@ TEST_F(BoardTest, SnapshotSavesTheBoardWhereChosenAndCancelKeepsEverything) {
 
     // The dialog offers the remembered path again; cancelled, nothing is written there.
     ::DeleteFileA(chosen.c_str());
-    SaveAsDriver::Run(board, "");
-    ASSERT_TRUE(SaveAsDriver::answered);
+    SaveSnapshotAnswering(board, "");
+    ASSERT_TRUE(FileDialogDriver::answered);
     EXPECT_EQ(::GetFileAttributesA(chosen.c_str()), INVALID_FILE_ATTRIBUTES);
     EXPECT_STREQ(app->GetProfileString("Settings", "BmpFile", "?"), chosen.c_str());
     SetLangStringSettings(nullptr);

@@ -14,6 +14,7 @@
 #include "dvrinfo/InformationSheet.h"
 #include "dvrinfo/LogPage.h"
 #include "dvrinfo/UserPage.h"
+#include "tests/framework/FileDialogDriver.h"
 
 namespace {
 
@@ -601,40 +602,6 @@ TEST_F(LogPageTest, EmptyRecordsAreNotListed)
     EXPECT_EQ(Texts(), (std::vector<std::string>{"event 0", "event 1", "event 2"}));
 }
 
-// Answers the save-file dialog from a thread timer while its own loop runs.
-struct FileDialogDriver {
-    static inline std::string shownName, shownFilter, answer;
-    static inline bool answered = false;
-    static BOOL CALLBACK FindDialog(HWND h, LPARAM out)
-    {
-        char cls[32] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (GetDlgItem(h, 0x47C) || GetDlgItem(h, 0x480))) {
-            *reinterpret_cast<HWND*>(out) = h;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        HWND dlg = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dlg));
-        if (!dlg || answered)
-            return;
-        KillTimer(nullptr, id);
-        answered = true;
-        const int nameBox = GetDlgItem(dlg, 0x47C) ? 0x47C : 0x480;
-        char buf[MAX_PATH] = {};
-        GetDlgItemTextA(dlg, nameBox, buf, sizeof buf);
-        shownName = buf;
-        buf[0] = 0;
-        SendDlgItemMessageA(dlg, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
-        shownFilter = buf;
-        SetDlgItemTextA(dlg, nameBox, answer.c_str());
-        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
-    }
-};
-
 std::string TempDir()
 {
     char buf[MAX_PATH] = {};
@@ -653,9 +620,7 @@ std::string ReadFile(const std::string& path)
 // Presses Save with the dialog answered by `chosen`.
 void SaveAs(CLogPage& page, const std::string& chosen)
 {
-    FileDialogDriver::answer = chosen;
-    FileDialogDriver::answered = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, FileDialogDriver::Tick);
+    const UINT_PTR timer = FileDialogDriver::Arm(chosen);
     Click(page, IDC_LOG_SAVE);
     KillTimer(nullptr, timer);
 }

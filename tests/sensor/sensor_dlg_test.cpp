@@ -14,6 +14,7 @@
 #include "dvrinfo/SensorDlg.h"
 #include "dvrinfo/SensorFiles.h"
 #include "tests/sensor/sensor_test_util.h"
+#include "tests/framework/FileDialogDriver.h"
 
 namespace {
 
@@ -316,39 +317,6 @@ TEST_F(SensorDlgTest, ExportWritesTheTextAndRemembersTheDirectory) {
 }
 
 
-// Answers the save-file dialog from a thread timer while its own loop runs: records what it shows, then types
-// the answer into its file name box and presses OK.
-struct FileDialogDriver {
-    static inline std::string shownName, shownFilter, answer;
-    static inline bool answered = false;
-    static BOOL CALLBACK FindDialog(HWND h, LPARAM out) {
-        char cls[32] = {};
-        GetClassNameA(h, cls, sizeof cls);
-        if (std::strcmp(cls, "#32770") == 0 && IsWindowVisible(h) && (GetDlgItem(h, 0x47C) || GetDlgItem(h, 0x480))) {
-            *reinterpret_cast<HWND*>(out) = h;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
-        HWND dlg = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), FindDialog, reinterpret_cast<LPARAM>(&dlg));
-        if (!dlg || answered)
-            return;
-        KillTimer(nullptr, id);
-        answered = true;
-        const int nameBox = GetDlgItem(dlg, 0x47C) ? 0x47C : 0x480;
-        char buf[MAX_PATH] = {};
-        GetDlgItemTextA(dlg, nameBox, buf, sizeof buf);
-        shownName = buf;
-        buf[0] = 0;
-        SendDlgItemMessageA(dlg, 0x470, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buf));
-        shownFilter = buf;
-        SetDlgItemTextA(dlg, nameBox, answer.c_str());
-        PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
-    }
-};
-
 TEST_F(SensorDlgTest, SaveOffersTheLoginsNameMadeSafeAndExportsWhereTheOperatorChose) {
     CSensorDlg dlg(&owner);
     dlg.m_fnLoginName = [] { return CString("North: Gate"); };
@@ -357,9 +325,7 @@ TEST_F(SensorDlgTest, SaveOffersTheLoginsNameMadeSafeAndExportsWhereTheOperatorC
     const std::string dir = SensorTestTempDir();
     ASSERT_TRUE(App().WriteProfileString("Settings", "Download", dir.c_str()));
     const std::string target = dir + "picked.txt";
-    FileDialogDriver::answer = target;
-    FileDialogDriver::answered = false;
-    const UINT_PTR timer = SetTimer(nullptr, 0, 100, FileDialogDriver::Tick);
+    const UINT_PTR timer = FileDialogDriver::Arm(target);
     Click(dlg, IDC_SENSOR_SAVE);
     KillTimer(nullptr, timer);
     ASSERT_TRUE(FileDialogDriver::answered);
