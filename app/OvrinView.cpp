@@ -255,6 +255,13 @@ std::vector<CSkinButton*> COvrinView::ToolTipButtons() {
     return b;
 }
 
+// Found among all of them, so no id the handlers address can miss its control.
+CSkinButton* COvrinView::SkinButtonById(unsigned id) {
+    for (CSkinButton* button : ToolTipButtons())
+        if (unsigned(button->m_nId) == id) return button;
+    return nullptr;
+}
+
 void COvrinView::AddToolTips() {
     if (!m_toolTip.m_hWnd) return;
     // Adding a tool that exists replaces its text, so a language change reaches the tips already there.

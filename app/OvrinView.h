@@ -71,6 +71,8 @@ public:
     void SetInfoLine(int line, const char* text);
     // Every button in the order its tooltip is registered.
     std::vector<CSkinButton*> ToolTipButtons();
+    // The skinned button with this control id, or NULL (the sliders and ids of no button).
+    CSkinButton* SkinButtonById(unsigned id);
 
     // The configuration sheet's way back to the view (the information panel, re-texting on a language change).
     static void InstallConfigurationHost(bool install);

@@ -105,18 +105,7 @@ public:
     void PostControlMessage(unsigned id) override { m_pView->PostMessage(id, (WPARAM)-1, 0); }
 
 private:
-    CSkinButton* Button(unsigned id)
-    {
-        COvrinView& v = *m_pView;
-        if (id >= ID_PLAYBACK_FIRST && id <= ID_PLAYBACK_LAST)
-            return &v.m_btnPlayback[id - ID_PLAYBACK_FIRST];
-        switch (id) {
-        case ID_DOWNLOAD: return &v.m_btnDownload;
-        case ID_DIGITAL_SIGNATURE: return &v.m_btnDigitalSignature;
-        case ID_FILE_LIST_BUTTON: return &v.m_btnFileList;
-        default: return nullptr;
-        }
-    }
+    CSkinButton* Button(unsigned id) { return m_pView->SkinButtonById(id); }
     COvrinView* m_pView;
 };
 

@@ -26,33 +26,7 @@ ViewFields CViewSurface::FieldsOf(COvrinView& v)
 
 CSkinButton* CViewSurface::Button(unsigned id)
 {
-    COvrinView& v = *m_pView;
-    if (id >= ID_CHANNEL_FIRST && id <= ID_CHANNEL_LAST)
-        return &v.m_btnChannel[id - ID_CHANNEL_FIRST];
-    if (id >= ID_SPLIT_1 && id <= ID_SPLIT_16)
-        return &v.m_btnSplit[id - ID_SPLIT_PAD];
-    if (id >= ID_REMOTE_VIEW && id <= ID_LOCAL_PLAYBACK)
-        return &v.m_btnMode[id - ID_REMOTE_VIEW];
-    if (id >= ID_PAN_TILT && id <= ID_FOCUS)
-        return &v.m_btnPtzMode[id - ID_PAN_TILT];
-    if (id >= ID_PTZ_UP && id <= ID_PTZ_RIGHT)
-        return &v.m_btnDirection[id - ID_PTZ_UP];
-    if (id >= ID_PLAYBACK_FIRST && id <= ID_PLAYBACK_LAST)
-        return &v.m_btnPlayback[id - ID_PLAYBACK_FIRST];
-    switch (id) {
-    case ID_EXIT: return &v.m_btnExit;
-    case ID_IMAGE_SAVE: return &v.m_btnImageSave;
-    case ID_IMAGE_PRINT: return &v.m_btnImagePrint;
-    case ID_SITE_CONNECT: return &v.m_btnSiteConnect;
-    case ID_LIVE_PLAY_PAUSE: return &v.m_btnPlayPause;
-    case ID_SETUP_BUTTON: return &v.m_btnSetup;
-    case ID_INFORMATION: return &v.m_btnInformation;
-    case ID_PTZ_CENTER: return &v.m_btnPtzCenter;
-    case ID_DOWNLOAD: return &v.m_btnDownload;
-    case ID_DIGITAL_SIGNATURE: return &v.m_btnDigitalSignature;
-    case ID_FILE_LIST_BUTTON: return &v.m_btnFileList;
-    default: return nullptr;
-    }
+    return m_pView->SkinButtonById(id);
 }
 
 void CViewSurface::SetButtonState(unsigned id, int state)
