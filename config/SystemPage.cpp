@@ -217,7 +217,8 @@ void CSystemPage::ApplyDateTimeFormat()
     board->m_strTimeFormat = time.pattern;
     board->m_rcSeconds = RECT{time.secondsFrom, 16, time.secondsTo, 31};
     if (board->GetSafeHwnd()) {
-        RECT clock = {0, 0, 102, 31};
+        // Both clock lines across the panel's width: the old text may reach past any narrower band.
+        RECT clock = {0, 0, 114, 31};
         board->InvalidateRect(&clock, TRUE);
     }
 }

@@ -9,6 +9,10 @@ namespace {
 const COLORREF kBoxFill = 0x70180F;
 const COLORREF kText = 0xE0E0E0;
 const COLORREF kSiteText = 0x40FFFF;
+// Every change repaints whole lines, the panel's full width: the text of a stand-in font reaches past the
+// narrower bands and seconds columns measured for the original one, and a part repainted alone leaves stale or
+// half-drawn glyphs beside it.
+const int kLineRight = 114;
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CInfoBoard, CStatic)
@@ -52,13 +56,13 @@ void CInfoBoard::InvalidateBox(int left, int top, int right, int bottom) {
 void CInfoBoard::ClearLines() {
   for (CString& line : m_strLine) line.Empty();
   m_nRxBytes = 0;
-  InvalidateBox(0, 36, 102, 127);
+  InvalidateBox(0, 36, kLineRight, 127);
 }
 
 void CInfoBoard::SetLine(CString text, int line) {
   if (line < 0 || line > 2) return;
   m_strLine[line] = text;
-  InvalidateBox(0, 40 + 25 * line, 102, 60 + 25 * line);
+  InvalidateBox(0, 40 + 25 * line, kLineRight, 60 + 25 * line);
 }
 
 void CInfoBoard::OnPaint() {
@@ -98,11 +102,9 @@ void CInfoBoard::ClockTick() {
     const int oldDay = m_time.GetDay();
     m_time = CTime::GetCurrentTime();
     switch (skin::ClockTickRepaint(true, oldDay, m_time.GetDay(), m_time.GetSecond())) {
-      case skin::ClockRepaint::BothLines: InvalidateBox(0, 0, 114, 31); break;
-      case skin::ClockRepaint::TimeLine: InvalidateBox(0, 16, 114, 31); break;
-      case skin::ClockRepaint::Seconds:
-        InvalidateBox(m_rcSeconds.left, m_rcSeconds.top, m_rcSeconds.right, m_rcSeconds.bottom);
-        break;
+      case skin::ClockRepaint::BothLines: InvalidateBox(0, 0, kLineRight, 31); break;
+      case skin::ClockRepaint::TimeLine:
+      case skin::ClockRepaint::Seconds: InvalidateBox(0, 16, kLineRight, 31); break;
       case skin::ClockRepaint::None: break;
     }
   }
@@ -117,7 +119,7 @@ void CInfoBoard::ClockTick() {
 void CInfoBoard::RateTick() {
   m_strLine[0] = skin::RxRateLine(m_nRxBytes).c_str();
   m_nRxBytes = skin::RxDecay(m_nRxBytes);
-  InvalidateBox(0, 40, 102, 60);
+  InvalidateBox(0, 40, kLineRight, 60);
 }
 
 void CInfoBoard::RunLimitTick() {

@@ -23,7 +23,7 @@ class CInfoBoard : public CStatic {
 
   // Empties the three lines and the byte counter.
   void ClearLines();
-  // Line 0 to 2; repaints only its band.
+  // Line 0 to 2; repaints only its line.
   void SetLine(CString text, int line);
 
  protected:
@@ -49,6 +49,8 @@ class CInfoBoard : public CStatic {
   CString m_strTimeFormat;
   CString m_strDateFormat;
   CTime m_time;
+  // Where the seconds stand in the original font; the clock repaints its whole time line, which holds them in
+  // any font.
   RECT m_rcSeconds;
   CString m_strLine[3];
   // Increased directly by the live video receivers; decayed by the rate timer.

@@ -4,6 +4,7 @@
 #include "config/ProgramPassword.h"
 
 #include "sheet_test_util.h"
+#include "tests/controls/ScreenProbe.h"
 
 using namespace sheet_test;
 
@@ -176,6 +177,44 @@ TEST_F(SystemPageTest, ApplyStoresTheFlagSumAndTheFormatsAndHandsThemToTheClock)
         EXPECT_EQ(host.board.m_rcSeconds.right, c.secondsTo);
         EXPECT_EQ(host.board.m_rcSeconds.bottom, 31);
     }
+}
+
+TEST_F(SystemPageTest, NewFormatsRedrawTheClockWhole)
+{
+    HWND page = Open(SystemSettings{});
+    CSystemPage& sys = *sheet->m_pSystemPage;
+    // The clock on screen, clear of the sheet, ticking only when told.
+    ::SetWindowPos(owner.m_hWnd, HWND_TOPMOST, 900, 700, 300, 200, SWP_SHOWWINDOW);
+    const SIZE size{115, 127};
+    const POINT pos{10, 10};
+    ASSERT_TRUE(host.board.Create(1026, &size, &pos, &owner));
+    host.board.KillTimer(TIMER_CLOCK);
+    host.board.m_time = CTime(2001, 11, 22, 11, 22, 33);
+    auto fullRepaint = [&] {
+        host.board.Invalidate(TRUE);
+        host.board.UpdateWindow();
+        screenprobe::Pump(30);
+    };
+    // Each format follows the one before it on the clock: the longest texts first.
+    const struct {
+        int date, time;
+    } formats[] = {{9, 0}, {0, 2}, {11, 1}, {0, 0}};
+    for (const auto& f : formats) {
+        sys.m_comboDate.SetCurSel(f.date);
+        sys.m_comboTime.SetCurSel(f.time);
+        Click(page, IDC_SYS_APPLY);
+        ASSERT_TRUE(boxes.calls.empty());
+        screenprobe::Pump(30);
+        const screenprobe::Shot applied = screenprobe::Take(host.board.m_hWnd);
+        fullRepaint();
+        const screenprobe::Shot full = screenprobe::Take(host.board.m_hWnd);
+        int differ = 0;
+        for (int y = 0; y < 31; ++y)
+            for (int x = 0; x < 114; ++x)
+                differ += applied.at(x, y) != full.at(x, y);
+        EXPECT_EQ(differ, 0) << "date " << f.date << ", time " << f.time;
+    }
+    host.board.DestroyWindow();
 }
 
 TEST_F(SystemPageTest, MinutesOutsideTheRangeStopApplyBeforeAnythingIsStored)

@@ -468,6 +468,67 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
   EXPECT_EQ(exits, 1);
 }
 
+void FullRepaint(CInfoBoard& board) {
+  board.Invalidate(TRUE);
+  board.UpdateWindow();
+  Pump(30);
+}
+
+// How many pixels of a rectangle of the board differ from what a repaint of the whole board draws there.
+int DiffersFromFullRepaint(CInfoBoard& board, RECT rc) {
+  Pump(30);
+  const Shot partial = Take(board.GetSafeHwnd());
+  FullRepaint(board);
+  const Shot full = Take(board.GetSafeHwnd());
+  int differ = 0;
+  for (int y = rc.top; y < rc.bottom; ++y)
+    for (int x = rc.left; x < rc.right; ++x) differ += partial.at(x, y) != full.at(x, y);
+  return differ;
+}
+
+TEST_F(ControlsWindowTest, InfoBoardLinesAfterEachChangeLookAsAfterAFullRepaint) {
+  CInfoBoard board;
+  const SIZE size{115, 127};
+  const POINT p{400, 10};
+  ASSERT_TRUE(board.Create(1026, &size, &p, &viewWnd_));
+  // The clock ticks by hand here, at moments the test chooses.
+  board.KillTimer(TIMER_CLOCK);
+  board.m_strDateFormat = "%Y-%m-%d";
+  board.m_strTimeFormat = "%I:%M:%S %p";
+  board.m_rcSeconds = RECT{55, 16, 72, 31};  // what the system page writes for this pattern
+  const RECT timeLine{0, 16, 114, 31}, line0{0, 40, 114, 60}, line2{0, 90, 114, 110}, lower{0, 36, 114, 127};
+
+  // A tick within the minute: only the seconds changed, and the time line must show the new time whole.
+  while (CTime::GetCurrentTime().GetSecond() == 0 || CTime::GetCurrentTime().GetSecond() > 55) Sleep(200);
+  board.m_time = CTime(CTime::GetCurrentTime().GetTime() - 1);
+  board.m_nBlink = TRUE;
+  FullRepaint(board);
+  SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_CLOCK, 0);
+  EXPECT_NE(board.m_time.GetSecond(), 0);
+  EXPECT_EQ(DiffersFromFullRepaint(board, timeLine), 0) << "clock tick";
+
+  // Each change below follows a long text shown whole.
+  // The receive rate: a long line, then a shorter one from the rate timer.
+  board.SetLine("Rx :  1600kbps", 0);
+  FullRepaint(board);
+  board.m_nRxBytes = 65000;  // 69 kbps
+  SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_RX_RATE, 0);
+  EXPECT_EQ(std::string(static_cast<const char*>(board.m_strLine[0])), "Rx :    69kbps");
+  EXPECT_EQ(DiffersFromFullRepaint(board, line0), 0) << "rate tick";
+
+  // A site name across the panel, then a short one.
+  board.SetLine("WWWWWWWWWWWWWW", 2);
+  FullRepaint(board);
+  board.SetLine("Shop", 2);
+  EXPECT_EQ(DiffersFromFullRepaint(board, line2), 0) << "site line";
+
+  // The lines cleared (a logout, a mode change) after a long rate line.
+  board.SetLine("Rx : 99999kbps", 0);
+  FullRepaint(board);
+  board.ClearLines();
+  EXPECT_EQ(DiffersFromFullRepaint(board, lower), 0) << "cleared lines";
+}
+
 TEST_F(ControlsWindowTest, InfoBoardBlinksTheSensorButtonWhileAlarmsArePending) {
   CSkinButton sensor;
   const SIZE s31{31, 31};
