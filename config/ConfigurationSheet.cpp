@@ -148,6 +148,8 @@ void CConfigurationSheet::SetTabTexts()
         item.pszText = text;
         tabs->SetItem(i, &item);
     }
+    // The strip redraws only the changed items: where longer old tabs stood, their text would stay.
+    tabs->Invalidate(TRUE);
 }
 
 void CConfigurationSheet::SetLanguage(uint32_t langId)

@@ -5,6 +5,7 @@
 #include "dvrinfo/SensorDlgRes.h"
 
 #include "sheet_test_util.h"
+#include "tests/controls/ScreenProbe.h"
 
 using namespace sheet_test;
 
@@ -164,6 +165,33 @@ TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
     sheet.reset();
     sensor.DestroyWindow();
     SetConfigurationHost(nullptr);
+}
+
+TEST_F(SheetDialogTest, TheTabStripShowsOnlyTheNewTabsAfterALanguageChange)
+{
+    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
+    ASSERT_TRUE(sheet->Create(&owner));
+    ::SetWindowPos(sheet->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    HWND tabs = sheet->GetTabControl()->m_hWnd;
+    screenprobe::Pump(100);
+    // From the longest tab texts to shorter ones, and back.
+    for (const char* language : {"Korean", "English"}) {
+        CComboBox& languages = sheet->m_pSystemPage->m_comboLanguage;
+        languages.SetCurSel(languages.FindStringExact(-1, language));
+        Click(sheet->m_pSystemPage->m_hWnd, IDC_SYS_APPLY);
+        ASSERT_TRUE(boxes.calls.empty());
+        screenprobe::Pump(100);
+        const screenprobe::Shot changed = screenprobe::Take(tabs);
+        ::InvalidateRect(tabs, nullptr, TRUE);
+        ::UpdateWindow(tabs);
+        screenprobe::Pump(100);
+        const screenprobe::Shot full = screenprobe::Take(tabs);
+        ASSERT_EQ(changed.rgb.size(), full.rgb.size());
+        int differ = 0;
+        for (size_t i = 0; i < full.rgb.size(); ++i)
+            differ += changed.rgb[i] != full.rgb[i];
+        EXPECT_EQ(differ, 0) << language;
+    }
 }
 
 }  // namespace
