@@ -25,10 +25,15 @@ const char* SiteName(const SiteEntry* site)
 }
 
 uint32_t TickSeed() { return ::GetTickCount(); }
+
+const UINT_PTR TIMER_CONNECT = 1;
 }  // namespace
+
+UINT CControlSocket::s_nConnectTimeout = 20000;
 
 BEGIN_MESSAGE_MAP(CControlSocket, CSocketWnd)
     ON_MESSAGE(WM_CONTROL_SOCKET, OnSocketNotify)
+    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
 CControlSocket::CControlSocket(CLinkView* pView)
@@ -75,9 +80,30 @@ void CControlSocket::Connect()
     remote.sin_family = AF_INET;
     remote.sin_addr.s_addr = m_pSite ? m_pSite->ipAddress : 0;
     remote.sin_port = htons(DVR_CONTROL_PORT);
-    ::connect(m_hSocket, reinterpret_cast<sockaddr*>(&remote), sizeof remote);
+    m_bConnecting = TRUE;
+    if (::connect(m_hSocket, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == SOCKET_ERROR) {
+        // An attempt that fails at once (no route to the network) gets no notification: it takes the same way.
+        const int error = ::WSAGetLastError();
+        if (IsSocketError(error))
+            PostMessage(WM_CONTROL_SOCKET, WPARAM(m_hSocket), WSAMAKESELECTREPLY(FD_CONNECT, error));
+    }
     int size = 65536;
     ::setsockopt(m_hSocket, SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof size);
+    // A host that never answers would be left to the system's retries, minutes without a word.
+    SetTimer(TIMER_CONNECT, s_nConnectTimeout, nullptr);
+}
+
+void CControlSocket::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != TIMER_CONNECT) {
+        CSocketWnd::OnTimer(nIDEvent);
+        return;
+    }
+    KillTimer(TIMER_CONNECT);
+    if (!m_bConnecting || m_bClosed)
+        return;
+    m_bConnecting = FALSE;
+    ReportStatus(ST_CONNECT_FAILED);
 }
 
 int CControlSocket::Send(uint16_t command, uint16_t parameter, const void* body, uint32_t length)
@@ -106,6 +132,11 @@ LRESULT CControlSocket::OnSocketNotify(WPARAM, LPARAM lParam)
             OnReceive();
         break;
     case FD_CONNECT:
+        // Only the first outcome of the attempt counts: not one after the time-out or after a failure at once.
+        if (!m_bConnecting)
+            break;
+        m_bConnecting = FALSE;
+        KillTimer(TIMER_CONNECT);
         if (IsSocketError(WSAGETSELECTERROR(lParam))) {
             ReportStatus(ST_CONNECT_FAILED);
             break;
@@ -473,6 +504,9 @@ void CControlSocket::Close()
     if (m_bClosed)
         return;
     m_bClosed = TRUE;
+    m_bConnecting = FALSE;
+    if (GetSafeHwnd())
+        KillTimer(TIMER_CONNECT);
     if (m_pSite)
         m_pSite->state = SITE_IDLE;
     Select(FD_WRITE);

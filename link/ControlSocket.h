@@ -35,6 +35,10 @@ public:
     void Close();
 
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+
+    // How long a connection attempt may take before it counts as failed (20,000 ms); tests shorten it.
+    static void SetConnectTimeout(UINT nMilliseconds) { s_nConnectTimeout = nMilliseconds; }
 
     CLinkView* m_pView;
     SOCKET m_hSocket;
@@ -78,6 +82,8 @@ private:
     BOOL m_bReadDeferred = FALSE;
     BOOL m_bWinsock = FALSE;
     BOOL m_bClosed = FALSE;
+    BOOL m_bConnecting = FALSE;  // a connection attempt whose outcome has not been taken yet
+    static UINT s_nConnectTimeout;
     uint8_t m_receive[MAX_REPLY_RECEIVE];
 
     DECLARE_MESSAGE_MAP()

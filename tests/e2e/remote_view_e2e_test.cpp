@@ -307,6 +307,35 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     p.Kill();
 }
 
+// A site the machine has no route to (each test's network is loopback only; elsewhere the attempt runs into
+// its time-out): the operator is told, and the view goes back to idle.
+TEST(RemoteViewE2E, ASiteThatCannotBeReachedIsReported)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("10.255.255.1", 1)));
+    OvrinProcess p;
+    HWND view = p.StartWithView("", kSlowStep);
+    ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, 3008, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
+    ASSERT_NE(box, nullptr) << "no word about the failed connection";
+    EXPECT_NE(ChildTexts(box).find("Confirm the host name or IP address!"), std::string::npos);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+
+    // Back to idle: Remote View opens the login at once, without a logout question.
+    ::PostMessageA(view, 3008, kClick, 0);
+    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    ::PostMessageA(view, 3007, kClick, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
 // Program password "open" (tag 1, salt 01..0f, PBKDF2-HMAC-SHA256 with 100,000 rounds) guarding the exit.
 constexpr const char* kOpenPasswordHex = "010102030405060708090a0b0c0d0e0f48bd2846184ea6c10ce9852b1e3c0a4e";
 

@@ -474,3 +474,57 @@ TEST_F(LinkTest, NoRecorderAtTheAddress)
     EXPECT_STREQ(boxes.calls[0].caption, "Nobody");
     EXPECT_EQ(session->m_nSessionsOpen, 0);
 }
+
+// In a network of loopback only (each test's own namespace) a far address fails at once; where the machine's
+// network stands instead, the attempt ends at its time-out. Either way the operator is told.
+TEST_F(LinkTest, NoRouteToTheAddressIsReported)
+{
+    CControlSocket::SetConnectTimeout(3000);
+    ASSERT_EQ(ConnectSite(Site("Far", 0x0AFFFF01, PROTOCOL_TCP)), 1);  // 10.255.255.1
+    EXPECT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 10000));
+    CControlSocket::SetConnectTimeout(20000);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8014");
+    EXPECT_STREQ(boxes.calls[0].caption, "Far");
+    EXPECT_EQ(session->m_nSessionsOpen, 0);
+}
+
+// A recorder that never answers: its listening socket's queue is full, so the system drops the connection
+// request and would retry it for minutes.
+TEST_F(LinkTest, SilentHostEndsAtTheConnectTimeOut)
+{
+    WSADATA wsa;
+    ASSERT_EQ(::WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+    SOCKET listener = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(0x7F00000B);  // 127.0.0.11
+    at.sin_port = htons(DVR_CONTROL_PORT);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    ASSERT_EQ(::listen(listener, 0), 0);
+    std::vector<SOCKET> fillers;
+    for (int k = 0; k < 4; ++k) {
+        SOCKET f = ::socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        u_long nonBlocking = 1;
+        ::ioctlsocket(f, FIONBIO, &nonBlocking);
+        ::connect(f, reinterpret_cast<sockaddr*>(&at), sizeof at);
+        fillers.push_back(f);
+    }
+    PumpUntil([] { return false; }, 300);
+
+    CControlSocket::SetConnectTimeout(1500);
+    const DWORD start = ::GetTickCount();
+    ASSERT_EQ(ConnectSite(Site("Silent", 0x7F00000B, PROTOCOL_TCP)), 1);
+    EXPECT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 10000));
+    const DWORD took = ::GetTickCount() - start;
+    CControlSocket::SetConnectTimeout(20000);
+    ASSERT_EQ(boxes.calls.size(), 1u);
+    EXPECT_STREQ(boxes.calls[0].text, "#8014");
+    EXPECT_STREQ(boxes.calls[0].caption, "Silent");
+    EXPECT_GE(took, 1400u) << "the attempt was not left to its time-out";
+    EXPECT_EQ(session->m_nSessionsOpen, 0);
+    for (SOCKET f : fillers)
+        ::closesocket(f);
+    ::closesocket(listener);
+    ::WSACleanup();
+}
