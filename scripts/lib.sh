@@ -55,3 +55,11 @@ start_xvfb() {
   kill "$pid" 2>/dev/null || true
   return 1
 }
+
+# The release version: the top CMakeLists.txt's project version, MAJOR.MINOR.PATCH.
+ovrin_version() {
+  local v
+  v=$(sed -n 's/^project(Ovrin VERSION \([0-9]\{1,\}\.[0-9]\{1,\}\.[0-9]\{1,\}\)[ )].*/\1/p' "$OVRIN_ROOT/CMakeLists.txt")
+  [ -n "$v" ] || die "CMakeLists.txt has no project(Ovrin VERSION MAJOR.MINOR.PATCH ...)"
+  printf '%s\n' "$v"
+}
