@@ -68,6 +68,9 @@ void CChannelPane::ReleaseInput(const uint8_t* buffer, uint32_t)
 
 const uint8_t* CChannelPane::QueueInput(const uint8_t* data, uint32_t length)
 {
+    // The decoder queues nothing for an empty frame and so would never release a slot taken for it.
+    if (!data || length == 0)
+        return nullptr;
     InputSlot* free = nullptr;
     for (InputSlot& s : m_input) {
         if (s.inUse)
@@ -217,6 +220,8 @@ void CChannelPane::SetHiRes(bool wide)
 
 void CChannelPane::Decode(bool wide, uint32_t length, const uint8_t* data)
 {
+    if (!data || length == 0)
+        return;
     if (m_nDecoderKind == DECODER_MPEG4 && m_hMp4) {
         SetHiRes(wide);
         DecodeMpeg4(data, length);
@@ -273,6 +278,9 @@ void CChannelPane::OnLiveFrame(const FrameHeader* header, const uint8_t* payload
         return;
     if (!AdvanceSequence(header->sequence, &m_wExpectedSeq))
         return;
+    // An empty frame holds no picture: it counts in the sequence and changes nothing else.
+    if (header->payloadLength == 0)
+        return;
     m_bBusy = true;
     Decode((header->flags & 0x80) != 0, header->payloadLength, payload);
     ConvertToRgb();
@@ -283,7 +291,7 @@ void CChannelPane::OnLiveFrame(const FrameHeader* header, const uint8_t* payload
 
 void CChannelPane::OnFileFrame(const PlaybackFrameHeader* header, const uint8_t* data, bool draw)
 {
-    if (m_nDecoderKind == DECODER_NONE)
+    if (m_nDecoderKind == DECODER_NONE || header->length == 0)
         return;
     Decode((header->flags & 0x80) != 0, header->length, data);
     if (draw) {

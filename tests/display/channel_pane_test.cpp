@@ -286,6 +286,53 @@ std::vector<Bytes> SplitH263Pictures(const Bytes& es)
     return pics;
 }
 
+// Empty frames (a recorder's, or a recording's entries of size 0) hold no picture: the pane keeps showing the
+// one it has, and more of them than the decoder has input slots must not stop the frames after them. A pane
+// fed the same frames without the empty ones shows the same pictures.
+TEST(ChannelPane, EmptyFramesAreSkippedWithoutHoldingTheDecoder)
+{
+    const std::vector<Bytes> mpeg4 = SplitVops(ReadFixture("moving-320.vops"));
+    const std::vector<Bytes> h263 = SplitH263Pictures(ReadFixture("plain.h263", "tests/h263/fixtures/"));
+    ASSERT_GE(mpeg4.size(), 6u);
+    ASSERT_GE(h263.size(), 6u);
+    struct Case { const char* what; int kind; bool live; };
+    const Case cases[] = {{"MPEG-4 live", DECODER_MPEG4, true}, {"MPEG-4 recorded", DECODER_MPEG4, false},
+                          {"H.263 live", DECODER_H263, true}, {"H.263 recorded", DECODER_H263, false}};
+    const uint8_t nothing[1] = {0xA5};   // a real address with no bytes behind the frame, as the receivers give
+    for (const Case& c : cases) {
+        const std::vector<Bytes>& frames = c.kind == DECODER_MPEG4 ? mpeg4 : h263;
+        Pane with(c.kind), without(c.kind);
+        with.pane.Place(5, 5);
+        without.pane.Place(5, 5);
+        uint16_t seq = 0;
+        auto feed = [&](Pane& p, const uint8_t* data, uint32_t length, uint16_t s) {
+            if (c.live) {
+                const FrameHeader h = LiveHeader(s, length);
+                p.pane.OnLiveFrame(&h, data);
+            } else {
+                PlaybackFrameHeader h = {};
+                h.length = length;
+                p.pane.OnFileFrame(&h, data, true);
+            }
+        };
+        for (size_t i = 0; i < 6; ++i) {
+            feed(with, frames[i].data(), static_cast<uint32_t>(frames[i].size()), seq++);
+            feed(without, frames[i].data(), static_cast<uint32_t>(frames[i].size()), static_cast<uint16_t>(i));
+            const Bytes shown = with.Ring(230400);
+            if (i == 0 || i == 3) {
+                for (int k = 0; k < 20; ++k) {
+                    feed(with, nothing, 0, seq++);
+                    ASSERT_EQ(with.Ring(230400), shown) << c.what << ": empty frame " << k << " after " << i;
+                }
+            }
+            ASSERT_EQ(with.Ring(230400), without.Ring(230400)) << c.what << ": picture " << i;
+        }
+        if (c.live) {
+            EXPECT_EQ(with.pane.ExpectedSequence(), seq) << c.what << ": empty frames count in the sequence";
+        }
+    }
+}
+
 // The pane deblocks a copy: the decoder's own picture, its next reference, stays as decoded. A pane that
 // filtered the reference would drift from this chain from the second picture on.
 TEST(ChannelPane, H263DeblockingStaysOutOfThePredictionLoop)

@@ -190,6 +190,49 @@ TEST(PlaybackE2E, AutomaticPlaybackFromTheCommandLineRunsToTheEnd)
     p.Kill();
 }
 
+// Signed recordings with frames that hold no picture a decoder can show: empty entries, more of them in a row
+// than the pane has decoder input slots. They used to end the program; it must play them to the end and stay
+// with the operator.
+TEST(PlaybackE2E, DamagedFramesPlayToTheEnd)
+{
+    struct Case { const char* name; std::vector<std::string> frames; };  // "" an empty frame, "vop" the next VOP
+    std::vector<Case> cases(1);
+    cases[0].name = "Lab@empty.qv2";
+    cases[0].frames.push_back("vop");
+    cases[0].frames.insert(cases[0].frames.end(), 14, "");
+    cases[0].frames.insert(cases[0].frames.end(), 10, "vop");
+    const char* src = std::getenv("OVRIN_SOURCE_DIR");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string layout = "{\"vops\": \"" + std::string(src ? src : ".") +
+                             "/tools/dvrsim/media/mpeg4-320.m4v\", \"segments\": [[";
+        for (size_t k = 0; k < c.frames.size(); ++k) {
+            layout += k ? ", " : "";
+            layout += "[" + std::string(c.frames[k] == "vop" ? "0" : "16") + ", " + std::to_string(4 * k) + ", 0";
+            layout += c.frames[k] == "vop" ? "]" : ", \"" + c.frames[k] + "\"]";
+        }
+        layout += "]]}";
+        const std::string file = UnixTmp() + "/" + c.name;
+        ASSERT_TRUE(MakeFixture(file, layout));
+        WriteProfileInt("Speed", 170);  // 50 ms between frames
+        const int last = 4 * int(c.frames.size() - 1);
+
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\" -a"));
+        PlaybackPanel ui;
+        ASSERT_TRUE(FindPanel(p, &ui));
+        ASSERT_TRUE(WaitUntil([&] { return ui.Time() == last && ui.SavingButtonsEnabled(true); }, kSlowStep))
+            << "played to the end; the program " << (p.WaitForExit(0) ? "has ended" : "still runs");
+        Click(ui.Item(ID_STOP));
+        ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 0; }, 10000)) << "the operator's Stop is answered";
+        ::PostMessageA(ui.view, 3007, kClick, 0);
+        DWORD code = 1;
+        EXPECT_TRUE(p.WaitForExit(kSlowStep, &code));
+        EXPECT_EQ(code, 0u);
+        p.Kill();
+    }
+}
+
 // Files the program cannot play: a missing one and one that is no recording are refused with their message,
 // another extension without one; the program stays without a recording.
 TEST(PlaybackE2E, UnplayableFilesAreRefused)

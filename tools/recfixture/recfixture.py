@@ -8,6 +8,7 @@ A peer of the program's recording code: it shares nothing with it, so a mistake 
       "seed": int, "cut": bytes, "vops": path}; "cut" makes a cut whole-file copy ending in its tail length
       word. With "vops" (an MPEG-4 elementary stream) the frames are that stream's VOPs in turn instead of
       pseudo-random bytes: each entry's size becomes its VOP's, and its key-frame flag says whether it is an I-VOP.
+      An entry [channel_flags, time, size, "hex"] carries its own frame bytes (size and flags as they stand).
   recfixture.py verify FILE [--key-code K] [--fixed-text T]
       Prints the file's index summary and signature verdict as key=value lines.
       Exit 0: signatures match, 1: they do not, 2: not a recording.
@@ -149,14 +150,20 @@ def make_recording(segments, key_code, fixed_text, seed=1, vops=None):
     blocks = []
     for seg in segments:
         entries = bytearray()
-        for channel_flags, time, size in seg:
-            if vops:
-                data, intra = vops[number % len(vops)]
+        for entry in seg:
+            channel_flags, time, size = entry[:3]
+            if len(entry) > 3:
+                # Frames of their own leave the stream's VOPs in order around them.
+                data = bytes.fromhex(entry[3])
                 size = len(data)
-                channel_flags = channel_flags & ~0x10 | (0x10 if intra else 0)
             else:
-                data = frame_bytes(seed, number, size)
-            number += 1
+                if vops:
+                    data, intra = vops[number % len(vops)]
+                    size = len(data)
+                    channel_flags = channel_flags & ~0x10 | (0x10 if intra else 0)
+                else:
+                    data = frame_bytes(seed, number, size)
+                number += 1
             out += data
             signer.frame(data)
             entries += struct.pack("<BBH", channel_flags, time, size)
@@ -361,6 +368,12 @@ def cmd_selftest(_args):
     stream = b"\x00\x00\x01\xB0\x01" + b"\x00\x00\x01\xB6\x10\xAA\xBB" + b"\x00\x00\x01\xB6\x50\xCC"
     check(split_vops(stream) == [(b"\x00\x00\x01\xB6\x10\xAA\xBB", True), (b"\x00\x00\x01\xB6\x50\xCC", False)],
           "vop split")
+    # Frames of their own, empty ones among them, signed like any other.
+    segs = [[[0x10, 0, 0, "00000001b6"], [0x00, 1, 0, ""], [0x00, 2, 0, ""]]]
+    data, blocks = make_recording(segs, "12-34-56", FIXED_TEXT)
+    info, status = summary(data, "12-34-56", FIXED_TEXT)
+    check(status == 0 and info["frames"] == 3 and data.startswith(bytes.fromhex("00000001b6")),
+          "frames given in hex: %s" % info)
     print("recfixture selftest passed")
     return 0
 
