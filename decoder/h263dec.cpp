@@ -236,7 +236,12 @@ struct Decoder {
     void read_picture_header()
     {
         o->picture_type = static_cast<uint8_t>(h263dec_get_bits(17) & 1);
-        o->quant = static_cast<uint8_t>(h263dec_get_bits(9) & 31);
+        // PQUANT 0 is no quantiser: a stream error, so decoding resumes at the next GOB with its GQUANT.
+        const uint8_t quant = static_cast<uint8_t>(h263dec_get_bits(9) & 31);
+        if (quant)
+            o->quant = quant;
+        else
+            o->error = 1;
         uint32_t last = h263dec_get_bits(2) & 1;
         while (last && !past_end()) last = h263dec_get_bits(9) & 1;
     }
@@ -565,7 +570,12 @@ struct Decoder {
                 const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
                 if (gn > 15) break;
                 h263dec_get_bits(2);   // GFID
-                o->quant = static_cast<uint8_t>(h263dec_get_bits(5));
+                const uint8_t quant = static_cast<uint8_t>(h263dec_get_bits(5));
+                if (!quant) {
+                    o->error = 1;
+                    continue;
+                }
+                o->quant = quant;
                 n = mbw * gn;
                 gob_header_seen = true;
             } else if (n % mbw == 0 && n != 0) {

@@ -271,6 +271,8 @@ int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
     st->vop_rounding_type = st->vop_coding_type == 1 ? (u8)mp4dec_get_bit(r) : 0;
     st->intra_dc_vlc_thr = (u8)mp4dec_get_bits(r, 3);
     st->vop_quant = (u16)mp4dec_get_bits(r, st->quant_precision);
+    // Quantiser 0 has no meaning (AC prediction divides by it): the VOP is refused like any damaged header.
+    if (st->vop_quant == 0) f.error = 1;
     if (st->vop_coding_type != 0) {
         st->vop_fcode_forward = (u8)mp4dec_get_bits(r, 3);
         st->resync_marker_length = (u8)(16 + st->vop_fcode_forward);
@@ -307,6 +309,7 @@ int mp4dec_parse_short_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
     st->vop_coding_type = (u16)mp4dec_get_bit(r);
     if (mp4dec_get_bits(r, 4)) error = 1;
     st->vop_quant = (u16)mp4dec_get_bits(r, 5);
+    if (st->vop_quant == 0) error = 1;
     if (mp4dec_get_bit(r)) error = 1;
     while (mp4dec_get_bit(r)) {
         mp4dec_get_bits(r, 8);
@@ -330,6 +333,7 @@ int mp4dec_parse_video_packet_header(mp4dec_stream_state* st, mp4dec_bitreader* 
     st->macroblock_number = (u16)mp4dec_get_bits(r, st->mb_number_bits);
     if (st->macroblock_number != st->next_mb_number) f.error = 1;
     st->quant_scale = (u8)mp4dec_get_bits(r, 5);
+    if (st->quant_scale == 0) f.error = 1;
     if (!mp4dec_get_bit(r)) return f.error;
     st->hec_modulo_time_base = (u16)count_modulo_time_base(r);
     f.marker(r);

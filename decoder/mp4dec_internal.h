@@ -169,6 +169,8 @@ enum {
     ERR_MARKER = 12,
     // A stretch between two marks that no single load can hold.
     ERR_TOO_LONG = 13,
+    // A quantiser of 0 in a GOB header.
+    ERR_QUANT = 14,
 };
 
 enum {

@@ -116,7 +116,8 @@ void one_macroblock(mp4dec_stream_state* st)
     ++mb->mb_number;
 }
 
-void read_gob_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
+// Returns 1 for a GOB header whose GQUANT is 0, a stream error.
+int read_gob_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
 {
     bool found = false;
     if (mp4dec_peek_bits(r, 17) == 1) {
@@ -125,10 +126,14 @@ void read_gob_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
         mp4dec_byte_align(r);
         found = true;
     }
-    if (!found) return;
+    if (!found) return 0;
     mp4dec_skip_bits(r, 24);
-    st->vop_quant = (u16)mp4dec_get_bits(r, 5);
+    const u16 quant = (u16)mp4dec_get_bits(r, 5);
+    // Past the end the header is read again after the reload.
+    if (quant == 0) return !mp4dec_past_end(r);
+    st->vop_quant = quant;
     mp4dec_reset_predictors(st);
+    return 0;
 }
 
 i32 loaded_bits_left(const mp4dec_bitreader* r)
@@ -201,7 +206,7 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
     while (mb->mb_number < st->mb_count) {
         if (mb->mb_x >= mbw) {
             row_start(st, true);
-            if (st->short_video_header && mb->mb_y != 0) read_gob_header(st, r);
+            if (st->short_video_header && mb->mb_y != 0 && read_gob_header(st, r)) return ERR_QUANT;
         }
         Saved saved;
         saved.save(st);

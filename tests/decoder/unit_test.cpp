@@ -762,6 +762,115 @@ TEST(Headers, StreamClock)
     EXPECT_EQ(st->vop_time, expect + 0x7000002u);
 }
 
+// A quantiser of 0 is no quantiser (AC prediction would divide by it): every header that sets one refuses it as a
+// stream error, and the stream's quantiser never becomes 0.
+TEST(Headers, QuantiserZeroIsAStreamError)
+{
+    // VOP header: the VOP is refused and the decoder resynchronises onto the next one.
+    {
+        Decoder d(64, 32);
+        d.open();
+        auto good = flat_stream(Vol{}, 1);
+        d.decode(good.data(), (uint32_t)good.size());
+        ASSERT_EQ(d.last.picture_ready, 1);
+        BitWriter w;
+        for (int q : {0, 6}) {
+            Vop v;
+            v.quant = q;
+            v.increment = 2;
+            put_vop_header(w, Vol{}, v);
+            for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+            w.stuffing();
+        }
+        auto data = w.data();
+        d.decode(data.data(), (uint32_t)data.size());
+        EXPECT_EQ(d.last.error, 4u);
+        EXPECT_EQ(d.last.picture_ready, 1);  // the VOP after the refused one
+        EXPECT_EQ(d.state()->vop_quant, 6);
+    }
+    // Short video header and video packet header, parsed alone.
+    {
+        Decoder d(176, 144);
+        for (int q : {0, 1}) {
+            BitWriter s;
+            s.put(0x20, 22);
+            s.put(5, 8);
+            s.put(2, 2);
+            s.put(0, 3);
+            s.put(2, 3);
+            s.put(0, 5);
+            s.put(q, 5);
+            s.put(0, 2);
+            auto b = s.data();
+            b.resize(b.size() + 8, 0);
+            Loaded l(b);
+            mp4dec_stream_state t = *d.state();
+            EXPECT_EQ(mp4dec_parse_short_header(&t, &l.r), q ? 1 : 7) << "short header, quant " << q;
+        }
+        for (int q : {0, 1}) {
+            BitWriter p;
+            p.put(1, 17);
+            p.put(3, 4);
+            p.put(q, 5);
+            p.put(0, 1);
+            auto b = p.data();
+            b.resize(b.size() + 8, 0);
+            Loaded l(b);
+            mp4dec_stream_state t = *d.state();
+            t.resync_marker_length = 17;
+            t.mb_number_bits = 4;
+            t.next_mb_number = 3;
+            EXPECT_EQ(mp4dec_parse_video_packet_header(&t, &l.r), q ? 0 : 1) << "packet header, quant " << q;
+        }
+    }
+    // GOB header of a short-header picture: GQUANT 0 refuses the picture; the same picture with GQUANT 3 decodes.
+    for (int gquant : {3, 0}) {
+        BitWriter w;
+        w.put(0x20, 22);
+        w.put(1, 8);
+        w.put(2, 2);
+        w.put(0, 3);
+        w.put(2, 3);  // QCIF: 11 x 9 macroblocks
+        w.put(0, 5);  // I picture, no optional mode
+        w.put(4, 5);
+        w.put(0, 2);
+        for (int row = 0; row < 9; ++row) {
+            if (row) {
+                w.put(1, 17);
+                w.put(row, 5);
+                w.put(0, 2);
+                w.put(row == 4 ? gquant : 4, 5);
+            }
+            for (int mb = 0; mb < 11; ++mb) {
+                w.put(1, 1);       // MCBPC: intra, cbpc 0
+                w.put(0x3, 4);     // CBPY 0
+                for (int b = 0; b < 6; ++b) w.put(100, 8);
+            }
+        }
+        w.align_zero();
+        w.put(0x3F, 22);
+        w.align_zero();
+        auto data = w.data();
+        Decoder d(176, 144);
+        d.open();
+        d.decode(data.data(), (uint32_t)data.size());
+        EXPECT_EQ(d.last.picture_ready, gquant ? 1 : 0) << "GQUANT " << gquant;
+        EXPECT_EQ(d.last.error, gquant ? 0u : 4u) << "GQUANT " << gquant;
+        EXPECT_EQ(d.state()->vop_quant, 4) << "GQUANT " << gquant;
+    }
+    // What the fuzzer found: a QCIF layer, then an intra VOP with quantiser 0 whose macroblocks predict their AC
+    // coefficients from their neighbours (a division by 2 x the quantiser).
+    {
+        const std::vector<uint8_t> found = {0x00, 0x00, 0x01, 0x20, 0x00, 0xc4, 0x8d, 0x88, 0x00, 0xcd, 0x05, 0x84, 0x12,
+                                            0x14, 0x63, 0x00, 0x00, 0x01, 0xb6, 0x10, 0x60, 0x1e, 0x1e, 0x1e, 0x1e, 0x1e};
+        Decoder d(352, 288);
+        d.open();
+        d.decode(found.data(), (uint32_t)found.size());
+        EXPECT_EQ(d.last.error, 4u);
+        EXPECT_EQ(d.last.picture_ready, 0);
+    }
+}
+
 // ---- hand-made streams for what the encoder does not emit ---------------------------------------------------
 
 TEST(Streams, StuffingMacroblocks)

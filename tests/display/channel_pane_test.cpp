@@ -333,6 +333,29 @@ TEST(ChannelPane, EmptyFramesAreSkippedWithoutHoldingTheDecoder)
     }
 }
 
+// An intra VOP with quantiser 0 whose macroblocks predict their AC coefficients (a division by the quantiser)
+// is a damaged frame: the pane goes on showing its picture, and the next frames decode as if it never came.
+TEST(ChannelPane, AVopWithQuantiserZeroIsRefused)
+{
+    const std::vector<Bytes> vops = SplitVops(ReadFixture("moving-320.vops"));
+    ASSERT_GE(vops.size(), 4u);
+    Bytes quant0 = {0x00, 0x00, 0x01, 0xB6, 0x10, 0x60};
+    quant0.insert(quant0.end(), 10, 0x1E);
+    Pane with(DECODER_MPEG4), without(DECODER_MPEG4);
+    with.pane.Place(5, 5);
+    without.pane.Place(5, 5);
+    with.Live(0, vops[0]);
+    without.Live(0, vops[0]);
+    const Bytes shown = with.Ring(230400);
+    with.Live(1, quant0);
+    EXPECT_EQ(with.Ring(230400), shown);
+    for (uint16_t i = 1; i < 4; ++i) {
+        with.Live(static_cast<uint16_t>(i + 1), vops[i]);
+        without.Live(i, vops[i]);
+        ASSERT_EQ(with.Ring(230400), without.Ring(230400)) << "picture " << i;
+    }
+}
+
 // The pane deblocks a copy: the decoder's own picture, its next reference, stays as decoded. A pane that
 // filtered the reference would drift from this chain from the second picture on.
 TEST(ChannelPane, H263DeblockingStaysOutOfThePredictionLoop)

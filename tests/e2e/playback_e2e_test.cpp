@@ -190,17 +190,24 @@ TEST(PlaybackE2E, AutomaticPlaybackFromTheCommandLineRunsToTheEnd)
     p.Kill();
 }
 
-// Signed recordings with frames that hold no picture a decoder can show: empty entries, more of them in a row
-// than the pane has decoder input slots. They used to end the program; it must play them to the end and stay
-// with the operator.
+// Signed recordings with frames that hold no picture a decoder can show: empty entries (more of them in a row
+// than the pane has decoder input slots) and an intra VOP with quantiser 0 whose macroblocks predict their AC
+// coefficients. Either used to end the program; it must play them to the end and stay with the operator.
 TEST(PlaybackE2E, DamagedFramesPlayToTheEnd)
 {
+    std::string quant0 = "000001b61060";
+    for (int k = 0; k < 10; ++k)
+        quant0 += "1e";
     struct Case { const char* name; std::vector<std::string> frames; };  // "" an empty frame, "vop" the next VOP
-    std::vector<Case> cases(1);
+    std::vector<Case> cases(2);
     cases[0].name = "Lab@empty.qv2";
     cases[0].frames.push_back("vop");
     cases[0].frames.insert(cases[0].frames.end(), 14, "");
     cases[0].frames.insert(cases[0].frames.end(), 10, "vop");
+    cases[1].name = "Lab@quant0.qv2";
+    cases[1].frames.insert(cases[1].frames.end(), 5, "vop");
+    cases[1].frames.push_back(quant0);
+    cases[1].frames.insert(cases[1].frames.end(), 10, "vop");
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -443,6 +443,56 @@ TEST(H263Decoder, DquantMacroblocks)
     }
 }
 
+// PQUANT or GQUANT 0 is no quantiser: a stream error like any other, so the GOB it starts is skipped (it keeps
+// the older picture) and decoding resumes at the next GOB with that GOB's quantiser. The quantiser kept for
+// the next picture is never 0.
+TEST(H263Decoder, QuantiserZeroIsAStreamError)
+{
+    // An INTRA macroblock whose block 0 has one coefficient (level 1 at index 1): its first row shows the quantiser.
+    auto coded_mb = [](BitWriter &w) {
+        w.put("1 00010");
+        w.put(8, 128);
+        w.put("0111 0");
+        for (int k = 1; k < 6; ++k) w.put(8, 128);
+    };
+    auto first_row = [](int quant) {
+        std::vector<int16_t> b(128, 0);
+        b[0] = 1024;
+        b[1] = static_cast<int16_t>(quant * 3 - (quant % 2 ? 0 : 1));
+        idct_8x8(b.data(), 1);
+        return std::vector<int16_t>(b.begin(), b.begin() + 8);
+    };
+    struct Case { const char *name; int pquant; int gquant[2]; int row_quant[3]; int after; };
+    const Case cases[] = {
+        {"valid quantisers", 5, {6, 7}, {5, 6, 7}, 7},
+        {"PQUANT 0", 0, {6, 7}, {0, 6, 7}, 7},
+        {"GQUANT 0", 5, {0, 7}, {5, 0, 7}, 7},
+        {"the last GQUANT 0", 5, {6, 0}, {5, 6, 0}, 6},
+        {"no quantiser at all", 0, {0, 0}, {0, 0, 0}, 1},   // the decoder's initial one stays
+    };
+    for (const Case &c : cases) {
+        Decoder d;
+        std::memset(d.obj.previous, 60, 115200);  // what a skipped GOB keeps
+        BitWriter w;
+        w.picture(0, c.pquant);
+        for (int row = 0; row < 3; ++row) {
+            if (row) w.gob(row, c.gquant[row - 1]);
+            for (int col = 0; col < 20; ++col) coded_mb(w);
+        }
+        ASSERT_EQ(1, d.decode(w.bytes())) << c.name;
+        for (int row = 0; row < 3; ++row) {
+            if (!c.row_quant[row]) {
+                EXPECT_TRUE(d.mb_is(7, row, 60, 60)) << c.name << ": row " << row << " is skipped";
+                continue;
+            }
+            const std::vector<int16_t> expect = first_row(c.row_quant[row]);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_EQ(expect[i], d.y(16 * row, 16 * 7 + i)) << c.name << ": row " << row;
+        }
+        EXPECT_EQ(c.after, d.obj.quant) << c.name;
+    }
+}
+
 TEST(H263Decoder, StuffingAndHeaderExtension)
 {
     Decoder d;
