@@ -174,3 +174,23 @@ function(ovrin_test_shards name count)
     ovrin_network_test(${name}_${n})
   endforeach()
 endfunction()
+
+# Runs a decoder test once more per lower level of the decoders' kernel table (the plain C kernels and SSE2), as
+# NAME_c and NAME_sse2; NAME itself runs the best level the processor has.
+function(ovrin_test_kernel_levels name)
+  get_test_property(${name} ENVIRONMENT env)
+  get_test_property(${name} LABELS labels)
+  get_test_property(${name} TIMEOUT timeout)
+  foreach(level c sse2)
+    if(OVRIN_WINDOWS)
+      add_test(NAME ${name}_${level} COMMAND ${CMAKE_SOURCE_DIR}/scripts/wine-test $<TARGET_FILE:${name}>)
+    else()
+      add_test(NAME ${name}_${level} COMMAND ${name})
+    endif()
+    set_tests_properties(${name}_${level} PROPERTIES LABELS "${labels}"
+      ENVIRONMENT "${env};OVRIN_DECODER_KERNELS=${level}")
+    if(timeout)
+      set_tests_properties(${name}_${level} PROPERTIES TIMEOUT ${timeout})
+    endif()
+  endforeach()
+endfunction()

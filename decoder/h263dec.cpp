@@ -469,8 +469,8 @@ struct Decoder {
 #endif
             for (int by = 0; by < n; by += 8)
                 for (int bx = 0; bx < n; bx += 8)
-                    mp4dec_mc_kernel_table[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0,
-                                                 stride, stride);
+                    mp4dec_active_kernels.mc[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0,
+                                                   stride, stride);
             return;
         }
         uint8_t tmp[17 * 17];
@@ -483,7 +483,7 @@ struct Decoder {
         }
         for (int by = 0; by < n; by += 8)
             for (int bx = 0; bx < n; bx += 8)
-                mp4dec_mc_kernel_table[slot](tmp + by * 17 + bx, nullptr, d + by * stride + bx, 0, 17, stride);
+                mp4dec_active_kernels.mc[slot](tmp + by * 17 + bx, nullptr, d + by * stride + bx, 0, 17, stride);
     }
 
     static int chroma_component(int v) { return (v & 3) == 0 ? v >> 1 : (v | 2) >> 1; }

@@ -222,7 +222,7 @@ void mp4dec_setup_vol(mp4dec_context* ctx, mp4dec_stream_state* st, u32 stream, 
     if (!st->resync_marker_disable || st->data_partitioned) st->mb_number_bits = mp4dec_bits_for_count(st->mb_count);
     st->vop_time = st->time_base = now;
     st->modulo_time_seconds = st->vop_time_count = st->temporal_reference = st->last_time_product = 0;
-    std::memcpy(st->mc_kernels, mp4dec_mc_kernel_table, sizeof st->mc_kernels);
+    std::memcpy(st->mc_kernels, mp4dec_active_kernels.mc, sizeof st->mc_kernels);
     st->mb_decoders[0] = st->mb_decoders[1] = st->mb_decoders[2] = mp4dec_decode_inter_mb;
     st->mb_decoders[3] = st->mb_decoders[4] = mp4dec_decode_intra_mb;
     st->mb_decoders[5] = mp4dec_stuffing_mb;

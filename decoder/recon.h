@@ -45,6 +45,7 @@ void idct_8x8(int16_t *blocks, int n);
 typedef void (*mp4dec_mc_kernel)(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
                                  int src_stride, int dst_stride);
 
+/* The plain forms of the eight kernels, in slot order (slot = hx + 2 * hy + 4 * (no residual)). */
 void mp4dec_mc_add_full(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
                         int src_stride, int dst_stride);
 void mp4dec_mc_add_half_x(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
@@ -62,24 +63,6 @@ void mp4dec_mc_copy_half_y(const uint8_t *src, const int16_t *residual, uint8_t 
 void mp4dec_mc_copy_half_xy(const uint8_t *src, const int16_t *residual, uint8_t *dst, int rounding,
                             int src_stride, int dst_stride);
 
-/* The eight kernels in slot order, slot = hx + 2 * hy + 4 * (no residual); the MPEG-4 VOL setup copies
- * them into the stream's mc_kernels. */
-extern const mp4dec_mc_kernel mp4dec_mc_kernel_table[8];
-
-/* Predicts and reconstructs the six blocks of the inter macroblock (mb_x, mb_y) of a width x height picture:
- * what mp4dec_mc_inter_mb does with the fields of the stream state and the macroblock context.
- *   kernels           the stream's mc_kernels
- *   ref_block_planes  per block, the base of the padded reference plane it predicts from (Y, Y, Y, Y, Cb, Cr)
- *   cur_planes        Y, Cb, Cr of the picture being decoded
- *   block_mv          per block, (x, y) in half-pel units
- *   coef              the coded blocks' residuals, packed one after another
- *   coded_mask        bit b set: block b has a residual
- * Source positions are clamped into the padded plane, so every vector is legal (unrestricted vectors). */
-void mp4dec_mc_inter_blocks(const mp4dec_mc_kernel kernels[8], uint8_t *const ref_block_planes[6],
-                            const mp4dec_plane cur_planes[3], int width, int height, int mb_x, int mb_y,
-                            const int16_t block_mv[6][2], const int16_t *coef, unsigned coded_mask,
-                            int rounding);
-
 /* Fill the border of a padded plane from its edge pixels; base is the top-left of the border, width and
  * height the picture part (multiples of 4). */
 void mp4dec_pad_luma(uint8_t *base, int width, int height);
@@ -90,6 +73,40 @@ void mp4dec_pad_chroma(uint8_t *base, int width, int height);
 void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus_8);
 
 void mp4dec_clear_block(int16_t *block);
+
+/* ---- kernel table --------------------------------------------------------------------------------------
+ * Every routine above that the decoders spend their time in exists in a plain form and, where the processor
+ * has them, in SIMD forms that give identical results. One table holds one form of each; the active table is
+ * chosen once, from the processor's features, before main runs, and the public routines above call through
+ * it. The environment variable OVRIN_DECODER_KERNELS (c or sse2) caps the level, and so does
+ * mp4dec_set_kernel_level; a level the processor lacks falls back to the best one it has. */
+
+enum {
+    MP4DEC_KERNELS_C = 0,
+    MP4DEC_KERNELS_SSE2 = 1,
+    MP4DEC_KERNEL_LEVELS = 2
+};
+
+typedef struct mp4dec_kernels {
+    void (*idct)(int16_t *blocks, int n);
+    void (*put_intra_block)(const int16_t *block, uint8_t *dst, int stride_minus_8);
+    void (*clear_block)(int16_t *block);
+    mp4dec_mc_kernel mc[8];
+} mp4dec_kernels;
+
+/* The table in use. Streams copy its mc kernels when their VOL is set up. */
+extern mp4dec_kernels mp4dec_active_kernels;
+
+/* The best level this processor runs. */
+int mp4dec_cpu_kernel_level(void);
+/* The level of the active table. */
+int mp4dec_kernel_level(void);
+/* Makes the table of `level` (capped at the processor's) active; returns the level now in effect. */
+int mp4dec_set_kernel_level(int level);
+/* Fills *k with the table of exactly `level`; returns 0 when this build or this processor lacks it. */
+int mp4dec_kernels_for_level(int level, mp4dec_kernels *k);
+/* The level's name: "c", "sse2". */
+const char *mp4dec_kernel_level_name(int level);
 
 #ifdef __cplusplus
 }

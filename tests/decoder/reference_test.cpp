@@ -1,6 +1,6 @@
 // The decoder against libavcodec on the fixture corpus: pictures within calibrated bounds (the two inverse DCTs
-// differ by rounding only), motion vectors identical. Built a second time with libavcodec's inverse DCT swapped
-// in (OVRIN_IDCT_SWAP), the pictures must be bit-identical.
+// differ by rounding only), motion vectors identical. Built a second time with libavcodec's inverse DCT put in
+// the kernel table (OVRIN_IDCT_SWAP), the pictures must be bit-identical.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,9 +175,11 @@ INSTANTIATE_TEST_SUITE_P(Corpus, Reference, ::testing::ValuesIn(kCorpus),
 }  // namespace
 
 #ifdef OVRIN_IDCT_SWAP
+namespace {
+
 // libavcodec's inverse DCT behind this decoder's interface: same clamp of the output to -256 .. 255, so that the
 // block stores and kernels see what they would see from the decoder's own transform.
-extern "C" void ovrin_swapped_idct_8x8(int16_t* blocks, int n)
+void swapped_idct_8x8(int16_t* blocks, int n)
 {
     static AVDCT* dct = [] {
         AVDCT* d = avcodec_dct_alloc();
@@ -195,4 +197,11 @@ extern "C" void ovrin_swapped_idct_8x8(int16_t* blocks, int n)
         for (int i = 0; i < 64; ++i) blk[i] = (int16_t)(tmp[i] < -256 ? -256 : tmp[i] > 255 ? 255 : tmp[i]);
     }
 }
+
+struct SwapIdct : ::testing::Environment {
+    void SetUp() override { mp4dec_active_kernels.idct = swapped_idct_8x8; }
+};
+[[maybe_unused]] const auto* const kSwap = ::testing::AddGlobalTestEnvironment(new SwapIdct);
+
+}  // namespace
 #endif

@@ -1,6 +1,8 @@
 // Bit reader, code tables, prediction, motion vectors and headers, on hand-made bits and streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/decoder/harness.h"
 
 using namespace mp4test;
@@ -414,7 +416,132 @@ TEST(Motion, ChromaRounding)
     }
 }
 
-// ---- reconstruction: chroma prediction at the far edge ------------------------------------------------------
+// ---- reconstruction of inter macroblocks --------------------------------------------------------------------
+
+// A decoder's stream state holding a 48 x 32 reference picture with a recognisable pattern, padded as a P-VOP
+// finds it, and the current picture that mp4dec_mc_inter_mb writes.
+struct InterPictures {
+    static constexpr int W = 48, H = 32, LS = W + 32, CS = LS / 2;
+    Decoder d{W, H};
+    mp4dec_stream_state* st = d.state();
+    InterPictures()
+    {
+        st->width = W;
+        st->height = H;
+        std::memcpy(st->mc_kernels, mp4dec_active_kernels.mc, sizeof st->mc_kernels);
+        st->vop_rounding_type = 0;
+        for (int r = 0; r < H; ++r)
+            for (int c = 0; c < W; ++c) st->ref_planes[0].base[(r + 16) * LS + c + 16] = (uint8_t)(r * 7 + c * 3);
+        for (int r = 0; r < H / 2; ++r)
+            for (int c = 0; c < W / 2; ++c) {
+                st->ref_planes[1].base[(r + 8) * CS + c + 8] = (uint8_t)(100 + r * 5 - c);
+                st->ref_planes[2].base[(r + 8) * CS + c + 8] = (uint8_t)(30 + r + c * 9);
+            }
+        mp4dec_pad_reference(st);
+        std::memset(st->cur_planes[0].base, 0, (size_t)LS * (H + 32));
+        std::memset(st->cur_planes[1].base, 0, (size_t)CS * (H / 2 + 16));
+        std::memset(st->cur_planes[2].base, 0, (size_t)CS * (H / 2 + 16));
+        // Twice: the same pictures, with the block planes pointing at the reference.
+        mp4dec_swap_pictures(st);
+        mp4dec_swap_pictures(st);
+    }
+    void vectors(int mbx, int mby, const int16_t mv[6][2])
+    {
+        st->mb->mb_x = (uint16_t)mbx;
+        st->mb->mb_y = (uint16_t)mby;
+        std::memcpy(st->mb->block_mv, mv, sizeof st->mb->block_mv);
+    }
+    // The reference under unlimited edge extension.
+    int ref(int plane, int r, int c) const
+    {
+        const int w = plane ? W / 2 : W, h = plane ? H / 2 : H, b = plane ? 8 : 16, s = plane ? CS : LS;
+        r = std::min(h - 1, std::max(0, r));
+        c = std::min(w - 1, std::max(0, c));
+        return st->ref_planes[plane].base[(r + b) * s + c + b];
+    }
+    int cur(int plane, int r, int c) const
+    {
+        const int b = plane ? 8 : 16, s = plane ? CS : LS;
+        return st->cur_planes[plane].base[(r + b) * s + c + b];
+    }
+};
+
+// The half-sample prediction of one 8 x 8 block from its origin, rounding type 0.
+int predicted(const InterPictures& p, int plane, int r0, int c0, int y, int x, int hx, int hy)
+{
+    const int a = p.ref(plane, r0 + y, c0 + x), b = p.ref(plane, r0 + y, c0 + x + 1),
+              c = p.ref(plane, r0 + y + 1, c0 + x), d = p.ref(plane, r0 + y + 1, c0 + x + 1);
+    return hx && hy ? (a + b + c + d + 2) >> 2 : hx ? (a + b + 1) >> 1 : hy ? (a + c + 1) >> 1 : a;
+}
+
+TEST(Reconstruction, FarVectorsReadTheEdgeAndUncodedBlocksArePurePredictions)
+{
+    struct Case { int mbx, mby, vx, vy, cx, cy; };
+    // Vectors far beyond every edge read the replicated edge; chroma vectors with half samples reach the last
+    // column and row of the border without reading past it.
+    const Case cases[] = {{0, 0, -200, 0, -100, 0},  {0, 0, -32, 0, -16, 1},   {2, 1, 300, 10, 150, 5},
+                          {1, 1, 0, -400, 1, -200},  {2, 1, 0, 500, 31, 251},  {1, 0, -1000, -1000, -499, -499},
+                          {1, 1, 7, -3, 3, -1},      {2, 1, 47, 33, 63, 63}};
+    for (const Case& c : cases) {
+        InterPictures p;
+        int16_t mv[6][2];
+        for (int b = 0; b < 6; ++b) {
+            mv[b][0] = (int16_t)(b < 4 ? c.vx : c.cx);
+            mv[b][1] = (int16_t)(b < 4 ? c.vy : c.cy);
+        }
+        p.vectors(c.mbx, c.mby, mv);
+        mp4dec_mc_inter_mb(p.st, 0);
+        for (int b = 0; b < 6; ++b) {
+            const int plane = b < 4 ? 0 : b - 3, n = b < 4 ? 16 : 8, lim = plane ? 8 : 16;
+            const int bx = n * c.mbx + (b < 4 ? 8 * (b & 1) : 0), by = n * c.mby + (b < 4 ? 8 * (b >> 1) : 0);
+            const int vx = mv[b][0], vy = mv[b][1];
+            // Clamping the block's origin into the border keeps within-block offsets.
+            const int w = plane ? InterPictures::W / 2 : InterPictures::W, h = plane ? InterPictures::H / 2 : InterPictures::H;
+            const int c0 = std::min(w, std::max(-lim, bx + (vx >> 1))), r0 = std::min(h, std::max(-lim, by + (vy >> 1)));
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x)
+                    ASSERT_EQ(predicted(p, plane, r0, c0, y, x, vx & 1, vy & 1), p.cur(plane, by + y, bx + x))
+                        << "block " << b << " mv " << vx << "," << vy << " at " << x << "," << y;
+        }
+    }
+    // -200 and -32 half-samples (100 and 16 samples left of the picture) predict the same macroblock.
+    InterPictures a, b;
+    const int16_t mva[6][2] = {{-200, 0}, {-200, 0}, {-200, 0}, {-200, 0}, {-100, 0}, {-100, 0}};
+    const int16_t mvb[6][2] = {{-32, 0}, {-32, 0}, {-32, 0}, {-32, 0}, {-16, 0}, {-16, 0}};
+    a.vectors(0, 1, mva);
+    b.vectors(0, 1, mvb);
+    mp4dec_mc_inter_mb(a.st, 0);
+    mp4dec_mc_inter_mb(b.st, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            ASSERT_EQ(a.ref(0, 16 + y, 0), a.cur(0, 16 + y, x));
+            ASSERT_EQ(a.cur(0, 16 + y, x), b.cur(0, 16 + y, x));
+        }
+}
+
+TEST(Reconstruction, PackedResidualsGoToCodedBlocksOnly)
+{
+    InterPictures p;
+    const int16_t mv[6][2] = {};
+    // Blocks 1 and 5 coded: their residuals are packed in coef[0] and coef[64]; 20 clamps at 255 where the
+    // prediction is near it, -300 takes Cr to 0.
+    for (int i = 0; i < 64; ++i) {
+        p.st->mb->coef[i] = 20;
+        p.st->mb->coef[64 + i] = -300;
+    }
+    p.vectors(1, 0, mv);
+    mp4dec_mc_inter_mb(p.st, (1 << 1) | (1 << 5));
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int pred = p.ref(0, y, 16 + x);
+            ASSERT_EQ((x >= 8 && y < 8) ? std::min(255, pred + 20) : pred, p.cur(0, y, 16 + x));
+        }
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            ASSERT_EQ(p.ref(1, y, 8 + x), p.cur(1, y, 8 + x));
+            ASSERT_EQ(0, p.cur(2, y, 8 + x));
+        }
+}
 
 TEST(Reconstruction, ChromaInterpolationStaysInsideItsPlane)
 {
@@ -422,7 +549,7 @@ TEST(Reconstruction, ChromaInterpolationStaysInsideItsPlane)
     mp4dec_stream_state* st = d.state();
     st->width = 16;
     st->height = 16;
-    std::memcpy(st->mc_kernels, mp4dec_mc_kernel_table, sizeof st->mc_kernels);
+    std::memcpy(st->mc_kernels, mp4dec_active_kernels.mc, sizeof st->mc_kernels);
     st->vop_rounding_type = 0;
     const int cs = 24 * 24;
     std::memset(st->ref_planes[1].base, 100, cs);

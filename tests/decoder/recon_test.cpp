@@ -1,10 +1,13 @@
-// Reconstruction: the inverse DCT against a double-precision transform and against a literal, shortcut-free
-// rendering of its integer arithmetic; the motion-compensation kernels, padding and block stores.
+// Reconstruction kernels, every level of the kernel table: the inverse DCT against a double-precision transform
+// and against a literal, shortcut-free rendering of its integer arithmetic; the motion-compensation kernels and
+// block stores against their formulas; and each SIMD level against the plain one on random and extreme inputs.
 #include "decoder/recon.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -93,8 +96,11 @@ void double_dct(const double *in, double *out, bool inverse)
 
 // Accuracy in the manner of the usual IDCT conformance test: random pixel blocks in [-range, range], forward
 // transformed in double precision, rounded and clipped coefficients, both inverse transforms compared.
+// On the plain table: the other levels must equal it bit for bit (below).
 TEST(Idct, AccuracyAgainstDoublePrecision)
 {
+    mp4dec_kernels kernels;
+    ASSERT_TRUE(mp4dec_kernels_for_level(MP4DEC_KERNELS_C, &kernels));
     struct Case { int lo, hi; int sign; };
     const Case cases[] = {{-256, 255, 1}, {-5, 5, 1}, {-300, 300, 1}, {-256, 255, -1}, {-5, 5, -1}};
     for (const Case &cs : cases) {
@@ -115,7 +121,7 @@ TEST(Idct, AccuracyAgainstDoublePrecision)
                 coef[i] = c;
             }
             double_dct(coef, ref, true);
-            idct_8x8(blk, 1);
+            kernels.idct(blk, 1);
             for (int i = 0; i < 64; ++i) {
                 double r = std::round(ref[i]);
                 r = r < -256 ? -256 : r > 255 ? 255 : r;
@@ -141,8 +147,15 @@ TEST(Idct, AccuracyAgainstDoublePrecision)
     }
 }
 
+// One level of the kernel table per instance: every level the build has and this processor runs.
+class Level : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { ASSERT_TRUE(mp4dec_kernels_for_level(GetParam(), &kernels)); }
+    mp4dec_kernels kernels;
+};
+
 // The optimised transform must equal the literal arithmetic, including the 16-bit wrap of pass 1.
-TEST(Idct, BitExactWithLiteralArithmetic)
+TEST_P(Level, IdctBitExactWithLiteralArithmetic)
 {
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> big(-2048, 2047), small(-40, 40), pos(0, 63), cnt(0, 12);
@@ -159,20 +172,20 @@ TEST(Idct, BitExactWithLiteralArithmetic)
             }
         }
         std::vector<int16_t> b = a;
-        idct_8x8(a.data(), n);
+        kernels.idct(a.data(), n);
         literal_idct(b.data(), n);
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * 64 * sizeof(int16_t))) << "trial " << t;
     }
 }
 
-TEST(Idct, EdgeCases)
+TEST_P(Level, IdctEdgeCases)
 {
     // Count 0 touches nothing, the scratch block included.
     int16_t blk[128];
     for (int i = 0; i < 128; ++i) blk[i] = static_cast<int16_t>(i * 37 - 900);
     int16_t copy[128];
     std::memcpy(copy, blk, sizeof blk);
-    idct_8x8(blk, 0);
+    kernels.idct(blk, 0);
     EXPECT_EQ(0, std::memcmp(copy, blk, sizeof blk));
 
     // A DC-only block gives (D + 4) >> 3 everywhere, clamped to -256 .. 255.
@@ -182,7 +195,7 @@ TEST(Idct, EdgeCases)
     for (const Dc &c : dcs) {
         int16_t b[128] = {};
         b[0] = static_cast<int16_t>(c.d);
-        idct_8x8(b, 1);
+        kernels.idct(b, 1);
         for (int i = 0; i < 64; ++i) ASSERT_EQ(c.expect, b[i]) << "DC " << c.d << " at " << i;
     }
 
@@ -190,14 +203,14 @@ TEST(Idct, EdgeCases)
     for (int sign : {1, -1}) {
         int16_t a[128] = {}, b[128] = {};
         for (int i = 0; i < 64; ++i) a[i] = b[i] = static_cast<int16_t>(sign * ((i / 8) % 2 ? -2048 : 2048));
-        idct_8x8(a, 1);
+        kernels.idct(a, 1);
         literal_idct(b, 1);
         EXPECT_EQ(0, std::memcmp(a, b, 64 * sizeof(int16_t)));
         int16_t c[128] = {};
         for (int i = 0; i < 64; ++i) c[i] = static_cast<int16_t>(sign * 2048);
         int16_t d[128];
         std::memcpy(d, c, sizeof c);
-        idct_8x8(c, 1);
+        kernels.idct(c, 1);
         literal_idct(d, 1);
         EXPECT_EQ(0, std::memcmp(c, d, 64 * sizeof(int16_t)));
     }
@@ -215,7 +228,7 @@ int predict(const uint8_t *s, int stride, int x, int y, int slot, int r)
     }
 }
 
-TEST(McKernels, AllSlotsBothRoundingTypes)
+TEST_P(Level, McAllSlotsBothRoundingTypes)
 {
     std::mt19937 rng(99);
     std::uniform_int_distribution<int> px(0, 255), res(-300, 300);
@@ -229,7 +242,7 @@ TEST(McKernels, AllSlotsBothRoundingTypes)
             for (int r = 0; r < 2; ++r) {
                 uint8_t dst[ds * 8];
                 std::memset(dst, 0xA5, sizeof dst);
-                mp4dec_mc_kernel_table[slot](src, slot < 4 ? residual : nullptr, dst, r, ss, ds);
+                kernels.mc[slot](src, slot < 4 ? residual : nullptr, dst, r, ss, ds);
                 for (int y = 0; y < 8; ++y)
                     for (int x = 0; x < ds; ++x) {
                         if (x >= 8) {
@@ -244,7 +257,7 @@ TEST(McKernels, AllSlotsBothRoundingTypes)
     }
 }
 
-TEST(McKernels, RoundingAndClampCases)
+TEST_P(Level, McRoundingAndClampCases)
 {
     struct Case { int slot, r; uint8_t a, b, c, d; int16_t residual; int expect; };
     const Case cases[] = {
@@ -268,147 +281,149 @@ TEST(McKernels, RoundingAndClampCases)
         int16_t residual[64];
         for (int16_t &v : residual) v = c.residual;
         uint8_t dst[64];
-        mp4dec_mc_kernel_table[c.slot](src, residual, dst, c.r, 16, 8);
+        kernels.mc[c.slot](src, residual, dst, c.r, 16, 8);
         EXPECT_EQ(c.expect, dst[0]) << "slot " << c.slot << " r " << c.r;
     }
 }
 
-// A padded 48x32 picture with a recognisable pattern, its reference and current planes.
-struct Pictures {
-    static constexpr int W = 48, H = 32;
-    std::vector<uint8_t> ry, rcb, rcr, cy, ccb, ccr;
-    mp4dec_plane cur[3];
-    uint8_t *ref_blocks[6];
-    Pictures()
-        : ry((W + 32) * (H + 32)), rcb((W + 32) / 2 * (H + 32) / 2), rcr(rcb.size()), cy(ry.size()),
-          ccb(rcb.size()), ccr(rcb.size())
-    {
-        const int ls = W + 32, cs = ls / 2;
-        for (int r = 0; r < H; ++r)
-            for (int c = 0; c < W; ++c) ry[(r + 16) * ls + c + 16] = static_cast<uint8_t>(r * 7 + c * 3);
-        for (int r = 0; r < H / 2; ++r)
-            for (int c = 0; c < W / 2; ++c) {
-                rcb[(r + 8) * cs + c + 8] = static_cast<uint8_t>(100 + r * 5 - c);
-                rcr[(r + 8) * cs + c + 8] = static_cast<uint8_t>(30 + r + c * 9);
-            }
-        mp4dec_pad_luma(ry.data(), W, H);
-        mp4dec_pad_chroma(rcb.data(), W / 2, H / 2);
-        mp4dec_pad_chroma(rcr.data(), W / 2, H / 2);
-        cur[0] = {16, cy.data(), 0};
-        cur[1] = {8, ccb.data(), 0};
-        cur[2] = {8, ccr.data(), 0};
-        for (int b = 0; b < 4; ++b) ref_blocks[b] = ry.data();
-        ref_blocks[4] = rcb.data();
-        ref_blocks[5] = rcr.data();
-    }
-    int ref_y(int r, int c) const  // unlimited edge extension of the reference luma
-    {
-        r = std::min(H - 1, std::max(0, r));
-        c = std::min(W - 1, std::max(0, c));
-        return ry[(r + 16) * (W + 32) + c + 16];
-    }
-    int cur_y(int r, int c) const { return cy[(r + 16) * (W + 32) + c + 16]; }
-};
-
 TEST(Padding, BorderHoldsEdgePixels)
 {
-    Pictures p;
-    const int ls = Pictures::W + 32;
-    for (int r = -16; r < Pictures::H + 16; ++r)
-        for (int c = -16; c < Pictures::W + 16; ++c)
-            ASSERT_EQ(p.ref_y(r, c), p.ry[(r + 16) * ls + c + 16]) << r << "," << c;
-    const int cs = ls / 2;
-    for (int r = -8; r < Pictures::H / 2 + 8; ++r)
-        for (int c = -8; c < Pictures::W / 2 + 8; ++c) {
-            const int rr = std::min(Pictures::H / 2 - 1, std::max(0, r));
-            const int cc = std::min(Pictures::W / 2 - 1, std::max(0, c));
-            ASSERT_EQ(p.rcb[(rr + 8) * cs + cc + 8], p.rcb[(r + 8) * cs + c + 8]);
+    const int W = 48, H = 32;
+    std::vector<uint8_t> y((W + 32) * (H + 32)), cb((W / 2 + 16) * (H / 2 + 16));
+    const int ls = W + 32, cs = W / 2 + 16;
+    for (int r = 0; r < H; ++r)
+        for (int c = 0; c < W; ++c) y[(r + 16) * ls + c + 16] = static_cast<uint8_t>(r * 7 + c * 3);
+    for (int r = 0; r < H / 2; ++r)
+        for (int c = 0; c < W / 2; ++c) cb[(r + 8) * cs + c + 8] = static_cast<uint8_t>(100 + r * 5 - c);
+    mp4dec_pad_luma(y.data(), W, H);
+    mp4dec_pad_chroma(cb.data(), W / 2, H / 2);
+    for (int r = -16; r < H + 16; ++r)
+        for (int c = -16; c < W + 16; ++c) {
+            const int rr = std::min(H - 1, std::max(0, r)), cc = std::min(W - 1, std::max(0, c));
+            ASSERT_EQ(y[(rr + 16) * ls + cc + 16], y[(r + 16) * ls + c + 16]) << r << "," << c;
+        }
+    for (int r = -8; r < H / 2 + 8; ++r)
+        for (int c = -8; c < W / 2 + 8; ++c) {
+            const int rr = std::min(H / 2 - 1, std::max(0, r)), cc = std::min(W / 2 - 1, std::max(0, c));
+            ASSERT_EQ(cb[(rr + 8) * cs + cc + 8], cb[(r + 8) * cs + c + 8]) << r << "," << c;
         }
 }
 
-TEST(InterMacroblock, FarVectorsReadTheEdgeAndUncodedBlocksArePurePredictions)
-{
-    struct Case { int mbx, mby, vx, vy; };
-    // Whole-sample vectors 100 and 16 pixels left (and beyond the other edges) give the same pixels.
-    const Case cases[] = {{0, 0, -200, 0}, {0, 0, -32, 0}, {2, 1, 300, 10}, {1, 1, 0, -400},
-                          {2, 1, 0, 500}, {1, 0, -1000, -1000}, {1, 1, 7, -3}};
-    for (const Case &c : cases) {
-        Pictures p;
-        int16_t mv[6][2];
-        for (int b = 0; b < 4; ++b) { mv[b][0] = static_cast<int16_t>(c.vx); mv[b][1] = static_cast<int16_t>(c.vy); }
-        mv[4][0] = mv[5][0] = static_cast<int16_t>(c.vx / 2);
-        mv[4][1] = mv[5][1] = static_cast<int16_t>(c.vy / 2);
-        mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, p.ref_blocks, p.cur, Pictures::W, Pictures::H, c.mbx,
-                               c.mby, mv, nullptr, 0, 0);
-        const int ix = c.vx >> 1, iy = c.vy >> 1, hx = c.vx & 1, hy = c.vy & 1;
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x) {
-                // Clamping the block start keeps within-block offsets, so compare with a clamped origin.
-                const int r0 = std::min(Pictures::H, std::max(-16, 16 * c.mby + (y & 8) + iy)) + (y & 7);
-                const int c0 = std::min(Pictures::W, std::max(-16, 16 * c.mbx + (x & 8) + ix)) + (x & 7);
-                const int a = p.ref_y(r0, c0), b = p.ref_y(r0, c0 + 1), cc = p.ref_y(r0 + 1, c0),
-                          d = p.ref_y(r0 + 1, c0 + 1);
-                const int expect = hx && hy ? (a + b + cc + d + 2) >> 2 : hx ? (a + b + 1) >> 1
-                                   : hy ? (a + cc + 1) >> 1 : a;
-                ASSERT_EQ(expect, p.cur_y(16 * c.mby + y, 16 * c.mbx + x))
-                    << "mv " << c.vx << "," << c.vy << " at " << x << "," << y;
-            }
-    }
-    // -200 and -32 half-pels (100 and 16 pixels left of the picture) predict the same block.
-    Pictures a, b;
-    int16_t mva[6][2] = {{-200, 0}, {-200, 0}, {-200, 0}, {-200, 0}, {-100, 0}, {-100, 0}};
-    int16_t mvb[6][2] = {{-32, 0}, {-32, 0}, {-32, 0}, {-32, 0}, {-16, 0}, {-16, 0}};
-    mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, a.ref_blocks, a.cur, Pictures::W, Pictures::H, 0, 1, mva,
-                           nullptr, 0, 0);
-    mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, b.ref_blocks, b.cur, Pictures::W, Pictures::H, 0, 1, mvb,
-                           nullptr, 0, 0);
-    EXPECT_EQ(a.cy, b.cy);
-    EXPECT_EQ(a.ccb, b.ccb);
-    EXPECT_EQ(a.ccr, b.ccr);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) EXPECT_EQ(a.ref_y(16 + y, 0), a.cur_y(16 + y, x));
-}
-
-TEST(InterMacroblock, PackedResidualsGoToCodedBlocksOnly)
-{
-    Pictures p;
-    int16_t mv[6][2] = {};
-    // Blocks 1 and 5 coded: their residuals are packed in coef[0] and coef[64].
-    std::vector<int16_t> coef(128);
-    for (int i = 0; i < 64; ++i) { coef[i] = 20; coef[64 + i] = -300; }
-    mp4dec_mc_inter_blocks(mp4dec_mc_kernel_table, p.ref_blocks, p.cur, Pictures::W, Pictures::H, 1, 0, mv,
-                           coef.data(), (1u << 1) | (1u << 5), 0);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) {
-            const int pred = p.ref_y(y, 16 + x);
-            const int expect = (x >= 8 && y < 8) ? std::min(255, pred + 20) : pred;
-            ASSERT_EQ(expect, p.cur_y(y, 16 + x));
-        }
-    const int cs = (Pictures::W + 32) / 2;
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const int o = (y + 8) * cs + 8 + 8 + x;
-            ASSERT_EQ(p.rcb[o], p.ccb[o]);
-            ASSERT_EQ(0, p.ccr[o]);
-        }
-}
-
-TEST(BlockStore, IntraStoreAndClear)
+TEST_P(Level, IntraStoreAndClear)
 {
     int16_t blk[64];
-    const int16_t values[] = {-1, -256, 0, 1, 127, 128, 255};
-    for (int i = 0; i < 64; ++i) blk[i] = values[i % 7];
+    // Beyond the transform's -256 .. 255 the store keeps the low 8 bits of non-negative values.
+    const int16_t values[] = {-1, -256, 0, 1, 127, 128, 255, 256, 300, 32767, -32768};
+    for (int i = 0; i < 64; ++i) blk[i] = values[i % 11];
     uint8_t dst[8 * 20];
     std::memset(dst, 0x5A, sizeof dst);
-    mp4dec_put_intra_block(blk, dst, 12);
+    kernels.put_intra_block(blk, dst, 12);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 20; ++x) {
             if (x >= 8) { ASSERT_EQ(0x5A, dst[y * 20 + x]); continue; }
             const int v = blk[y * 8 + x];
-            ASSERT_EQ(v < 0 ? 0 : v, dst[y * 20 + x]);
+            ASSERT_EQ(v < 0 ? 0 : v & 0xFF, dst[y * 20 + x]);
         }
-    mp4dec_clear_block(blk);
+    kernels.clear_block(blk);
     for (int16_t v : blk) EXPECT_EQ(0, v);
+}
+
+// Each SIMD level against the plain one, entry by entry, on random data and on the extremes of every input.
+TEST_P(Level, EveryKernelEqualsThePlainOne)
+{
+    mp4dec_kernels plain;
+    ASSERT_TRUE(mp4dec_kernels_for_level(MP4DEC_KERNELS_C, &plain));
+    std::mt19937 rng(2024 + GetParam());
+    std::uniform_int_distribution<int> any16(-32768, 32767), coef(-2048, 2047), res(-256, 255), px(0, 255),
+        pos(0, 63), small(0, 6);
+    const int16_t extremes[] = {-32768, 32767, -2048, 2047, -256, 255, 0, -1, 1};
+    auto fill_block = [&](int16_t *b, int kind) {
+        for (int i = 0; i < 64; ++i) b[i] = 0;
+        switch (kind) {
+        case 0: for (int i = 0; i < 64; ++i) b[i] = static_cast<int16_t>(any16(rng)); break;
+        case 1: for (int i = 0; i < 64; ++i) b[i] = static_cast<int16_t>(coef(rng)); break;
+        case 2: for (int i = 0; i < 64; ++i) b[i] = extremes[(i + pos(rng)) % 9]; break;
+        case 3: b[0] = static_cast<int16_t>(any16(rng)); break;   // DC only
+        default:
+            for (int n = small(rng); n >= 0; --n) b[pos(rng)] = static_cast<int16_t>(coef(rng));
+            break;
+        }
+    };
+    for (int t = 0; t < 2000; ++t) {
+        // The transform, one to six blocks at a time, with the scratch block after them.
+        const int n = 1 + t % 6;
+        std::vector<int16_t> a((n + 1) * 64);
+        for (int i = 0; i < n; ++i) fill_block(a.data() + 64 * i, (t / 6 + i) % 5);
+        std::vector<int16_t> b = a;
+        kernels.idct(a.data(), n);
+        plain.idct(b.data(), n);
+        ASSERT_EQ(0, std::memcmp(a.data(), b.data(), 64 * n * sizeof(int16_t))) << "idct, trial " << t;
+
+        // The intra store over any 16-bit value, with a stride that leaves bytes between the rows untouched.
+        int16_t blk[64];
+        fill_block(blk, t % 5);
+        uint8_t da[8 * 24], db[8 * 24];
+        std::memset(da, 0x77, sizeof da);
+        std::memset(db, 0x77, sizeof db);
+        kernels.put_intra_block(blk, da, 16);
+        plain.put_intra_block(blk, db, 16);
+        ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "intra store, trial " << t;
+        kernels.clear_block(blk);
+        for (int16_t v : blk) ASSERT_EQ(0, v);
+
+        // Every prediction kernel, both rounding types, with residuals of the transform's range.
+        const int ss = 8 + 1 + t % 23, ds = 8 + t % 17;
+        std::vector<uint8_t> src(ss * 9 + 1);
+        for (uint8_t &v : src) v = static_cast<uint8_t>(t % 7 == 0 ? (px(rng) & 1 ? 255 : 0) : px(rng));
+        int16_t residual[64];
+        for (int16_t &v : residual) v = static_cast<int16_t>(t % 5 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
+        for (int slot = 0; slot < 8; ++slot) {
+            std::vector<uint8_t> oa(ds * 8, 0x33), ob(ds * 8, 0x33);
+            const int r = (t >> 1) & 1;
+            kernels.mc[slot](src.data(), slot < 4 ? residual : nullptr, oa.data(), r, ss, ds);
+            plain.mc[slot](src.data(), slot < 4 ? residual : nullptr, ob.data(), r, ss, ds);
+            ASSERT_EQ(oa, ob) << "mc slot " << slot << ", trial " << t;
+        }
+    }
+}
+
+std::vector<int> levels_this_processor_runs()
+{
+    std::vector<int> v;
+    for (int l = 0; l <= mp4dec_cpu_kernel_level(); ++l) v.push_back(l);
+    return v;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, Level, ::testing::ValuesIn(levels_this_processor_runs()),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(mp4dec_kernel_level_name(info.param));
+                         });
+
+TEST(KernelTable, LevelsCapAtTheProcessor)
+{
+    const int cpu = mp4dec_cpu_kernel_level();
+    const int before = mp4dec_kernel_level();
+    EXPECT_EQ(MP4DEC_KERNELS_C, mp4dec_set_kernel_level(MP4DEC_KERNELS_C));
+    EXPECT_EQ(MP4DEC_KERNELS_C, mp4dec_kernel_level());
+    mp4dec_kernels plain;
+    ASSERT_TRUE(mp4dec_kernels_for_level(MP4DEC_KERNELS_C, &plain));
+    EXPECT_EQ(plain.idct, mp4dec_active_kernels.idct);
+    EXPECT_EQ(cpu, mp4dec_set_kernel_level(MP4DEC_KERNEL_LEVELS + 5));
+    mp4dec_kernels none;
+    EXPECT_FALSE(mp4dec_kernels_for_level(cpu + 1, &none));
+    mp4dec_set_kernel_level(before);
+}
+
+// The test runs once per level (NAME_c, NAME_sse2): the variable chooses the table before main.
+TEST(KernelTable, EnvironmentChoosesTheLevel)
+{
+    const char *v = std::getenv("OVRIN_DECODER_KERNELS");
+    if (!v) GTEST_SKIP() << "no level forced";
+    int wanted = -1;
+    for (int l = 0; l < MP4DEC_KERNEL_LEVELS; ++l)
+        if (!std::strcmp(v, mp4dec_kernel_level_name(l))) wanted = l;
+    ASSERT_GE(wanted, 0) << v;
+    EXPECT_EQ(std::min(wanted, mp4dec_cpu_kernel_level()), mp4dec_kernel_level());
 }
 
 }  // namespace
