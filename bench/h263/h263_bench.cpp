@@ -2,7 +2,9 @@
 // single thread, in one run: frames per second for both and their ratio, also against libavcodec without SIMD.
 //
 //   h263_bench [name scale]...   reads <name>.h263 (baseline headers) and <name>.ref (the same pictures for
-//                                libavcodec); without arguments, the test fixtures
+//                                libavcodec); without arguments, the recorder-like streams that the build
+//                                encodes (bench/h263/make_streams.sh)
+//   h263_bench --fixtures        the test fixtures instead
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/cpu.h>
@@ -102,13 +104,16 @@ double libavcodec(const Pictures &pics, int repeats, bool simd, uint64_t &checks
 int main(int argc, char **argv)
 {
     std::vector<std::pair<std::string, int>> streams;
-    if (argc > 1) {
+    if (argc > 1 && std::strcmp(argv[1], "--fixtures") != 0) {
         for (int i = 1; i + 1 < argc; i += 2) streams.emplace_back(argv[i], std::atoi(argv[i + 1]));
-    } else {
-        const char *root = std::getenv("OVRIN_SOURCE_DIR");
-        const std::string dir = std::string(root ? root : ".") + "/tests/h263/fixtures/";
+    } else if (argc > 1) {
+        const std::string dir = std::string(OVRIN_FIXTURES) + "/";
         for (const char *n : {"plain", "gob", "aq"}) streams.emplace_back(dir + n, 1);
         streams.emplace_back(dir + "wide", 2);
+    } else {
+        const std::string dir = std::string(OVRIN_BENCH_STREAMS) + "/";
+        for (const char *n : {"cif_gop12_500k", "cif_gop50_2m"}) streams.emplace_back(dir + n, 1);
+        for (const char *n : {"wide_gop25_1m", "wide_gop50_2m"}) streams.emplace_back(dir + n, 2);
     }
     std::printf("%-40s %6s %12s %12s %8s %14s %8s\n", "stream", "frames", "ours fps", "lavc fps", "ratio",
                 "lavc C fps", "ratio");

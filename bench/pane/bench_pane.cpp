@@ -1,6 +1,6 @@
 // Per-frame cost of a channel pane's whole path (decode, deblock, convert and scale) for each picture width
 // and pane size, and how many 30 frame/s channels one core would carry at that cost.
-//   bench_pane [SOURCE-DIR]   (default: the OVRIN_SOURCE_DIR environment variable, else .)
+//   bench_pane [SOURCE-DIR]   (default: the source tree this was built from)
 #include "display/ChannelPane.h"
 #include "display/SplitMode.h"
 #include "link/FrameHeader.h"
@@ -49,8 +49,7 @@ Bytes Read(const std::string& path)
 
 int main(int argc, char** argv)
 {
-    const char* env = std::getenv("OVRIN_SOURCE_DIR");
-    const std::string root = argc > 1 ? argv[1] : env ? env : ".";
+    const std::string root = argc > 1 ? argv[1] : OVRIN_SOURCE_ROOT;
     struct Stream { const char* name; const char* path; int kind; bool wide; bool h263; };
     const Stream streams[] = {
         {"MPEG-4 320x240", "/tests/display/fixtures/moving-320.vops", DECODER_MPEG4, false, false},
