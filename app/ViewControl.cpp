@@ -1,5 +1,7 @@
 #include "app/ViewControl.h"
 
+#include "app/PlayState.h"
+
 namespace {
 
 unsigned SplitButton(int split)
@@ -279,21 +281,54 @@ int RunConnect(ViewFields& v, IViewSurface& s)
     return 1;
 }
 
+namespace {
+
+// Live video or playback stopped for a disconnect; what was stopped, so that it can go on again.
+enum StoppedRun { STOPPED_NOTHING, STOPPED_LIVE, STOPPED_PLAYBACK };
+
+StoppedRun StopForDisconnect(ViewFields& v, IViewSurface& s)
+{
+    if (!v.bRunning)
+        return STOPPED_NOTHING;
+    if (v.nMode == 0) {
+        RunLivePlayPause(v, s);
+        return v.bRunning ? STOPPED_NOTHING : STOPPED_LIVE;
+    }
+    s.SendControlMessage(ID_PAUSE);
+    return v.nPlayState == PLAY_PAUSE ? STOPPED_PLAYBACK : STOPPED_NOTHING;
+}
+
+// Only while the mode it was stopped in still stands (closing the last session resets the view).
+void ResumeAfterDisconnect(ViewFields& v, IViewSurface& s, StoppedRun stopped, int mode)
+{
+    if (stopped == STOPPED_NOTHING || v.nMode != mode)
+        return;
+    if (stopped == STOPPED_LIVE && !v.bRunning)
+        RunLivePlayPause(v, s);
+    else if (stopped == STOPPED_PLAYBACK && v.nPlayState == PLAY_PAUSE)
+        s.SendControlMessage(ID_PAUSE);  // Pause again goes on where it paused
+}
+
+}  // namespace
+
 bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lParam)
 {
     if (v.wTimeout != 0)
         s.KillRunLimitTimer();
-    if (v.bRunning) {
-        if (v.nMode == 0)
-            RunLivePlayPause(v, s);
-        else
-            s.SendControlMessage(ID_PAUSE);
-    }
+    const int mode = v.nMode;
+    const StoppedRun stopped = StopForDisconnect(v, s);
     if (wParam != 0) {
+        // One site of the login ended: the others' pictures go on.
         s.CloseSession((uint32_t)lParam);
+        ResumeAfterDisconnect(v, s, stopped, mode);
         return true;
     }
-    return s.LogoutAll();
+    if (!s.LogoutAll()) {
+        // The operator refused: everything stays as it was.
+        ResumeAfterDisconnect(v, s, stopped, mode);
+        return false;
+    }
+    return true;
 }
 
 void RunExit(ViewFields& v, IViewSurface& s)

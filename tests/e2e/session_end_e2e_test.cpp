@@ -11,7 +11,8 @@ namespace {
 
 constexpr UINT kAfxPaneFirst = 0xE900;
 constexpr WPARAM kClick = (WPARAM)-1;
-constexpr int kRemoteView = 3008, kExit = 3007, kImageSave = 3012, kSplit16 = 3041, kPlayPause = 3101;
+constexpr int kRemoteView = 3008, kExit = 3007, kImageSave = 3012, kSplit4 = 3039, kSplit16 = 3041,
+              kPlayPause = 3101;
 constexpr int kFirstChannel = 3021;
 constexpr int kLiveViewPanel = 3002;
 
@@ -149,6 +150,73 @@ TEST(SessionEndE2E, RemoteViewAgainAndYesLogsOut)
     CancelLogin(login);
     ExpectIdleThenExit(p, view);
     EXPECT_EQ(sim.Requests("CMD_LOGIN").size(), 1u);
+    p.Kill();
+}
+
+// "No" to the logout question keeps everything as it was: live video stopped for the question goes on, after
+// Remote View pressed again and after Exit alike.
+TEST(SessionEndE2E, RefusedLogoutLeavesLiveVideoRunning)
+{
+    const char* const address = "127.0.0.75";
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, 1)));
+    Simulator sim("logout-no", std::string("--address ") + address + " --channels 0x000F");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LogInAndGoLive(p, sim, address);
+    ASSERT_NE(view, nullptr);
+    for (int button : {kRemoteView, kExit}) {
+        SCOPED_TRACE(button == kExit ? "Exit" : "Remote View");
+        ::PostMessageA(view, button, kClick, 0);
+        HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+        ASSERT_NE(question, nullptr);
+        ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 10000)) << "live video stops for the question";
+        ::PostMessageA(question, WM_COMMAND, IDNO, 0);
+        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }, 10000));
+        EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, 10000)) << "live video goes on";
+        EXPECT_TRUE(LivePanelShown(view));
+    }
+    EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty());
+    ::PostMessageA(view, kExit, kClick, 0);
+    HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
+    ASSERT_NE(question, nullptr);
+    ::PostMessageA(question, WM_COMMAND, IDYES, 0);
+    EXPECT_TRUE(p.WaitForExit(kSlowStep));
+    p.Kill();
+}
+
+// A group of two recorders, one of which drops its connection while live: after its message, the other's live
+// video goes on.
+TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
+{
+    ASSERT_TRUE(WriteConfiguration(
+        "{\"settings\": {\"ui_language\": 1033}, \"sites\": ["
+        "{\"name\": \"Good\", \"address\": \"127.0.0.76\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
+        "{\"name\": \"Bad\", \"address\": \"127.0.0.77\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}],"
+        " \"groups\": [{\"name\": \"Pair\", \"entries\": [[\"127.0.0.76\", 0], [\"127.0.0.77\", 0]]}]}"));
+    Simulator good("group-good", "--address 127.0.0.76 --channels 0x0001");
+    Simulator bad("group-bad", "--address 127.0.0.77 --channels 0x0001 --rule "
+                               "'{\"on\": \"CMD_LIVE_CHANNELS\", \"action\": \"disconnect\", \"skip\": 1}'");
+    ASSERT_TRUE(good.WaitReady());
+    ASSERT_TRUE(bad.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LogInAndGoLive(p, good, "127.0.0.76");
+    ASSERT_NE(view, nullptr);
+
+    // 4-Split shows both recorders' channels: the second request makes the bad one drop its connection.
+    ::PostMessageA(view, kSplit4, kClick, 0);
+    HWND box = WaitForDialog(p.Id(), "Bad", kSlowStep);
+    ASSERT_NE(box, nullptr) << VisibleWindows(p.Id());
+    EXPECT_NE(ChildTexts(box).find("System is Disconnected!"), std::string::npos);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    PumpFor(1500);
+    auto live = good.Requests("CMD_LIVE_CHANNELS", "127.0.0.76");
+    ASSERT_FALSE(live.empty());
+    EXPECT_EQ(live.back().parameter, 0x0001) << "the good recorder's live video goes on";
+    EXPECT_TRUE(LivePanelShown(view));
+    EXPECT_TRUE(good.Requests("CMD_LOGOUT").empty());
     p.Kill();
 }
 

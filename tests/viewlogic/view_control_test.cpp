@@ -1,10 +1,12 @@
 // The view's channel, split and camera handlers against a recording surface: what they send, place and check.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/PlayState.h"
 #include "app/ViewControl.h"
 
 namespace {
@@ -55,7 +57,13 @@ struct FakeSurface : IViewSurface {
     }
 
     // The mode side: every call goes into events, answers come from the fields below.
-    void SendControlMessage(unsigned id) override { events.push_back("send " + std::to_string(id)); }
+    void SendControlMessage(unsigned id) override
+    {
+        events.push_back("send " + std::to_string(id));
+        if (onSend)
+            onSend(id);
+    }
+    std::function<void(unsigned)> onSend;  // what the view's handler of a sent message does, where a test needs it
     void PostControlMessage(unsigned id) override { events.push_back("post " + std::to_string(id)); }
     void SendConnect() override { events.push_back("connect"); }
     void SendReset() override { events.push_back("reset view"); }
@@ -75,7 +83,13 @@ struct FakeSurface : IViewSurface {
         events.push_back("logout");
         return logoutAllowed;
     }
-    void CloseSession(uint32_t site) override { events.push_back("close " + std::to_string(site)); }
+    void CloseSession(uint32_t site) override
+    {
+        events.push_back("close " + std::to_string(site));
+        if (onClose)
+            onClose();
+    }
+    std::function<void()> onClose;
     bool RunLoginDialog() override
     {
         events.push_back("login dialog");
@@ -474,14 +488,71 @@ TEST_F(ViewControl, ExitIsDeferredInPlaybackAndStopsAtEachRefusal)
     RunExit(v, s);
     EXPECT_EQ(s.events, (Events{"logout", "password", "close window"}));
 
-    // Live video stops before the logout; one named site closes alone.
+    // Live video stops while one named site closes alone, then goes on for the others.
     s.events.clear();
     mode = 0;
     running = 1;
+    displayed = 0x0003;
     EXPECT_TRUE(RunDisconnect(v, s, 1, 3));
-    EXPECT_EQ(running, 0);
-    EXPECT_EQ(s.liveRequests.back(), 0);
     EXPECT_EQ(s.events, (Events{"close 3"}));
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0, 0x0003}));
+    EXPECT_EQ(running, 1);
+    EXPECT_EQ(s.state[ID_LIVE_PLAY_PAUSE], 1);
+}
+
+TEST_F(ViewControl, WhatADisconnectStoppedGoesOnWhenTheModeStays)
+{
+    // Live video: a refused logout resumes it; closing the last session (which resets the view) does not.
+    mode = 0;
+    running = 1;
+    displayed = 0x000F;
+    s.logoutAllowed = false;
+    EXPECT_FALSE(RunDisconnect(v, s, 0, 0));
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0, 0x000F}));
+    EXPECT_EQ(running, 1);
+    s.liveRequests.clear();
+    s.logoutAllowed = true;
+    EXPECT_TRUE(RunDisconnect(v, s, 0, 0));
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0}));
+    EXPECT_EQ(running, 0);
+    // The last site closing resets the view to idle: nothing is started again.
+    running = 1;
+    s.liveRequests.clear();
+    s.onClose = [&] { mode = -1; };
+    EXPECT_TRUE(RunDisconnect(v, s, 1, 0));
+    EXPECT_EQ(s.liveRequests, (std::vector<uint16_t>{0}));
+    EXPECT_EQ(running, 0);
+    s.onClose = nullptr;
+    s.events.clear();
+
+    // Playback: Pause stops it, and Pause again goes on after a refusal.
+    mode = 2;
+    running = 1;
+    playState = 4;
+    s.onSend = [&](unsigned id) {
+        if (id != ID_PAUSE)
+            return;
+        if (playState == PLAY_PAUSE) {
+            playState = 4;
+            running = 1;
+        } else {
+            playState = PLAY_PAUSE;
+            running = 0;
+        }
+    };
+    s.logoutAllowed = false;
+    EXPECT_FALSE(RunDisconnect(v, s, 0, 0));
+    EXPECT_EQ(s.events, (Events{"send 3210", "logout", "send 3210"}));
+    EXPECT_EQ(playState, 4);
+    EXPECT_EQ(running, 1);
+
+    // A playback that was paused already is left paused.
+    s.events.clear();
+    playState = PLAY_PAUSE;
+    running = 0;
+    EXPECT_FALSE(RunDisconnect(v, s, 0, 0));
+    EXPECT_EQ(s.events, (Events{"logout"}));
+    EXPECT_EQ(playState, PLAY_PAUSE);
 }
 
 TEST_F(ViewControl, LocalPlaybackSetStopsThenPlaysOnceWhenAsked)
