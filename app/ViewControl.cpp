@@ -313,12 +313,10 @@ void ResumeAfterDisconnect(ViewFields& v, IViewSurface& s, StoppedRun stopped, i
 
 bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lParam)
 {
-    if (v.wTimeout != 0)
-        s.KillRunLimitTimer();
     const int mode = v.nMode;
     const StoppedRun stopped = StopForDisconnect(v, s);
     if (wParam != 0) {
-        // One site of the login ended: the others' pictures go on.
+        // One site of the login ended: the others' pictures go on, and an unattended run keeps its time-out.
         s.CloseSession((uint32_t)lParam);
         ResumeAfterDisconnect(v, s, stopped, mode);
         return true;
@@ -328,6 +326,9 @@ bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lP
         ResumeAfterDisconnect(v, s, stopped, mode);
         return false;
     }
+    // A logout of everything is the operator's doing (a mode change, Exit): it ends the time-out too.
+    if (v.wTimeout != 0)
+        s.KillRunLimitTimer();
     return true;
 }
 

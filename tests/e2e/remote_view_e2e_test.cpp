@@ -45,6 +45,22 @@ TEST(RemoteViewE2E, UnattendedSiteStartShowsChannelsFiveToEightAndExitsByItself)
     }
 }
 
+// An unattended station ends at its time-out whatever the recorder does: here it refuses the login, which ends
+// the session without a word (no boxes in an unattended run) and leaves the view idle.
+TEST(RemoteViewE2E, RunLimitEndsTheRunAfterTheRecorderRefusedTheLogin)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.50", 1, "9999")));
+    Simulator sim("refused-unattended", "--address 127.0.0.50");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-s \"Lab\" -t 6"));
+    ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
+    DWORD code = 0;
+    EXPECT_TRUE(p.WaitForExit(kSlowStep, &code)) << "the run limit did not end the run";
+    EXPECT_TRUE(FindTopWindows(p.Id(), "Lab", "#32770").empty()) << "no box in an unattended run";
+    p.Kill();
+}
+
 TEST(RemoteViewE2E, UnknownSiteNameExitsWithoutConnecting)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.43", 1)));

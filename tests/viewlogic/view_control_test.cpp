@@ -417,10 +417,19 @@ TEST_F(ViewControl, SiteStartFromTheCommandLine)
     EXPECT_EQ(s.state[ID_REMOTE_VIEW], 1);
     EXPECT_EQ(timeout, 0xFFFF);
 
-    // A mode change before the time-out kills the timer.
+    // A recorder ending its session keeps the time-out, and so does a refused logout; a mode change (the
+    // logout of everything) kills it.
     s.events.clear();
-    RunDisconnect(v, s, 0, 0);
-    EXPECT_EQ(s.events.front(), "kill timer");
+    EXPECT_TRUE(RunDisconnect(v, s, 1, 0));
+    EXPECT_EQ(s.events, (Events{"close 0"}));
+    s.events.clear();
+    s.logoutAllowed = false;
+    EXPECT_FALSE(RunDisconnect(v, s, 0, 0));
+    EXPECT_EQ(s.events, (Events{"logout"}));
+    s.events.clear();
+    s.logoutAllowed = true;
+    EXPECT_TRUE(RunDisconnect(v, s, 0, 0));
+    EXPECT_EQ(s.events, (Events{"logout", "kill timer"}));
 
     // Unknown site: Exit is posted, the timer is set all the same.
     s.events.clear();
