@@ -5,6 +5,30 @@
 
 #include "link/Protocol.h"
 
+namespace {
+// Bytes from a chunked reply's command header to its data; 0 for a chunked code of no known layout.
+uint32_t ChunkHeadLength(uint16_t command)
+{
+    if (command == CMD_FILE_LIST || command == CMD_FILE_INDEX)
+        return 12;
+    if (command == CMD_FILE_DATA)
+        return 16;
+    return 0;
+}
+
+// True when all of the reply that starts at p lies within the `available` bytes (a reply of no fixed size takes
+// them all).
+bool IsWholeReply(const uint8_t* p, uint32_t available)
+{
+    const uint16_t command = ReadU16(p);
+    if (command & CMD_FLAG_CHUNKED) {
+        const uint32_t head = ChunkHeadLength(command);
+        return head != 0 && available >= head && uint64_t(head) + ReadU32(p + 8) <= available;
+    }
+    return FixedReplyLength(command) <= available;
+}
+}  // namespace
+
 uint32_t FixedReplyLength(uint16_t command)
 {
     switch (command) {
@@ -21,6 +45,26 @@ uint32_t FixedReplyLength(uint16_t command)
     }
 }
 
+bool IsHandledReply(uint16_t command)
+{
+    switch (command) {
+    case CMD_LOGIN_ACK:
+    case CMD_STATUS:
+    case CMD_LOGOUT:
+    case CMD_USER_LIST:
+    case CMD_LIVE_CHANNELS:
+    case CMD_FILE_COUNT:
+    case CMD_FILE_INFO:
+    case CMD_LOG_COUNT:
+    case CMD_LOG_PAGE:
+    case CMD_GET_CONFIG:
+    case CMD_FILE_LIST:
+    case CMD_FILE_INDEX:
+    case CMD_FILE_DATA: return true;
+    default: return false;
+    }
+}
+
 void CReplyStream::Reset()
 {
     m_nLength = 0;
@@ -34,12 +78,8 @@ uint32_t CReplyStream::Target() const
         return 4;
     uint16_t command = ReadU16(m_buffer);
     if (command & CMD_FLAG_CHUNKED) {
-        uint32_t head;
-        if (command == CMD_FILE_LIST || command == CMD_FILE_INDEX)
-            head = 12;
-        else if (command == CMD_FILE_DATA)
-            head = 16;
-        else
+        const uint32_t head = ChunkHeadLength(command);
+        if (head == 0)
             return TARGET_DISCARD;  // no known completion: ignored until the next request
         if (m_nLength < head)
             return head;
@@ -53,11 +93,21 @@ uint32_t CReplyStream::Target() const
 void CReplyStream::Feed(const uint8_t* data, uint32_t count, IReplySink& sink)
 {
     uint32_t pos = 0;
+    bool afterReply = false;  // a reply has ended within this receive
     while (pos < count) {
         if (m_state == DISCARDING)
             return;
         uint32_t avail = count - pos;
         if (m_state == IDLE) {
+            if (afterReply) {
+                // What follows a reply goes on only as another whole reply the connection handles, or as the cut
+                // start of the next piece of a reply being gathered. Anything else is not parsed: a leftover must
+                // never hold the stream collecting or discarding into later receives.
+                if (avail < 4 || !IsHandledReply(ReadU16(data + pos)))
+                    return;
+                if (!IsWholeReply(data + pos, avail) && !sink.TakesCutReply(data + pos, avail))
+                    return;
+            }
             if (avail >= 4) {
                 uint16_t command = ReadU16(data + pos);
                 uint16_t parameter = ReadU16(data + pos + 2);
@@ -70,6 +120,7 @@ void CReplyStream::Feed(const uint8_t* data, uint32_t count, IReplySink& sink)
                     if (avail >= fixed) {
                         sink.OnReply(command, parameter, data + pos + 4, fixed - 4);
                         pos += fixed;
+                        afterReply = true;
                         continue;
                     }
                 }
@@ -107,6 +158,7 @@ void CReplyStream::Feed(const uint8_t* data, uint32_t count, IReplySink& sink)
         uint32_t length = m_nLength;
         m_state = IDLE;
         m_nLength = 0;
+        afterReply = true;
         uint16_t command = ReadU16(m_buffer);
         if (command & CMD_FLAG_CHUNKED)
             sink.OnChunk(command, m_buffer + 4, length - 4);

@@ -1,6 +1,8 @@
 // Cuts the control connection's byte stream into replies. A reply that arrives whole in one receive is handed on
-// as it stands; chunked replies are collected across receives; bytes that follow a reply of known size in the same
-// receive start the next reply, and a reply of known size cut by the network is completed by the next receive.
+// as it stands; a reply cut by the network is completed by the next receives. Several whole replies that arrived
+// merged in one receive are separated, but only whole replies of codes the connection handles: any other bytes
+// that follow a reply (padding, a fixed-size buffer's rest) end that receive, as they would for a recorder that
+// sends one reply per receive.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +18,15 @@ public:
     // A complete chunked reply (file list, index or data): chunk points at its chunk header; length counts the
     // bytes from there to the end of the reply.
     virtual void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) = 0;
+    // A chunked reply that begins after another reply in the same receive and is cut at the receive's end:
+    // TRUE to collect it across receives (the sink is gathering a long reply that it continues). `available`
+    // counts the bytes of it that this receive holds, at least 4.
+    virtual bool TakesCutReply(const uint8_t* reply, uint32_t available)
+    {
+        (void)reply;
+        (void)available;
+        return false;
+    }
 
 protected:
     ~IReplySink() = default;
@@ -24,6 +35,10 @@ protected:
 // Size of a reply of a fixed layout, header included; 0 when the protocol gives the reply no fixed size (the login
 // acknowledgement, unknown codes): such a reply takes the rest of its receive.
 uint32_t FixedReplyLength(uint16_t command);
+
+// The reply codes the control connection acts on; bytes after a reply continue in the same receive only when
+// they begin with one of these.
+bool IsHandledReply(uint16_t command);
 
 class CReplyStream {
 public:

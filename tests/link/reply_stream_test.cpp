@@ -50,6 +50,14 @@ std::vector<uint8_t> Chunk(uint16_t command, uint32_t offset, uint32_t length, u
     return Reply(command, 0, head);
 }
 
+std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
 void Feed(CReplyStream& s, Recorder& r, const std::vector<uint8_t>& bytes, size_t from = 0, size_t to = SIZE_MAX)
 {
     to = std::min(to, bytes.size());
@@ -75,40 +83,122 @@ TEST(ReplyStream, MergedRepliesAreSeparatedAndSplitOnesJoined)
 {
     CReplyStream s;
     Recorder r;
-    std::vector<uint8_t> stream = Reply(CMD_LIVE_CHANNELS, 0x0003);
     auto info = Reply(CMD_FILE_INFO, 0, std::vector<uint8_t>(12, 0x11));
-    auto status = Reply(CMD_STATUS, 0x1106);
-    stream.insert(stream.end(), info.begin(), info.end());
-    stream.insert(stream.end(), status.begin(), status.end());
-    // Cut after 6 bytes (inside the file info's header) and after 13 (inside its body).
-    Feed(s, r, stream, 0, 6);
-    EXPECT_EQ(r.seen.size(), 1u);
-    Feed(s, r, stream, 6, 13);
-    EXPECT_EQ(r.seen.size(), 1u);
-    EXPECT_NE(s.Length(), 0u);
-    Feed(s, r, stream, 13);
+    Feed(s, r, Cat({Reply(CMD_LIVE_CHANNELS, 0x0003), info, Reply(CMD_STATUS, 0x1106)}));
     ASSERT_EQ(r.seen.size(), 3u);
     EXPECT_EQ(r.seen[1].command, CMD_FILE_INFO);
     EXPECT_EQ(r.seen[1].bytes, std::vector<uint8_t>(12, 0x11));
     EXPECT_EQ(r.seen[2].parameter, 0x1106);
+
+    // A reply that begins a receive and is cut by the network, inside its header and inside its body, is
+    // completed by the next receives; a whole reply after it in the last one is separated.
+    auto stream = Cat({info, Reply(CMD_STATUS, 0x0201)});
+    Feed(s, r, stream, 0, 2);
+    Feed(s, r, stream, 2, 9);
+    EXPECT_EQ(r.seen.size(), 3u);
+    EXPECT_NE(s.Length(), 0u);
+    Feed(s, r, stream, 9);
+    ASSERT_EQ(r.seen.size(), 5u);
+    EXPECT_EQ(r.seen[3].bytes, std::vector<uint8_t>(12, 0x11));
+    EXPECT_EQ(r.seen[4].parameter, 0x0201);
+    EXPECT_EQ(s.Length(), 0u);
+}
+
+// Bytes that follow a reply in its receive and are no whole reply of a handled code are not parsed: they end
+// that receive, and the next receive starts afresh. Fixtures from the reply layouts: {u16 code, u16 parameter}
+// and the body of its fixed size; a chunk {offset, length} and its data.
+TEST(ReplyStream, BytesBeyondAReplyEndItsReceive)
+{
+    const std::vector<uint8_t> pads[] = {
+        {0x00}, {0xAA, 0xBB}, {0x00, 0x00, 0x00, 0x00}, {0xAA, 0xAA, 0xAA, 0xAA},
+        {0x01, 0x02, 0x00, 0x00},                      // reads as the start of a file-list chunk
+        {0x08, 0x01, 0x00, 0x00, 0x10},                // the start of a file information reply
+        {0x03, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x00},  // a data chunk's head
+    };
+    const std::vector<uint8_t> logCount = Reply(CMD_LOG_COUNT, 0, {0x32, 0x00, 0x00, 0x00});
+    const struct {
+        const char* what;
+        std::vector<uint8_t> reply;
+    } firsts[] = {
+        {"live-channel reply", Reply(CMD_LIVE_CHANNELS, 0x000F)},
+        {"status", Reply(CMD_STATUS, 0x1106)},
+        {"configuration", Reply(CMD_GET_CONFIG, 3, std::vector<uint8_t>(128, 0x5A))},
+        {"file-list chunk", Chunk(CMD_FILE_LIST, 0, 96)},
+    };
+    for (const auto& first : firsts) {
+        for (const auto& pad : pads) {
+            SCOPED_TRACE(std::string(first.what) + " + " + std::to_string(pad.size()) + " bytes");
+            CReplyStream s;
+            Recorder r;
+            Feed(s, r, Cat({first.reply, pad}));
+            ASSERT_EQ(r.seen.size(), 1u);
+            EXPECT_EQ(r.seen[0].command, ReadU16(first.reply.data()));
+            EXPECT_EQ(s.Length(), 0u);
+            EXPECT_FALSE(s.Discarding());
+            Feed(s, r, logCount);
+            ASSERT_EQ(r.seen.size(), 2u) << "the next reply, in its own receive";
+            EXPECT_EQ(r.seen[1].command, CMD_LOG_COUNT);
+            EXPECT_EQ(r.seen[1].bytes, std::vector<uint8_t>({0x32, 0x00, 0x00, 0x00}));
+        }
+    }
+}
+
+// A file-list chunk of 96 data bytes padded with 2 bytes; the handler sends the next request, and the next chunk
+// comes in its own receive: both chunks are taken.
+TEST(ReplyStream, PaddedChunkThenTheNextOne)
+{
+    CReplyStream s;
+    Recorder r;
+    r.resetOnChunk = &s;
+    Feed(s, r, Cat({Chunk(CMD_FILE_LIST, 0, 96), {0x20, 0x20}}));
+    Feed(s, r, Chunk(CMD_FILE_LIST, 96, 96));
+    ASSERT_EQ(r.seen.size(), 2u);
+    EXPECT_TRUE(r.seen[1].chunked);
+    EXPECT_EQ(ReadU32(r.seen[1].bytes.data()), 96u);
+    EXPECT_EQ(r.seen[1].bytes.size(), 8u + 96u);
+}
+
+TEST(ReplyStream, MergedReplyCutAtTheEndOfItsReceiveIsDropped)
+{
+    // Only a reply that begins a receive is collected across receives; one that follows another and is cut is
+    // not parsed (unless the sink gathers a long reply it continues), so a stray byte can never start a reply
+    // that swallows the next one.
+    auto stream = Cat({Reply(CMD_LIVE_CHANNELS, 0x0003), Reply(CMD_FILE_INFO, 0, std::vector<uint8_t>(12, 0x11))});
+    CReplyStream s;
+    Recorder r;
+    Feed(s, r, stream, 0, 13);
+    EXPECT_EQ(s.Length(), 0u);
+    Feed(s, r, Reply(CMD_STATUS, 0x1106));
+    ASSERT_EQ(r.seen.size(), 2u);
+    EXPECT_EQ(r.seen[0].command, CMD_LIVE_CHANNELS);
+    EXPECT_EQ(r.seen[1].command, CMD_STATUS);
+
+    struct Gathering : Recorder {
+        bool TakesCutReply(const uint8_t* reply, uint32_t) override { return ReadU16(reply) == CMD_FILE_DATA; }
+    } g;
+    CReplyStream t;
+    auto pieces = Cat({Chunk(CMD_FILE_DATA, 0, 100, 4), Chunk(CMD_FILE_DATA, 100, 50, 4)});
+    Feed(t, g, pieces, 0, 130);
+    EXPECT_EQ(t.Length(), 130u - 116u) << "the sink takes the cut piece";
+    Feed(t, g, pieces, 130);
+    ASSERT_EQ(g.seen.size(), 2u);
+    EXPECT_EQ(ReadU32(g.seen[1].bytes.data()), 100u);
+    EXPECT_EQ(g.seen[1].bytes.size(), 12u + 50u);
 }
 
 TEST(ReplyStream, LoginAcknowledgementWithItsHeaderCutKeepsItsBody)
 {
-    // A live-channel reply and a login acknowledgement in one stream, cut inside the acknowledgement's header.
     const std::vector<uint8_t> body = {0x20, 0x01, 0x21, 0x00, 0xEE};
-    std::vector<uint8_t> stream = Reply(CMD_LIVE_CHANNELS, 0x0003);
     auto ack = Reply(CMD_LOGIN_ACK, 1, body);
-    stream.insert(stream.end(), ack.begin(), ack.end());
-    for (size_t cut : {5u, 6u, 7u}) {
+    for (size_t cut : {1u, 2u, 3u}) {
         CReplyStream s;
         Recorder r;
-        Feed(s, r, stream, 0, cut);
-        Feed(s, r, stream, cut);
-        ASSERT_EQ(r.seen.size(), 2u) << cut;
-        EXPECT_EQ(r.seen[1].command, CMD_LOGIN_ACK) << cut;
-        EXPECT_EQ(r.seen[1].parameter, 1) << cut;
-        EXPECT_EQ(r.seen[1].bytes, body) << "the model dword must not be lost, cut at " << cut;
+        Feed(s, r, ack, 0, cut);
+        Feed(s, r, ack, cut);
+        ASSERT_EQ(r.seen.size(), 1u) << cut;
+        EXPECT_EQ(r.seen[0].command, CMD_LOGIN_ACK) << cut;
+        EXPECT_EQ(r.seen[0].parameter, 1) << cut;
+        EXPECT_EQ(r.seen[0].bytes, body) << "the model dword must not be lost, cut at " << cut;
         EXPECT_EQ(s.Length(), 0u);
     }
 }
