@@ -395,6 +395,35 @@ TEST_F(LinkTest, SimulatorFaults)
     EXPECT_STREQ(boxes.calls.back().text, "#8016");
 }
 
+// A recorder that sends its replies from buffers larger than their layouts: bytes after a reply, counted by no
+// length field, must not cost the reply that follows or stall a transfer.
+TEST_F(LinkTest, PaddedRepliesAreTakenAndTheirPaddingDropped)
+{
+    CDvrSim sim("padded", "--address 127.0.0.1 --recordings 300 --log-records 17",
+                R"([{"on": "CMD_FILE_LIST", "action": "pad", "bytes": "2020", "times": 0},
+                    {"on": "CMD_POLL", "action": "pad", "bytes": "aabb"},
+                    {"on": "CMD_POLL", "action": "pad", "bytes": "01020000"}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.infoSheetOpen = true;
+    ASSERT_EQ(ConnectSite(Site("Pads", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000)) << "each list chunk padded";
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_EQ(control->m_fileList.Count(), 300);
+    EXPECT_GE(sim.Count("CMD_FILE_LIST"), 2u);
+    EXPECT_FALSE(control->m_bBusy);
+
+    // A poll answered with 2 or 4 bytes more, and the log count asked at the same time in its own receive.
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        control->Send(CMD_POLL, 0, nullptr, 0);
+        control->Send(CMD_LOG_COUNT, 0, nullptr, 0);
+        ASSERT_TRUE(PumpUntil([&] { return g_viewLog.logPageReplies.size() == size_t(round); }, 10000));
+    }
+    EXPECT_EQ(g_viewLog.logNewestPage, 2u);
+    EXPECT_EQ(sim.Count("CMD_LOG_PAGE"), 2u);
+    Logout();
+}
+
 TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 {
     CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");

@@ -68,11 +68,12 @@ class Rule:
     logout (CMD_LOGOUT "code", default ST_DISCONNECTED), disconnect, stall ("seconds", default until the
     recorder stops), ignore (no answer), garbage ("size" random bytes), truncate (the first "keep" bytes),
     oversize ("extra" more bytes; a chunked reply also claims them in its length), split (the answer in
-    "parts" sends, "gap" seconds apart).
+    "parts" sends, "gap" seconds apart), pad ("bytes", hex, after the answer in the same send, its length
+    fields untouched).
     """
 
     ACTIONS = ("refuse", "status", "logout", "disconnect", "stall", "ignore", "garbage", "truncate",
-               "oversize", "split")
+               "oversize", "split", "pad")
 
     def __init__(self, fields):
         if isinstance(fields, str):
@@ -417,6 +418,8 @@ class Recorder:
             if code & wire.CMD_FLAG_CHUNKED and len(reply) >= 12:
                 struct.pack_into("<I", reply, 8, struct.unpack_from("<I", reply, 8)[0] + extra)
             reply = bytes(reply)
+        elif action == "pad":
+            reply = reply + bytes.fromhex(p.get("bytes", "0000"))
         if action == "split":
             session.send(reply, int(p.get("parts", 3)), float(p.get("gap", 0.05)))
         else:
