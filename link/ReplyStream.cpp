@@ -25,13 +25,14 @@ bool IsWholeReply(const uint8_t* p, uint32_t available)
         const uint32_t head = ChunkHeadLength(command);
         return head != 0 && available >= head && uint64_t(head) + ReadU32(p + 8) <= available;
     }
-    return FixedReplyLength(command) <= available;
+    return FixedReplyLength(command, ReadU16(p + 2)) <= available;
 }
 }  // namespace
 
-uint32_t FixedReplyLength(uint16_t command)
+uint32_t FixedReplyLength(uint16_t command, uint16_t parameter)
 {
     switch (command) {
+    case CMD_LOGIN_ACK: return parameter != 0 ? 4 + 4 : 0;  // the model/version dword
     case CMD_STATUS:
     case CMD_LOGOUT:
     case CMD_LIVE_CHANNELS:
@@ -86,7 +87,7 @@ uint32_t CReplyStream::Target() const
         uint64_t total = uint64_t(head) + ReadU32(m_buffer + 8);
         return total > REASSEMBLY_BUFFER_SIZE ? TARGET_DISCARD : uint32_t(total);
     }
-    uint32_t fixed = FixedReplyLength(command);
+    uint32_t fixed = FixedReplyLength(command, ReadU16(m_buffer + 2));
     return fixed != 0 ? fixed : TARGET_REST;
 }
 
@@ -112,7 +113,7 @@ void CReplyStream::Feed(const uint8_t* data, uint32_t count, IReplySink& sink)
                 uint16_t command = ReadU16(data + pos);
                 uint16_t parameter = ReadU16(data + pos + 2);
                 if (!(command & CMD_FLAG_CHUNKED)) {
-                    uint32_t fixed = FixedReplyLength(command);
+                    uint32_t fixed = FixedReplyLength(command, parameter);
                     if (fixed == 0) {
                         sink.OnReply(command, parameter, data + pos + 4, avail - 4);
                         return;

@@ -32,9 +32,10 @@ protected:
     ~IReplySink() = default;
 };
 
-// Size of a reply of a fixed layout, header included; 0 when the protocol gives the reply no fixed size (the login
-// acknowledgement, unknown codes): such a reply takes the rest of its receive.
-uint32_t FixedReplyLength(uint16_t command);
+// Size of a reply of a fixed layout, header included; 0 when the protocol gives the reply no fixed size (a refused
+// login acknowledgement, which carries nothing that is read, and unknown codes): such a reply takes the rest of
+// its receive.
+uint32_t FixedReplyLength(uint16_t command, uint16_t parameter);
 
 // The reply codes the control connection acts on; bytes after a reply continue in the same receive only when
 // they begin with one of these.

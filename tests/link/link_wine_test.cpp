@@ -424,6 +424,20 @@ TEST_F(LinkTest, PaddedRepliesAreTakenAndTheirPaddingDropped)
     Logout();
 }
 
+TEST_F(LinkTest, LoginAcknowledgementInEightPieces)
+{
+    CDvrSim sim("ack-cut", "--address 127.0.0.1 --channels 0x0001",
+                R"([{"on": "CMD_LOGIN", "action": "split", "parts": 8, "gap": 0.05}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    ASSERT_EQ(ConnectSite(Site("Slow", kHost1, PROTOCOL_TCP)), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 2; }, 15000)) << "a live session, not a dead one";
+    EXPECT_EQ(g_viewLog.decoderKind[0], 2);
+    EXPECT_EQ(session->m_table.sites[0].pControl->m_dwModelVersion, 0x00210120u);
+    EXPECT_EQ(sim.Count("VIDEO_CONNECT"), 1u);
+    EXPECT_TRUE(boxes.calls.empty());
+    Logout();
+}
+
 TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 {
     CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");

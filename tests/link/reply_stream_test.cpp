@@ -74,7 +74,7 @@ TEST(ReplyStream, WholeRepliesPassAsTheyStand)
     Feed(s, r, Reply(CMD_LIVE_CHANNELS, 0x00FF));
     ASSERT_EQ(r.seen.size(), 3u);
     EXPECT_EQ(r.seen[0].parameter, 3);
-    EXPECT_EQ(r.seen[1].bytes.size(), 6u) << "a login acknowledgement takes the rest of its receive";
+    EXPECT_EQ(r.seen[1].bytes, std::vector<uint8_t>({0x20, 0x01, 0x21, 0x00})) << "the model/version dword";
     EXPECT_EQ(r.seen[2].command, CMD_LIVE_CHANNELS);
     EXPECT_EQ(s.Length(), 0u);
 }
@@ -186,21 +186,37 @@ TEST(ReplyStream, MergedReplyCutAtTheEndOfItsReceiveIsDropped)
     EXPECT_EQ(g.seen[1].bytes.size(), 12u + 50u);
 }
 
-TEST(ReplyStream, LoginAcknowledgementWithItsHeaderCutKeepsItsBody)
+TEST(ReplyStream, LoginAcknowledgementCutAnywhereIsCompleted)
 {
-    const std::vector<uint8_t> body = {0x20, 0x01, 0x21, 0x00, 0xEE};
-    auto ack = Reply(CMD_LOGIN_ACK, 1, body);
-    for (size_t cut : {1u, 2u, 3u}) {
-        CReplyStream s;
-        Recorder r;
-        Feed(s, r, ack, 0, cut);
-        Feed(s, r, ack, cut);
-        ASSERT_EQ(r.seen.size(), 1u) << cut;
-        EXPECT_EQ(r.seen[0].command, CMD_LOGIN_ACK) << cut;
-        EXPECT_EQ(r.seen[0].parameter, 1) << cut;
-        EXPECT_EQ(r.seen[0].bytes, body) << "the model dword must not be lost, cut at " << cut;
-        EXPECT_EQ(s.Length(), 0u);
+    // Header and model/version dword, whatever the cut points; what a recorder sends beyond the dword is not read.
+    const std::vector<uint8_t> dword = {0x20, 0x01, 0x21, 0x00};
+    const auto ack = Cat({Reply(CMD_LOGIN_ACK, 1, dword), {0xEE}});
+    for (size_t first = 1; first < 8; ++first) {
+        for (size_t second = first; second < 8; ++second) {
+            SCOPED_TRACE(std::to_string(first) + "," + std::to_string(second));
+            CReplyStream s;
+            Recorder r;
+            Feed(s, r, ack, 0, first);
+            Feed(s, r, ack, first, second);
+            EXPECT_TRUE(r.seen.empty());
+            Feed(s, r, ack, second);
+            ASSERT_EQ(r.seen.size(), 1u);
+            EXPECT_EQ(r.seen[0].command, CMD_LOGIN_ACK);
+            EXPECT_EQ(r.seen[0].parameter, 1);
+            EXPECT_EQ(r.seen[0].bytes, dword);
+            EXPECT_EQ(s.Length(), 0u);
+        }
     }
+
+    // A refusal carries nothing the client reads: it is taken as it comes, with or without a body.
+    CReplyStream s;
+    Recorder r;
+    Feed(s, r, Reply(CMD_LOGIN_ACK, 0));
+    Feed(s, r, Reply(CMD_STATUS, 0x0003));
+    ASSERT_EQ(r.seen.size(), 2u);
+    EXPECT_EQ(r.seen[0].command, CMD_LOGIN_ACK);
+    EXPECT_TRUE(r.seen[0].bytes.empty());
+    EXPECT_EQ(r.seen[1].command, CMD_STATUS);
 }
 
 TEST(ReplyStream, ShortReplyIsHeldAndDroppedByTheNextRequest)
