@@ -115,6 +115,8 @@ int CControlSocket::Send(uint16_t command, uint16_t parameter, const void* body,
         return SOCKET_ERROR;
     int sent = ::send(m_hSocket, reinterpret_cast<const char*>(request), int(size), 0);
     ::SecureZeroMemory(request, sizeof request);
+    if (sent == int(size))
+        m_replies.Sent(command, parameter, body, length);
     return sent;
 }
 
@@ -179,8 +181,6 @@ void CControlSocket::OnReply(uint16_t command, uint16_t parameter, const uint8_t
         return;
     switch (command) {
     case CMD_LOGIN_ACK: OnLoginReply(parameter, body, length); break;
-    case CMD_STATUS:
-    case CMD_LOGOUT: ReportStatus(parameter); break;
     case CMD_USER_LIST: OnUserList(body, length); break;
     case CMD_LIVE_CHANNELS: OnChannelStatus(parameter, body); break;
     case CMD_FILE_COUNT: OnFileCount(parameter); break;
@@ -190,6 +190,12 @@ void CControlSocket::OnReply(uint16_t command, uint16_t parameter, const uint8_t
     case CMD_GET_CONFIG: OnConfiguration(parameter, body, length); break;
     default: break;
     }
+}
+
+void CControlSocket::OnStatus(uint16_t, uint16_t code, uint16_t)
+{
+    if (!m_bClosed)
+        ReportStatus(code);
 }
 
 void CControlSocket::OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length)
@@ -511,6 +517,7 @@ void CControlSocket::Close()
         m_pSite->state = SITE_IDLE;
     Select(FD_WRITE);
     Send(CMD_LOGOUT, 0, nullptr, 0);
+    m_replies.Clear();
     m_fileList.Free();
     if (m_pView && m_pView->m_pRecordIndex) {
         delete m_pView->m_pRecordIndex;

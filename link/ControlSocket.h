@@ -8,7 +8,7 @@
 #include "link/KeepAlive.h"
 #include "link/RemoteFileList.h"
 #include "link/Replies.h"
-#include "link/ReplyStream.h"
+#include "link/ReplyDispatch.h"
 #include "link/SiteEntry.h"
 #include "link/SocketWnd.h"
 
@@ -17,7 +17,7 @@ class CVideoSocket;
 
 #define WM_CONTROL_SOCKET (WM_USER + 7)
 
-class CControlSocket : public CSocketWnd, private IReplySink {
+class CControlSocket : public CSocketWnd, private IReplyHandler {
 public:
     explicit CControlSocket(CLinkView* pView);
     ~CControlSocket() override;
@@ -51,7 +51,7 @@ public:
     uint8_t m_configBlock[CHANNEL_CONFIG_BYTES];
     ChannelConfigCacheEntry m_configCache[16];
     CRemoteFileList m_fileList;
-    CReplyStream m_replies;       // the reassembly length and buffer
+    CReplyDispatch m_replies;     // the reassembly length and buffer, and the requests not answered yet
     CMissCounter m_keepAlive;
 
 private:
@@ -77,6 +77,7 @@ private:
     void OnHandlersReturned() override;
 
     void OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length) override;
+    void OnStatus(uint16_t command, uint16_t code, uint16_t answered) override;
     void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override;
 
     BOOL m_bReadDeferred = FALSE;

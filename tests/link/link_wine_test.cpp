@@ -438,6 +438,50 @@ TEST_F(LinkTest, LoginAcknowledgementInEightPieces)
     Logout();
 }
 
+// Replies nobody asked for, one after each poll's answer: none may start a transfer, stop the polls, open a
+// dialog, end the session or change what the view shows.
+TEST_F(LinkTest, UnaskedRepliesChangeNothing)
+{
+    const std::string zeros128(256, '0');
+    const std::vector<std::string> unasked = {
+        "08010000" "f0ffffff" "00001000" "00010000",              // file information, 1,048,576 entries
+        "07010500",                                               // five recordings
+        "0100010030030000",                                       // login acknowledgement of an unknown model
+        "0a010000" "11000000",                                    // 17 log records
+        "01080200" + zeros128,                                    // channel configuration of channel 3
+        "01020000" "00000000" "04000000" "41424344",              // a file-list chunk
+        "02020000" "00000000" "04000000" "00000000",              // an index chunk
+        "03020000" "00000000" "04000000" "00000000" "00000000",   // a frame chunk
+    };
+    std::string rules = "[";
+    for (size_t k = 0; k < unasked.size(); ++k)
+        rules += std::string(k ? "," : "") + R"({"on": "CMD_POLL", "action": "unasked", "skip": )" +
+                 std::to_string(k) + R"(, "bytes": ")" + unasked[k] + "\"}";
+    rules += "]";
+    CDvrSim sim("unasked", "--address 127.0.0.1 --channels 0x000F", rules);
+    ASSERT_TRUE(sim.WaitReady(1));
+    g_viewLog.infoSheetOpen = true;
+    CSessionWindow::SetKeepAlivePeriod(150);
+    ASSERT_EQ(ConnectSite(Site("Quiet", kHost1, PROTOCOL_TCP)), 1);
+    ASSERT_TRUE(sim.WaitFor("CMD_POLL", unasked.size() + 3, 20000)) << "the polls go on";
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(session->m_table.sites[0].state, SITE_CONNECTED);
+    EXPECT_FALSE(control->m_bBusy);
+    EXPECT_EQ(view->m_pRecordIndex, nullptr);
+    EXPECT_EQ(view->m_wAvailableMask, 0x000F);
+    EXPECT_NE(view->m_wDisplayedMask, 0);
+    EXPECT_EQ(control->m_fileList.Count(), 0);
+    for (const char* request : {"CMD_FILE_INDEX", "CMD_FILE_LIST", "CMD_FILE_DATA", "CMD_LOG_PAGE", "CMD_LOGOUT"})
+        EXPECT_EQ(sim.Count(request), 0u) << request;
+    EXPECT_EQ(g_viewLog.setups, 0);
+    EXPECT_EQ(g_viewLog.fileLists, 0);
+    EXPECT_TRUE(boxes.calls.empty());
+    const int before = g_viewLog.frames[0];
+    ASSERT_TRUE(PumpUntil([&] { return g_viewLog.frames[0] > before + 2; }, 10000)) << "live video goes on";
+    Logout();
+}
+
 TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 {
     CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");

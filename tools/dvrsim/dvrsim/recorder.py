@@ -69,11 +69,11 @@ class Rule:
     recorder stops), ignore (no answer), garbage ("size" random bytes), truncate (the first "keep" bytes),
     oversize ("extra" more bytes; a chunked reply also claims them in its length), split (the answer in
     "parts" sends, "gap" seconds apart), pad ("bytes", hex, after the answer in the same send, its length
-    fields untouched).
+    fields untouched), unasked ("bytes", hex, sent on their own after the answer: a reply nobody asked for).
     """
 
     ACTIONS = ("refuse", "status", "logout", "disconnect", "stall", "ignore", "garbage", "truncate",
-               "oversize", "split", "pad")
+               "oversize", "split", "pad", "unasked")
 
     def __init__(self, fields):
         if isinstance(fields, str):
@@ -408,6 +408,8 @@ class Recorder:
             session.send(bytes(rnd.randrange(256) for _ in range(int(p.get("size", 64)))))
             return
         if reply is None:
+            if action == "unasked":
+                session.send(bytes.fromhex(p.get("bytes", "")))
             return
         if action == "truncate":
             reply = reply[:int(p.get("keep", len(reply) // 2))]
@@ -424,6 +426,8 @@ class Recorder:
             session.send(reply, int(p.get("parts", 3)), float(p.get("gap", 0.05)))
         else:
             session.send(reply)
+        if action == "unasked":
+            session.send(bytes.fromhex(p.get("bytes", "")))
 
     def _event(self, name, peer):
         """Video connections in the transcript, told from requests by a command of None."""
