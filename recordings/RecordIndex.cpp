@@ -35,6 +35,8 @@ void CRecordIndex::FreeTable()
     delete[] m_pEntries;
     m_pEntries = nullptr;
     m_nEntryCount = 0;
+    m_nTarget = 0;
+    std::vector<IndexEntry>().swap(m_taken);
 }
 
 bool CRecordIndex::Init(uint32_t fileLength, uint32_t entryCount, uint32_t lastBlockOffset)
@@ -52,13 +54,7 @@ bool CRecordIndex::Init(uint32_t fileLength, uint32_t entryCount, uint32_t lastB
     if (entryCount < 1 || entryCount > fileLength / 4 ||
         uint64_t(lastBlockOffset) + BlockSize(1) > fileLength)
         return false;
-    IndexEntry* table = new (std::nothrow) IndexEntry[size_t(entryCount) + 1];
-    if (!table)
-        return false;
-    std::memset(table, 0xFF, (size_t(entryCount) + 1) * sizeof(IndexEntry));
-    table[entryCount].offset = fileLength;
-    m_pEntries = table;
-    m_nEntryCount = static_cast<int32_t>(entryCount);
+    m_nTarget = entryCount;
     m_nFillOffset = lastBlockOffset;
     m_nFillEnd = entryCount;
     return true;
@@ -159,19 +155,20 @@ bool CRecordIndex::Load(std::FILE* file, uint32_t lastBlockOffset)
 bool CRecordIndex::FillBlock(uint32_t previousOffset, uint32_t first, uint32_t count, const uint8_t* stored,
                              uint32_t storedBytes)
 {
-    if (!m_pEntries || !stored || count < 1 || storedBytes / 4 < count)
+    if (m_nTarget == 0 || m_pEntries || !stored || count < 1 || storedBytes / 4 < count)
         return false;
-    const uint32_t n = static_cast<uint32_t>(m_nEntryCount);
+    const uint32_t n = m_nTarget;
     const uint32_t block = m_nFillOffset;
     // The blocks tile the table from its end back to entry 0 and walk strictly back through the file, so every
     // slot is filled once and no span between neighbouring entries can wrap.
     if (uint64_t(first) + count != m_nFillEnd || block <= previousOffset || (previousOffset == 0) != (first == 0))
         return false;
-    if (uint64_t(block) + BlockSize(count) > m_pEntries[first + count].offset)
+    const uint32_t above = m_taken.empty() ? m_nFileLength : m_taken.back().offset;  // entry first + count
+    if (uint64_t(block) + BlockSize(count) > above)
         return false;
     if (stored[4 * (count - 1)] != 0xFF)
         return false;
-    // Offsets first, so a block that fails leaves the table as it was.
+    // Offsets first, so a block that fails leaves the index as it was.
     uint32_t offset = block;
     for (uint32_t k = count - 1; k-- > 0;) {
         const uint16_t size = LoadU16(stored + 4 * k + 2);
@@ -179,34 +176,65 @@ bool CRecordIndex::FillBlock(uint32_t previousOffset, uint32_t first, uint32_t c
             return false;
         offset -= size;
     }
+    try {
+        m_taken.reserve(m_taken.size() + count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (first == 0 && !AllocateTable(n))
+        return false;
 
-    IndexEntry& end = m_pEntries[first + count - 1];
+    IndexEntry end;
     end.channel = kBlockEndChannel;
     end.flags = 0xFF;
     end.time = kBlockEndTime;
     end.offset = block;
-    m_nFillOffset = previousOffset;
-    m_nFillEnd = first;
+    m_taken.push_back(end);
     for (uint32_t k = count - 1; k-- > 0;) {
         const uint8_t* s = stored + 4 * k;
-        IndexEntry& e = m_pEntries[first + k];
+        IndexEntry e;
         e.flags = s[0] & 0xF0;
         e.channel = (s[0] & 0x0F) + ((e.flags & kHighChannel) ? 16 : 0);
         e.time = s[1];
-        e.offset = m_pEntries[first + k + 1].offset - LoadU16(s + 2);
+        e.offset = m_taken.back().offset - LoadU16(s + 2);
+        m_taken.push_back(e);
     }
+    m_nFillOffset = previousOffset;
+    m_nFillEnd = first;
 
     if (m_pHost) {
         // An empty segment has a block end entry where a frame time is expected; the band then stays a point.
-        const uint16_t firstTime = m_pEntries[first].time;
+        const uint16_t firstTime = m_taken.back().time;
         const int low = firstTime == kBlockEndTime ? 0 : firstTime;
         int high = low;
-        if (n >= 2 && m_pEntries[n - 2].time != kBlockEndTime)
-            high = m_pEntries[n - 2].time;
+        if (n >= 2 && m_taken.size() >= 2 && m_taken[1].time != kBlockEndTime)
+            high = m_taken[1].time;  // entry n - 2, the recording's last frame
         m_pHost->SetTimeSelection(low, high);
         m_pHost->SetTimePos(low);
     }
+    if (first == 0)
+        CompleteTable();
     return true;
+}
+
+bool CRecordIndex::AllocateTable(uint32_t n)
+{
+    IndexEntry* table = new (std::nothrow) IndexEntry[size_t(n) + 1];
+    if (!table)
+        return false;
+    std::memset(table, 0xFF, (size_t(n) + 1) * sizeof(IndexEntry));
+    table[n].offset = m_nFileLength;
+    m_pEntries = table;
+    return true;
+}
+
+void CRecordIndex::CompleteTable()
+{
+    const uint32_t n = m_nTarget;
+    for (uint32_t i = 0; i < n; ++i)
+        m_pEntries[i] = m_taken[n - 1 - i];
+    m_nEntryCount = static_cast<int32_t>(n);
+    std::vector<IndexEntry>().swap(m_taken);
 }
 
 uint16_t CRecordIndex::GetChannelMask() const

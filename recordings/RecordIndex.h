@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 class IRecordIndexHost {
 public:
@@ -33,9 +34,10 @@ public:
     CRecordIndex(const CRecordIndex&) = delete;
     CRecordIndex& operator=(const CRecordIndex&) = delete;
 
-    // Allocates the table for `entryCount` entries plus the end marker. False (and no table) when the entry
-    // count is 0 or above fileLength / 4, when the last block cannot lie inside the file, or when the table
-    // cannot be allocated; a recorder's file information goes through the same bounds.
+    // Starts an index of `entryCount` entries. False when the entry count is 0 or above fileLength / 4, or when
+    // the last block cannot lie inside the file; a recorder's file information goes through the same bounds. The
+    // count is only a claim (a recorder's, or a damaged file's): the table (m_pEntries, m_nEntryCount) is made
+    // once the blocks taken have filled it, so what the index holds grows with the blocks that really come.
     bool Init(uint32_t fileLength, uint32_t entryCount, uint32_t lastBlockOffset);
 
     // Offset of the last complete index block, or 0 when the file is not a recording.
@@ -44,7 +46,8 @@ public:
     // Reads every block from the last one back to the first into the table.
     bool Load(std::FILE* file, uint32_t lastBlockOffset);
     // Takes one block's stored entries (4 bytes each; `storedBytes` is what the caller holds). Blocks must come
-    // from the last to the first, each ending in the table where the one taken before it begins.
+    // from the last to the first, each ending in the table where the one taken before it begins; the first block
+    // completes the table.
     bool FillBlock(uint32_t previousOffset, uint32_t first, uint32_t count, const uint8_t* stored,
                    uint32_t storedBytes);
 
@@ -74,11 +77,15 @@ public:
     int32_t m_nForwardScan = 0;
 
 private:
+    bool AllocateTable(uint32_t n);
+    void CompleteTable();
     bool IsDisplayed(const IndexEntry& e);
     bool CountKeyFrame(const IndexEntry& e);
     void FreeTable();
 
     IRecordIndexHost* m_pHost;
-    uint32_t m_nFillEnd = 0;  // table index where the next block taken must end
+    uint32_t m_nTarget = 0;    // the entry count Init was given
+    uint32_t m_nFillEnd = 0;   // table index where the next block taken must end
+    std::vector<IndexEntry> m_taken;  // entries of the blocks taken so far, from the last entry backwards
     int32_t m_ownCounters[16] = {};
 };

@@ -77,3 +77,57 @@ TEST(RemoteIndex, BadBlocksFail)
     EXPECT_EQ(TakeIndexChunk(index, ChunkView{0, 20, 0, block.data()}, &next), INDEX_FAILED);
     EXPECT_EQ(TakeIndexChunk(index, ChunkView{0, uint32_t(block.size()), 0, block.data()}, &next), INDEX_COMPLETE);
 }
+
+// The file information's entry count must be the last block's cumulative count, as a recorder that writes its
+// recordings by the format gives it. Any other count is refused at the first block taken, which the connection
+// reports as "Fail to get the file index!"; an index with slots no block fills is never played.
+TEST(RemoteIndex, EntryCountThatTheBlocksDoNotAddUpToIsRefused)
+{
+    // Two segments: 2 frames + end entry, 1 frame + end entry; the last block's cumulative count is 5.
+    rectest::Built file = rectest::Build({{{0x10, 0, 100}, {0x01, 1, 50}}, {{0x10, 2, 70}}});
+    const uint32_t length = uint32_t(file.bytes.size());
+    auto last = BlockChunk(file, 1);
+    auto first = BlockChunk(file, 0);
+    const struct {
+        uint32_t count;
+        IndexChunkResult outcome;
+    } cases[] = {{6, INDEX_FAILED}, {4, INDEX_FAILED}, {5, INDEX_MORE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        CRecordIndex index;
+        ASSERT_TRUE(index.Init(length, c.count, file.blocks[1])) << "the file information itself is plausible";
+        uint32_t next = 0;
+        EXPECT_EQ(TakeIndexChunk(index, ChunkView{file.blocks[1], uint32_t(last.size()), 0, last.data()}, &next),
+                  c.outcome);
+        if (c.outcome == INDEX_MORE) {
+            EXPECT_EQ(TakeIndexChunk(index, ChunkView{0, uint32_t(first.size()), 0, first.data()}, &next),
+                      INDEX_COMPLETE);
+            EXPECT_EQ(index.m_nEntryCount, 5);
+        } else {
+            EXPECT_EQ(index.m_pEntries, nullptr);
+        }
+    }
+}
+
+// A recorder's file information can claim any count its file length allows; the table is made only once blocks
+// have come for every entry, so a claim of 2^28 entries costs nothing until the recorder sends them.
+TEST(RemoteIndex, ClaimedEntryCountCostsNothingUntilTheBlocksCome)
+{
+    rectest::Built file = rectest::Build({{{0x10, 0, 100}, {0x01, 1, 50}}});
+    auto block = BlockChunk(file, 0);
+    const uint32_t claimed = 0x10000000u;
+    rectest::Set32(block, 16, 0x100);           // a previous block far back in the file
+    rectest::Set32(block, 24, claimed);         // cumulative: the claim, so this block tiles the table's end
+    CRecordIndex index;
+    ASSERT_TRUE(index.Init(0xFFFFFFF0u, claimed, 0x7FFF0000u));
+    EXPECT_EQ(index.m_pEntries, nullptr);
+    EXPECT_EQ(index.m_nEntryCount, 0);
+    uint32_t next = 0;
+    ASSERT_EQ(TakeIndexChunk(index, ChunkView{0x7FFF0000u, uint32_t(block.size()), 0, block.data()}, &next),
+              INDEX_MORE);
+    EXPECT_EQ(next, 0x100u);
+    EXPECT_EQ(index.m_pEntries, nullptr) << "three entries taken, no table of 2^28";
+    EXPECT_EQ(index.m_nEntryCount, 0);
+    uint8_t body[12];
+    EXPECT_FALSE(BuildFrameRequest(index, 0, false, body)) << "nothing to play before the index is complete";
+}

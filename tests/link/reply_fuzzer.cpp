@@ -31,7 +31,7 @@ struct Sink : IReplySink {
         case 0x0107: { uint8_t b[8]; list.Begin(uint16_t(parameter % 512), b); break; }
         case 0x0108:
             if (ParseFileInfo(copy.data(), length, &info))
-                index.Init(info.fileLength, info.entryCount % 4096, info.lastBlockOffset);
+                index.Init(info.fileLength, info.entryCount, info.lastBlockOffset);
             break;
         case 0x010A: ParseLogCount(copy.data(), length, &count); break;
         case 0x010B: ParseLogPage(copy.data(), length, &page); break;
@@ -50,7 +50,7 @@ struct Sink : IReplySink {
             list.Sort();
         }
         uint32_t nextOffset;
-        if (command == 0x0202 && index.m_pEntries != nullptr)
+        if (command == 0x0202)
             TakeIndexChunk(index, view, &nextOffset);
         PlaybackFrameHeader header;
         uint8_t body[12];
