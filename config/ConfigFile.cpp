@@ -110,17 +110,24 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
     // Addresses of the sites read so far: group entries may name only those. A set keeps a large file from
     // costing sites x groups comparisons.
     std::unordered_set<uint32_t> addresses;
+    bool whole = true;
     for (;;) {
         uint8_t rh[sizeof(ConfigRecordHeader)];
-        if (src.Read(rh, sizeof rh) < sizeof rh)
+        const size_t got = src.Read(rh, sizeof rh);
+        if (got < sizeof rh) {
+            // No end mark: the file's end ends the reading.
+            whole = false;
             break;
+        }
         ConfigRecordHeader h;
         std::memcpy(&h, rh, sizeof h);
         if (h.type == CONFIG_RECORD_SETTINGS) {
             if (h.count == 0)
                 continue;
-            if (!TakeBlock(src, &rc4, &out->settings))
+            if (!TakeBlock(src, &rc4, &out->settings)) {
+                whole = false;
                 break;
+            }
         } else if (h.type == CONFIG_RECORD_SITES) {
             bool cut = false;
             for (unsigned k = 0; k < h.count; ++k) {
@@ -133,8 +140,10 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
                 out->sites.push_back(site);
                 addresses.insert(site.address);
             }
-            if (cut)
+            if (cut) {
+                whole = false;
                 break;
+            }
         } else if (h.type == CONFIG_RECORD_GROUPS) {
             bool cut = false;
             for (unsigned k = 0; k < h.count; ++k) {
@@ -154,15 +163,25 @@ int Parse(ByteSource& src, const uint8_t* key, int keyLength, ConfigContents* ou
                 }
                 out->groups.push_back(group);
             }
-            if (cut)
+            if (cut) {
+                whole = false;
                 break;
+            }
         } else if (h.type == CONFIG_RECORD_END) {
-            if (h.count == 0)
+            if (h.count == 0) {
+                uint8_t after;
+                if (src.Read(&after, 1) != 0)
+                    whole = false;
                 break;
+            }
             // An end mark with a count is not an end; the next header follows at once.
+            whole = false;
+        } else {
+            // Any other type carries nothing: the next 4 bytes are the next header.
+            whole = false;
         }
-        // Any other type carries nothing: the next 4 bytes are the next header.
     }
+    out->readWhole = whole;
     return CONFIG_OK;
 }
 
@@ -207,6 +226,17 @@ int Reported(int status, ConfigContents* out, ConfigIncorrectFileFn onIncorrect,
             onIncorrect(context);
     }
     return status;
+}
+
+int PortableMove(const char* path, const char* newPath)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::path(newPath), ec) || ec)
+        return 1;
+    if (!std::filesystem::exists(std::filesystem::path(path), ec))
+        return ec ? 3 : 2;
+    std::filesystem::rename(std::filesystem::path(path), std::filesystem::path(newPath), ec);
+    return ec ? 3 : 0;
 }
 
 bool RenameReplace(const char* newPath, const char* path)
@@ -317,4 +347,24 @@ int ConfigWriteFile(const char* path, const uint8_t* key, int keyLength, const S
         return CONFIG_REPLACE_FAILED;
     }
     return CONFIG_OK;
+}
+
+int ConfigKeepAside(const char* path, std::string* keptAs, ConfigMoveFileFn move)
+{
+    for (int n = 1; n <= 99; ++n) {
+        std::string name = std::string(path) + ".bad";
+        if (n > 1)
+            name += std::to_string(n);
+        const int r = (move ? move : PortableMove)(path, name.c_str());
+        if (r == 1)
+            continue;
+        if (r == 2)
+            return CONFIG_NO_FILE;
+        if (r != 0)
+            return CONFIG_KEEP_FAILED;
+        if (keptAs)
+            *keptAs = name;
+        return CONFIG_OK;
+    }
+    return CONFIG_KEEP_FAILED;
 }

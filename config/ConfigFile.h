@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 // Marks a file as ours; exactly 32 printable characters, no terminator stored.
@@ -22,6 +23,9 @@ struct ConfigContents {
     SystemSettings settings{};
     std::vector<SiteRecord> sites;
     std::vector<GroupRecord> groups;
+    // The reading took in every byte as the writer lays a file out: only known record types, no block cut short,
+    // and an end mark that closes the file. A file read otherwise holds what the contents do not.
+    bool readWhole = false;
 };
 
 enum ConfigStatus : int {
@@ -32,6 +36,7 @@ enum ConfigStatus : int {
     CONFIG_OPEN_FAILED = 4,       // writing: the new file could not be created; the old one stays
     CONFIG_WRITE_FAILED = 5,      // writing: the new file could not be written whole; the old one stays
     CONFIG_REPLACE_FAILED = 6,    // writing: the new file could not take the old one's place; the old one stays
+    CONFIG_KEEP_FAILED = 7,       // keeping aside: the file could not be moved to a free name; it stays
 };
 
 // Called once when the header block does not match (wrong key, another program's file, shorter than 64 bytes).
@@ -61,6 +66,15 @@ std::vector<uint8_t> ConfigEncode(const uint8_t* key, int keyLength, const Syste
 int ConfigWriteFile(const char* path, const uint8_t* key, int keyLength, const SystemSettings& settings,
                     std::span<const SiteRecord* const> sites, std::span<const GroupRecord* const> groups,
                     ConfigReplaceFileFn replace = nullptr);
+
+// Moves a file without replacing anything: 0 moved, 1 the new name is taken, 2 there is no file to move, 3 failed.
+using ConfigMoveFileFn = int (*)(const char* path, const char* newPath);
+
+// Keeps a file the store could not read whole out of the next write's way: moves it to path + ".bad", or to
+// ".bad2", ".bad3" ... up to ".bad99" when the names before are taken, so an earlier kept copy is never
+// replaced. Returns CONFIG_OK (keptAs, when given, is the name used), CONFIG_NO_FILE or CONFIG_KEEP_FAILED.
+// move may be null: then a portable move is used.
+int ConfigKeepAside(const char* path, std::string* keptAs = nullptr, ConfigMoveFileFn move = nullptr);
 
 // Terminates every text of a record within its field and empties group entries whose channel is out of range.
 void ConfigSanitizeSite(SiteRecord* site);

@@ -36,6 +36,22 @@ bool ReplaceFile(const char* newPath, const char* path)
     return MoveFileExA(newPath, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 
+int MoveAside(const char* path, const char* newPath)
+{
+    if (MoveFileExA(path, newPath, MOVEFILE_WRITE_THROUGH))
+        return 0;
+    switch (GetLastError()) {
+    case ERROR_ALREADY_EXISTS:
+    case ERROR_FILE_EXISTS:
+        return 1;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
 }  // namespace
 
 void SetConfigurationHost(IConfigurationHost* host) { g_pConfigurationHost = host; }
@@ -183,8 +199,10 @@ void CConfigurationSheet::ReadConfigFile()
     std::memcpy(m_szPath + n, kConfigFileName, sizeof kConfigFileName);
 
     ConfigContents contents;
-    if (ConfigReadFile(m_szPath, m_machineKey, static_cast<int>(m_nMachineKeyLen), &contents, ShowIncorrectFile,
-                       nullptr) != CONFIG_OK)
+    const int status = ConfigReadFile(m_szPath, m_machineKey, static_cast<int>(m_nMachineKeyLen), &contents,
+                                      ShowIncorrectFile, nullptr);
+    m_bKeepFileAside = status == CONFIG_INCORRECT_FILE || (status == CONFIG_OK && !contents.readWhole);
+    if (status != CONFIG_OK)
         return;
     m_settings = contents.settings;
     for (const SiteRecord& s : contents.sites)
@@ -197,6 +215,12 @@ BOOL CConfigurationSheet::WriteConfigFile()
 {
     if (!m_szPath[0])
         return FALSE;
+    if (m_bKeepFileAside) {
+        // Rather no write than one over a file that may still be recovered.
+        if (ConfigKeepAside(m_szPath, nullptr, MoveAside) == CONFIG_KEEP_FAILED)
+            return FALSE;
+        m_bKeepFileAside = false;
+    }
     std::vector<const SiteRecord*> sites;
     std::vector<const GroupRecord*> groups;
     for (POSITION pos = m_siteList.GetHeadPosition(); pos;)

@@ -74,7 +74,8 @@ public:
     BOOL IsStoredSite(const SiteRecord* site) const;
 
     void ReadConfigFile();
-    // Returns FALSE when the file could not be written whole; the old file then stays as it was.
+    // Returns FALSE when the file could not be written whole, or an unreadable file could not be moved aside
+    // first; the old file then stays as it was.
     BOOL WriteConfigFile();
 
     // by 0: value is a pointer to a name text (compared over at most 32 bytes); by 1: value is an address.
@@ -100,6 +101,9 @@ public:
     uint32_t m_nMachineKeyLen = 32;
     char m_szPath[256];
     CObList m_retiredSites;            // of CSiteRecord, owned: deleted on the site page, freed with the store
+    // The file read was not this program's for this machine, or did not read whole: the first write moves it
+    // aside (Ovrin2.cfg.bad, .bad2, ...) instead of writing over what the store could not take in.
+    bool m_bKeepFileAside = false;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -241,6 +241,106 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
     }
 }
 
+// Whether the reading took in the whole file as the writer lays it out: only then may a write replace the file
+// without losing something the store could not read.
+TEST(ConfigFile, ReadWholeOnlyWhenTheFileIsLaidOutAsWritten)
+{
+    const SiteRecord a = Site("Alpha", 0x0A000001);
+    struct Case { const char* name; std::function<std::vector<uint8_t>()> build; bool whole; };
+    const Case cases[] = {
+        {"a written store", [] { return Encode(SampleStore()); }, true},
+        {"an empty written store", [] { return Encode(Store{}); }, true},
+        {"settings with count 0", [&] { return Builder().Header(1, 0).Header(2, 1).Block(a).End().Take(); }, true},
+        {"no end mark", [&] { return Builder().Header(2, 1).Block(a).Take(); }, false},
+        {"header block only", [] { return Builder().Take(); }, false},
+        {"a site record cut short",
+         [] {
+             auto image = Encode(SampleStore());
+             image.resize(136 + 64 + 30);
+             return image;
+         },
+         false},
+        {"a record header cut short", [&] { auto i = Builder().Header(2, 1).Block(a).Take(); i.push_back(4); return i; },
+         false},
+        {"an unknown record type", [&] { return Builder().Header(3, 0).Header(2, 1).Block(a).End().Take(); }, false},
+        {"an end mark with a count", [&] { return Builder().Header(0xFFFF, 1).Header(2, 1).Block(a).End().Take(); },
+         false},
+        {"bytes after the end mark", [&] { auto i = Builder().Header(2, 1).Block(a).End().Take(); i.push_back(0); return i; },
+         false},
+        {"records that decipher to nothing readable",
+         [] {
+             auto image = Builder().Take();
+             for (int k = 0; k < 1024; ++k)
+                 image.push_back(uint8_t(k * 37 + 11));
+             return image;
+         },
+         false},
+        {"a site count that runs into the groups",
+         [] {
+             auto image = Encode(SampleStore());
+             image[134] = 0xFF;   // the sites' count
+             return image;
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        auto image = c.build();
+        ConfigContents contents;
+        contents.readWhole = !c.whole;
+        ASSERT_EQ(ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &contents, nullptr,
+                                  nullptr),
+                  CONFIG_OK)
+            << c.name;
+        EXPECT_EQ(contents.readWhole, c.whole) << c.name;
+    }
+    auto foreign = Encode(SampleStore(), kOtherKey);
+    ConfigContents contents;
+    contents.readWhole = true;
+    EXPECT_EQ(ConfigReadBytes(foreign.data(), foreign.size(), kKey.data(), int(kKey.size()), &contents, nullptr,
+                              nullptr),
+              CONFIG_INCORRECT_FILE);
+    EXPECT_FALSE(contents.readWhole);
+}
+
+// A file kept aside takes the first free name; a copy kept before is never replaced.
+TEST(ConfigFile, KeptAsideUnderTheFirstFreeName)
+{
+    const std::string dir = ScratchDir();
+    const std::string path = dir + "/Ovrin2.cfg";
+    auto put = [](const std::string& at, const std::string& text) {
+        FILE* f = std::fopen(at.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+    };
+    auto text = [](const std::string& at) {
+        auto bytes = ReadWhole(at);
+        return std::string(bytes.begin(), bytes.end());
+    };
+    for (const char* n : {"", ".bad", ".bad2", ".bad3"})
+        std::remove((path + n).c_str());
+
+    std::string kept;
+    EXPECT_EQ(ConfigKeepAside(path.c_str(), &kept), CONFIG_NO_FILE);
+    put(path, "first");
+    ASSERT_EQ(ConfigKeepAside(path.c_str(), &kept), CONFIG_OK);
+    EXPECT_EQ(kept, path + ".bad");
+    EXPECT_FALSE(Exists(path));
+    put(path, "second");
+    ASSERT_EQ(ConfigKeepAside(path.c_str(), &kept), CONFIG_OK);
+    EXPECT_EQ(kept, path + ".bad2");
+    EXPECT_EQ(text(path + ".bad"), "first");
+    EXPECT_EQ(text(path + ".bad2"), "second");
+
+    // Every name taken, or a move that fails: the file stays where it is.
+    put(path, "third");
+    EXPECT_EQ(ConfigKeepAside(path.c_str(), &kept, [](const char*, const char*) { return 1; }), CONFIG_KEEP_FAILED);
+    EXPECT_EQ(ConfigKeepAside(path.c_str(), &kept, [](const char*, const char*) { return 3; }), CONFIG_KEEP_FAILED);
+    EXPECT_EQ(text(path), "third");
+    for (const char* n : {"", ".bad", ".bad2"})
+        std::remove((path + n).c_str());
+}
+
 TEST(ConfigFile, KeyLengthOutsideOneTo32IsRefused)
 {
     ConfigContents c;

@@ -35,10 +35,15 @@ class ConfigStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        DeleteFileA(ConfigPath().c_str());
+        RemoveFiles();
         SetLangStringSettings(nullptr);
     }
-    void TearDown() override { DeleteFileA(ConfigPath().c_str()); }
+    void TearDown() override { RemoveFiles(); }
+    static void RemoveFiles()
+    {
+        for (const char* n : {"", ".bad", ".bad2", ".bad3"})
+            DeleteFileA((ConfigPath() + n).c_str());
+    }
 
     static void Fill(CConfigurationSheet& sheet, const Store& s)
     {
@@ -80,6 +85,8 @@ TEST_F(ConfigStore, WhatIsStoredComesBackAndIsFound)
 
     CConfigurationSheet sheet("", nullptr, 0);
     EXPECT_TRUE(m_boxes.calls.empty());
+    EXPECT_TRUE(sheet.WriteConfigFile());
+    EXPECT_FALSE(Exists(ConfigPath() + ".bad")) << "a file read whole is simply rewritten";
     EXPECT_EQ(sheet.m_settings.uiLanguage, 2052u);
     auto sites = Sites(sheet);
     auto groups = Groups(sheet);
@@ -115,7 +122,9 @@ TEST_F(ConfigStore, WhatIsStoredComesBackAndIsFound)
     EXPECT_EQ(Entry(*lobby, 0), (std::pair<uint32_t, int>{0xC0A8010A, 0}));
 }
 
-TEST_F(ConfigStore, ForeignFileShows8001StartsEmptyAndIsReplacedOnWrite)
+// A file the store cannot read whole is never written over: the first write moves it aside, under a name no
+// earlier kept copy has, and the sites in it can still be recovered.
+TEST_F(ConfigStore, ForeignFileShows8001StartsEmptyAndIsKeptAsideOnWrite)
 {
     const auto foreign = Encode(SampleStore(), kOtherKey);
     Save(ConfigPath(), foreign);
@@ -128,15 +137,42 @@ TEST_F(ConfigStore, ForeignFileShows8001StartsEmptyAndIsReplacedOnWrite)
         EXPECT_EQ(m_boxes.calls[0].type, UINT(MB_OK | MB_ICONEXCLAMATION));
         EXPECT_TRUE(sheet.m_siteList.IsEmpty());
         EXPECT_EQ(ReadWhole(ConfigPath()), foreign);  // left alone until the next write
+        EXPECT_TRUE(sheet.WriteConfigFile());
+        EXPECT_EQ(ReadWhole(ConfigPath() + ".bad"), foreign);
+        EXPECT_TRUE(sheet.WriteConfigFile());          // later writes replace only the store's own file
     }
     EXPECT_EQ(ReadWhole(ConfigPath()), Encode(Store{}));
+    EXPECT_EQ(ReadWhole(ConfigPath() + ".bad"), foreign);
+    EXPECT_FALSE(Exists(ConfigPath() + ".bad2"));
 
-    // A file cut inside its header is just as foreign.
+    // A file cut inside its header is just as foreign; the copy kept before stays.
     auto cut = Encode(SampleStore());
     cut.resize(50);
     Save(ConfigPath(), cut);
-    CConfigurationSheet sheet("", nullptr, 0);
-    EXPECT_EQ(m_boxes.calls.size(), 2u);
+    {
+        CConfigurationSheet sheet("", nullptr, 0);
+        EXPECT_EQ(m_boxes.calls.size(), 2u);
+    }
+    EXPECT_EQ(ReadWhole(ConfigPath() + ".bad2"), cut);
+    EXPECT_EQ(ReadWhole(ConfigPath() + ".bad"), foreign);
+
+    // Behind a good header, records that do not read whole: no message (the reader has no check for them), what
+    // did read is kept, and the file is kept aside too.
+    auto damaged = Encode(SampleStore());
+    damaged[134] = 0xFF;   // the sites' count runs into the groups
+    Save(ConfigPath(), damaged);
+    {
+        CConfigurationSheet sheet("", nullptr, 0);
+        EXPECT_EQ(m_boxes.calls.size(), 2u);
+        EXPECT_GE(Sites(sheet).size(), 3u);
+    }
+    EXPECT_EQ(ReadWhole(ConfigPath() + ".bad3"), damaged);
+    ConfigContents back;
+    const auto written = ReadWhole(ConfigPath());
+    ASSERT_EQ(ConfigReadBytes(written.data(), written.size(), kKey.data(), int(kKey.size()), &back, nullptr, nullptr),
+              CONFIG_OK);
+    EXPECT_TRUE(back.readWhole);
+    EXPECT_GE(back.sites.size(), 3u);
 }
 
 TEST_F(ConfigStore, FailedWriteKeepsTheOldFile)

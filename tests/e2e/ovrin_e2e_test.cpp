@@ -1,6 +1,7 @@
 // The real Ovrin.exe under Wine, driven from outside: start-up, window shape and skin, single instance, the help
 // switch, the profile at exit, the file types, and a close that arrives while a modal box is open.
 #include "OvrinProcess.h"
+#include "RecorderSim.h"
 
 #include "SkinManifest.inc"
 
@@ -10,6 +11,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,8 +20,6 @@ namespace {
 
 constexpr UINT kAfxPaneFirst = 0xE900;
 constexpr UINT kAppAbout = 0xE140;
-// Wine starts and ends slowly on a loaded machine (the whole suite runs in parallel).
-constexpr DWORD kSlowStep = 45000;
 
 bool WaitForRect(HWND wnd, LONG left, LONG top) {
     for (int k = 0; k < 100; ++k) {
@@ -325,6 +326,42 @@ TEST(OvrinStart, CloseWaitsForTheAboutBox) {
 
     ::PostMessageA(about, WM_COMMAND, IDOK, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
+}
+
+std::string WindowsFile(const char* name) {
+    char dir[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(dir, sizeof dir);
+    return std::string(dir) + "\\" + name;
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return f ? std::string(std::istreambuf_iterator<char>(f), {}) : std::string("(missing)");
+}
+
+// A configuration file the program cannot read (here one flipped byte of its header) is warned about and then
+// kept aside as it was: the write at exit goes to a file of its own, and the sites can still be recovered.
+TEST(OvrinStart, UnreadableConfigurationIsWarnedAboutAndKeptAside) {
+    DeleteProfile();
+    const std::string cfg = WindowsFile("Ovrin2.cfg");
+    ::DeleteFileA((cfg + ".bad").c_str());
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.71", 1)));
+    std::string damaged = FileBytes(cfg);
+    ASSERT_GT(damaged.size(), 144u);
+    damaged[10] ^= 0x20;
+    std::ofstream(cfg, std::ios::binary | std::ios::trunc) << damaged;
+
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    HWND box = WaitForTopWindow(p.Id(), "Warning", "#32770", kSlowStep);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(ChildTexts(box).find("Incorrect the configuration file!"), std::string::npos) << ChildTexts(box);
+    ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    CloseAndWait(p, main);
+    EXPECT_TRUE(FileBytes(cfg + ".bad") == damaged) << "the damaged file is kept as it was";
+    EXPECT_EQ(FileBytes(cfg).size(), 144u) << "the empty store the program ran with";
 }
 
 }  // namespace
