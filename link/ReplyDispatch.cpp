@@ -1,5 +1,6 @@
 #include "link/ReplyDispatch.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "link/Protocol.h"
@@ -34,6 +35,19 @@ bool Echoes(uint16_t command, const ChunkRequest& request, const ChunkView& repl
 {
     return reply.offset == request.offset && (command != CMD_FILE_DATA || reply.entry == request.entry);
 }
+
+// A later chunk of the answer to the request: it lies inside what was asked for (for an index block, inside the
+// largest block) and names the same entry.
+bool IsPieceOf(uint16_t command, const ChunkRequest& request, const ChunkView& piece)
+{
+    if (command == CMD_FILE_LIST || piece.offset <= request.offset)
+        return false;
+    if (command == CMD_FILE_INDEX)
+        return piece.offset - request.offset < 28 + 4 * 16376;
+    return piece.entry == request.entry && piece.offset - request.offset < request.length;
+}
+
+uint32_t ChunkHead(uint16_t command) { return command == CMD_FILE_DATA ? 12 : 8; }
 }  // namespace
 
 void CReplyDispatch::Queue::Push(const ChunkRequest& r)
@@ -55,6 +69,7 @@ void CReplyDispatch::Queue::Erase(uint32_t at)
 void CReplyDispatch::Clear()
 {
     m_stream.Reset();
+    AbandonGather();
     std::memset(m_counts, 0, sizeof m_counts);
     for (Queue& q : m_queues)
         q.count = 0;
@@ -147,6 +162,8 @@ uint16_t CReplyDispatch::TakeFailed(uint16_t code)
     Queue* queue = QueueOf(code);
     if (queue && queue->count > 0) {
         queue->Erase(queue->count - 1);
+        if (m_gatherCommand == code)
+            AbandonGather();
         return code;
     }
     return 0;
@@ -167,17 +184,111 @@ void CReplyDispatch::OnChunk(uint16_t command, const uint8_t* chunk, uint32_t le
 {
     Queue* queue = QueueOf(command);
     ChunkView view;
-    if (!queue || queue->count == 0 || !ParseChunk(command, chunk, length, &view))
+    if (!queue || !ParseChunk(command, chunk, length, &view))
         return;
-    const uint32_t newest = queue->count - 1;
-    if (!Echoes(command, queue->items[newest], view)) {
-        for (uint32_t k = 0; k < newest; ++k) {
-            if (Echoes(command, queue->items[k], view)) {
-                queue->Erase(k);  // a late answer
+    if (m_gatherCommand == command) {
+        if (Continues(command, view)) {
+            // GatherLength keeps the whole reply within the buffer; bytes beyond the length asked for are not kept.
+            const uint32_t take = std::min(m_gatherWanted - m_gatherHave, view.length);
+            std::memcpy(m_gather + m_gatherHead + m_gatherHave, view.data, take);
+            m_gatherHave += take;
+            if (view.length != 0 && m_gatherHave < m_gatherWanted)
                 return;
-            }
+            WriteU32(m_gather + 4, m_gatherHave);
+            AbandonGather();
+            Answer(command, m_gatherFor, m_gather, m_gatherHead + m_gatherHave);
+            return;
+        }
+        if (IsPieceOf(command, m_gatherFor, view))
+            return;  // a piece lost on the way: the reply cannot be completed, and its other pieces are not answers
+        AbandonGather();
+    }
+    if (queue->count == 0)
+        return;
+    // Which request the chunk answers: the newest, an older one it echoes (a late answer), or, echoing none and
+    // being no later piece of an asked reply, the newest.
+    const uint32_t newest = queue->count - 1;
+    uint32_t k = newest;
+    if (!Echoes(command, queue->items[newest], view)) {
+        k = 0;
+        while (k < newest && !Echoes(command, queue->items[k], view))
+            ++k;
+        if (k == newest) {
+            for (uint32_t i = 0; i < queue->count; ++i)
+                if (IsPieceOf(command, queue->items[i], view))
+                    return;
         }
     }
-    queue->Erase(newest);
-    m_pHandler->OnChunk(command, chunk, length);
+    const ChunkRequest request = queue->items[k];
+    if (Echoes(command, request, view)) {
+        const uint32_t wanted = GatherLength(command, request, view);
+        if (wanted != 0) {
+            StartGather(command, request, chunk, view, wanted);
+            return;
+        }
+    }
+    queue->Erase(k);
+    if (k == newest)
+        m_pHandler->OnChunk(command, chunk, length);
+}
+
+void CReplyDispatch::Answer(uint16_t command, const ChunkRequest& request, const uint8_t* chunk, uint32_t length)
+{
+    Queue* queue = QueueOf(command);
+    for (uint32_t k = queue->count; k-- > 0;) {
+        const ChunkRequest& r = queue->items[k];
+        if (r.offset == request.offset && r.length == request.length && r.entry == request.entry) {
+            const bool newest = k + 1 == queue->count;
+            queue->Erase(k);
+            if (newest)
+                m_pHandler->OnChunk(command, chunk, length);
+            return;
+        }
+    }
+}
+
+uint32_t CReplyDispatch::GatherLength(uint16_t command, const ChunkRequest& request, const ChunkView& first) const
+{
+    if (first.length == 0 || first.length > MAX_CHUNK_DATA)
+        return 0;
+    uint32_t wanted = 0;
+    if (command == CMD_FILE_DATA && request.length > MAX_CHUNK_DATA)
+        wanted = request.length;
+    // An index block tells its own size: the 28-byte head and 4 bytes per entry.
+    if (command == CMD_FILE_INDEX && first.length >= 28)
+        wanted = uint32_t(std::min<uint64_t>(28 + 4 * uint64_t(ReadU32(first.data + 20)), 0xFFFFFFFFu));
+    if (wanted <= first.length || uint64_t(wanted) + ChunkHead(command) > REASSEMBLY_BUFFER_SIZE)
+        return 0;
+    return wanted;
+}
+
+void CReplyDispatch::StartGather(uint16_t command, const ChunkRequest& request, const uint8_t* chunk,
+                                 const ChunkView& first, uint32_t wanted)
+{
+    m_gatherCommand = command;
+    m_gatherFor = request;
+    m_gatherHead = ChunkHead(command);
+    m_gatherWanted = wanted;
+    m_gatherHave = first.length;
+    std::memcpy(m_gather, chunk, m_gatherHead + first.length);
+}
+
+bool CReplyDispatch::Continues(uint16_t command, const ChunkView& piece) const
+{
+    const uint32_t start = ReadU32(m_gather);
+    return piece.offset == start + m_gatherHave && (command != CMD_FILE_DATA || piece.entry == ReadU32(m_gather + 8));
+}
+
+bool CReplyDispatch::TakesCutReply(const uint8_t* reply, uint32_t available)
+{
+    // The head as far as it came must name the next piece of the reply being gathered.
+    if (m_gatherCommand == 0 || available == 0 || reply[0] != uint8_t(m_gatherCommand))
+        return false;
+    if (available >= 2 && ReadU16(reply) != m_gatherCommand)
+        return false;
+    if (available >= 8 && ReadU32(reply + 4) != ReadU32(m_gather) + m_gatherHave)
+        return false;
+    if (m_gatherCommand == CMD_FILE_DATA && available >= 16 && ReadU32(reply + 12) != ReadU32(m_gather + 8))
+        return false;
+    return true;
 }

@@ -8,9 +8,15 @@
 // late answer to a request given up on (an aborted download, a superseded playback step) and is dropped. One that
 // echoes none, from a recorder that does not echo, is taken as the newest request's answer. An answer that never
 // comes therefore holds back nothing after it.
+//
+// A recorder may answer a frame request for more than 8,192 bytes, or send an index block longer than that, as
+// several chunks of at most 8,192 data bytes with continuing offsets (and the same entry). Those chunks are gathered
+// into the one reply asked for until the requested length (the block's own size) has arrived, and handed on whole;
+// a chunk without data ends the reply early. A recorder that sends one long chunk is handed on as it comes.
 #pragma once
 #include <cstdint>
 
+#include "link/Replies.h"
 #include "link/ReplyStream.h"
 
 // A chunked request as it was sent: {offset, length} for the file list, {offset} for the index (length 0), {offset,
@@ -41,6 +47,7 @@ public:
     enum : uint32_t {
         MAX_COUNTED = 64,          // outstanding requests of one plain command that are remembered
         MAX_CHUNK_REQUESTS = 16,   // outstanding requests of one chunked command that are remembered
+        MAX_CHUNK_DATA = 8192,     // data bytes of a recorder's chunk of a longer reply
     };
 
     CReplyDispatch() { Clear(); }
@@ -73,6 +80,16 @@ private:
 
     void OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length) override;
     void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override;
+    bool TakesCutReply(const uint8_t* reply, uint32_t available) override;
+
+    // A complete reply that answers `request` of the queue, if that is still outstanding.
+    void Answer(uint16_t command, const ChunkRequest& request, const uint8_t* chunk, uint32_t length);
+    // Data bytes the whole reply to `request` holds when `first` is only its first chunk; 0 when it is whole.
+    uint32_t GatherLength(uint16_t command, const ChunkRequest& request, const ChunkView& first) const;
+    void StartGather(uint16_t command, const ChunkRequest& request, const uint8_t* chunk, const ChunkView& first,
+                     uint32_t wanted);
+    bool Continues(uint16_t command, const ChunkView& piece) const;
+    void AbandonGather() { m_gatherCommand = 0; }
 
     // Takes one outstanding request that a plain reply of that code answers; false when none is outstanding.
     bool TakePlain(uint16_t reply);
@@ -84,4 +101,11 @@ private:
     IReplyHandler* m_pHandler = nullptr;
     uint32_t m_counts[9];
     Queue m_queues[3];
+
+    uint16_t m_gatherCommand = 0;  // 0: nothing being gathered
+    ChunkRequest m_gatherFor = {};
+    uint32_t m_gatherHead = 0;     // chunk header bytes at the start of m_gather
+    uint32_t m_gatherWanted = 0;   // data bytes of the whole reply
+    uint32_t m_gatherHave = 0;     // data bytes gathered so far
+    alignas(16) uint8_t m_gather[REASSEMBLY_BUFFER_SIZE];
 };

@@ -104,10 +104,13 @@ void CReplyStream::Feed(const uint8_t* data, uint32_t count, IReplySink& sink)
                 // What follows a reply goes on only as another whole reply the connection handles, or as the cut
                 // start of the next piece of a reply being gathered. Anything else is not parsed: a leftover must
                 // never hold the stream collecting or discarding into later receives.
-                if (avail < 4 || !IsHandledReply(ReadU16(data + pos)))
+                if (avail < 4) {
+                    if (!sink.TakesCutReply(data + pos, avail))
+                        return;
+                } else if (!IsHandledReply(ReadU16(data + pos)) ||
+                           (!IsWholeReply(data + pos, avail) && !sink.TakesCutReply(data + pos, avail))) {
                     return;
-                if (!IsWholeReply(data + pos, avail) && !sink.TakesCutReply(data + pos, avail))
-                    return;
+                }
             }
             if (avail >= 4) {
                 uint16_t command = ReadU16(data + pos);

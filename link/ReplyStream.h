@@ -20,7 +20,7 @@ public:
     virtual void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) = 0;
     // A chunked reply that begins after another reply in the same receive and is cut at the receive's end:
     // TRUE to collect it across receives (the sink is gathering a long reply that it continues). `available`
-    // counts the bytes of it that this receive holds, at least 4.
+    // counts the bytes of it that this receive holds, perhaps fewer than its command header.
     virtual bool TakesCutReply(const uint8_t* reply, uint32_t available)
     {
         (void)reply;

@@ -223,3 +223,183 @@ TEST(ReplyDispatch, UnansweredRequestsAreRememberedWithinBounds)
     Feed(d, h, Reply(CMD_LIVE_CHANNELS, 1));
     EXPECT_EQ(h.seen.size(), 2u) << "a closed connection has nothing outstanding";
 }
+
+namespace {
+// A source file's bytes, different at every offset.
+std::vector<uint8_t> Source(uint32_t size)
+{
+    std::vector<uint8_t> out(size);
+    for (uint32_t i = 0; i < size; ++i)
+        out[i] = uint8_t(i * 131 + (i >> 8) * 7);
+    return out;
+}
+
+// The chunk of a reply that carries source bytes [offset, offset + length).
+std::vector<uint8_t> Piece(uint16_t command, const std::vector<uint8_t>& source, uint32_t offset, uint32_t length,
+                           uint32_t entry = 0)
+{
+    std::vector<uint8_t> body = command == CMD_FILE_DATA ? Words({offset, length, entry}) : Words({offset, length});
+    body.insert(body.end(), source.begin() + offset, source.begin() + offset + length);
+    return Reply(command, 0, body);
+}
+
+// The answer to {offset, length} as chunks of at most `chunk` data bytes.
+std::vector<std::vector<uint8_t>> Pieces(uint16_t command, const std::vector<uint8_t>& source, uint32_t offset,
+                                         uint32_t length, uint32_t entry, uint32_t chunk)
+{
+    std::vector<std::vector<uint8_t>> out;
+    for (uint32_t at = 0; at < length; at += chunk)
+        out.push_back(Piece(command, source, offset + at, std::min(chunk, length - at), entry));
+    return out;
+}
+
+std::vector<uint8_t> Joined(const std::vector<std::vector<uint8_t>>& parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+}  // namespace
+
+// A 30,000-byte frame asked for in one request: whether the recorder sends one long chunk or chunks of 8,192 bytes,
+// and however the network cuts and merges them, one reply of the whole frame is handed on.
+TEST(ReplyDispatch, LongFrameInChunksIsGatheredIntoTheReplyAskedFor)
+{
+    const std::vector<uint8_t> file = Source(40000);
+    const uint32_t offset = 1000, span = 30000, entry = 7;
+    const auto oneChunk = Piece(CMD_FILE_DATA, file, offset, span, entry);
+    const auto chunked = Joined(Pieces(CMD_FILE_DATA, file, offset, span, entry, 8192));
+    const struct {
+        const char* what;
+        const std::vector<uint8_t>& bytes;
+        std::vector<uint32_t> cuts;  // receive boundaries
+    } cases[] = {
+        {"one long chunk", oneChunk, {}},
+        {"one long chunk in receives of 1,460", oneChunk, {1460, 2920, 4380, 20000}},
+        {"chunks, each in its own receive", chunked, {8208, 16416, 24624}},
+        {"chunks merged into one receive", chunked, {}},
+        {"chunks cut inside their heads", chunked, {8210, 8216, 16420, 24630}},
+        {"chunks cut inside their data", chunked, {5000, 12000, 20000, 30000}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CReplyDispatch d;
+        Handler h;
+        Send(d, CMD_FILE_DATA, 0, Words({offset, span, entry}));
+        uint32_t at = 0;
+        for (uint32_t cut : c.cuts) {
+            d.Feed(c.bytes.data() + at, cut - at, h);
+            at = cut;
+        }
+        d.Feed(c.bytes.data() + at, uint32_t(c.bytes.size()) - at, h);
+        ASSERT_EQ(h.seen.size(), 1u);
+        const std::vector<uint8_t>& got = h.seen[0].bytes;
+        ASSERT_EQ(got.size(), 12u + span);
+        EXPECT_EQ(ReadU32(got.data()), offset);
+        EXPECT_EQ(ReadU32(got.data() + 4), span);
+        EXPECT_EQ(ReadU32(got.data() + 8), entry);
+        EXPECT_TRUE(std::equal(got.begin() + 12, got.end(), file.begin() + offset)) << "the frame's bytes";
+        EXPECT_EQ(d.Outstanding(CMD_FILE_DATA), 0u);
+        // A piece more than was asked for answers nothing.
+        Feed(d, h, Piece(CMD_FILE_DATA, file, offset + span, 100, entry));
+        EXPECT_EQ(h.seen.size(), 1u);
+    }
+}
+
+TEST(ReplyDispatch, IndexBlockInChunksIsGatheredByItsOwnSize)
+{
+    // A block of 3,000 entries: 28 + 12,000 bytes, its count at +20.
+    std::vector<uint8_t> file = Source(70000);
+    const uint32_t block = 50000, size = 28 + 4 * 3000;
+    WriteU32(file.data() + block + 20, 3000);
+    CReplyDispatch d;
+    Handler h;
+    Send(d, CMD_FILE_INDEX, 0, Words({block}));
+    for (const auto& piece : Pieces(CMD_FILE_INDEX, file, block, size, 0, 8192))
+        Feed(d, h, piece);
+    ASSERT_EQ(h.seen.size(), 1u);
+    ASSERT_EQ(h.seen[0].bytes.size(), 8u + size);
+    EXPECT_EQ(ReadU32(h.seen[0].bytes.data() + 4), size);
+    EXPECT_TRUE(std::equal(h.seen[0].bytes.begin() + 8, h.seen[0].bytes.end(), file.begin() + block));
+}
+
+TEST(ReplyDispatch, ShortAndEmptyRepliesAreNotWaitedOn)
+{
+    const std::vector<uint8_t> file = Source(40000);
+    // Save All's last piece: asked 8,192, the file has 3,000 left.
+    {
+        CReplyDispatch d;
+        Handler h;
+        Send(d, CMD_FILE_DATA, 0, Words({36000, 8192, 0}));
+        Feed(d, h, Piece(CMD_FILE_DATA, file, 36000, 3000));
+        ASSERT_EQ(h.seen.size(), 1u);
+    }
+    // A frame reply without data, and a gathered one ended early by a chunk without data.
+    {
+        CReplyDispatch d;
+        Handler h;
+        Send(d, CMD_FILE_DATA, 0, Words({1000, 30000, 2}));
+        Feed(d, h, Piece(CMD_FILE_DATA, file, 1000, 0, 2));
+        ASSERT_EQ(h.seen.size(), 1u);
+        EXPECT_EQ(ReadU32(h.seen[0].bytes.data() + 4), 0u);
+        Send(d, CMD_FILE_DATA, 0, Words({1000, 30000, 2}));
+        Feed(d, h, Piece(CMD_FILE_DATA, file, 1000, 8192, 2));
+        Feed(d, h, Piece(CMD_FILE_DATA, file, 9192, 0, 2));
+        ASSERT_EQ(h.seen.size(), 2u);
+        EXPECT_EQ(ReadU32(h.seen[1].bytes.data() + 4), 8192u);
+    }
+}
+
+TEST(ReplyDispatch, BrokenAndLateChunkedRepliesAreNeverHandedOnInPart)
+{
+    const std::vector<uint8_t> file = Source(70000);
+    // A piece lost on the way (the stream was reset by another request while it arrived): nothing of that reply
+    // is handed on, and the frame asked again is taken whole.
+    {
+        CReplyDispatch d;
+        Handler h;
+        Send(d, CMD_FILE_DATA, 0, Words({1000, 30000, 7}));
+        const auto pieces = Pieces(CMD_FILE_DATA, file, 1000, 30000, 7, 8192);
+        Feed(d, h, pieces[0]);
+        d.Feed(pieces[1].data(), 100, h);
+        Send(d, CMD_POLL);
+        d.Feed(pieces[1].data() + 100, uint32_t(pieces[1].size() - 100), h);
+        Feed(d, h, pieces[2]);
+        Feed(d, h, pieces[3]);
+        EXPECT_TRUE(h.seen.empty());
+        Send(d, CMD_FILE_DATA, 0, Words({1000, 30000, 7}));
+        for (const auto& p : pieces)
+            Feed(d, h, p);
+        ASSERT_EQ(h.seen.size(), 1u);
+        EXPECT_EQ(h.seen[0].bytes.size(), 12u + 30000u);
+    }
+    // A split answer to a step given up on, then the answer to the newer step.
+    {
+        CReplyDispatch d;
+        Handler h;
+        Send(d, CMD_FILE_DATA, 0, Words({1000, 30000, 7}));
+        Send(d, CMD_FILE_DATA, 0, Words({40000, 20000, 9}));
+        Feed(d, h, Joined(Pieces(CMD_FILE_DATA, file, 1000, 30000, 7, 8192)));
+        EXPECT_TRUE(h.seen.empty());
+        Feed(d, h, Joined(Pieces(CMD_FILE_DATA, file, 40000, 20000, 9, 8192)));
+        ASSERT_EQ(h.seen.size(), 1u);
+        EXPECT_EQ(ReadU32(h.seen[0].bytes.data()), 40000u);
+        EXPECT_EQ(h.seen[0].bytes.size(), 12u + 20000u);
+        EXPECT_EQ(d.Outstanding(CMD_FILE_DATA), 0u);
+    }
+    // A status for the frame while its reply was being gathered ends it: the rest is no answer.
+    {
+        CReplyDispatch d;
+        Handler h;
+        Send(d, CMD_FILE_DATA, 0, Words({1000, 30000, 7}));
+        const auto pieces = Pieces(CMD_FILE_DATA, file, 1000, 30000, 7, 8192);
+        Feed(d, h, pieces[0]);
+        Feed(d, h, Reply(CMD_STATUS, 0x0203));
+        for (size_t k = 1; k < pieces.size(); ++k)
+            Feed(d, h, pieces[k]);
+        ASSERT_EQ(h.seen.size(), 1u);
+        EXPECT_EQ(h.seen[0].kind, "status");
+        EXPECT_EQ(h.seen[0].answered, CMD_FILE_DATA);
+    }
+}
