@@ -720,6 +720,69 @@ class FaultTest(SimTest):
         self.assertTrue(c.silent(0.1))
 
 
+class OtherRecordersTest(SimTest):
+    """The options that make the simulator play recorders that fill in differently what the protocol leaves open."""
+
+    def served_file(self, segments):
+        path = os.path.join(tempfile.mkdtemp(), "20261205100000.qv2")
+        self.addCleanup(shutil.rmtree, os.path.dirname(path))
+        subprocess.run([sys.executable, os.path.join(ROOT, "tools", "recfixture", "recfixture.py"), "make", path,
+                        "--layout", json.dumps({"segments": segments, "seed": 3})], check=True, capture_output=True)
+        with open(path, "rb") as f:
+            return path, f.read()
+
+    def test_padding_unasked_replies_and_a_wrong_echo(self):
+        rec = self.start(recordings=1, recording_mask=0x0001)
+        c = self.client(rec)
+        c.login()
+        rec.add_rule({"on": "CMD_POLL", "action": "pad", "bytes": "aabb"})
+        c.send(POLL)
+        self.assertEqual(c.reply(), struct.pack("<HH", LIVE, 0x000F) + b"\xaa\xbb")
+        rec.add_rule({"on": "CMD_POLL", "action": "unasked", "bytes": "07010500"})
+        c.send(POLL)
+        self.assertEqual(c.reply(), struct.pack("<HH", LIVE, 0x000F))
+        self.assertEqual(c.reply(), struct.pack("<HH", FILE_COUNT, 5))
+        _, _, info = c.ask(FILE_INFO, 0, ("/1:/%15s" % rec.recordings[0].name).encode() + b"\0")
+        rec.add_rule({"on": "CMD_FILE_DATA", "action": "echo", "offset": 77, "entry": 9})
+        head, data = c.chunk(FILE_DATA, struct.pack("<III", 0, 100, 0), head=16)
+        self.assertEqual(struct.unpack("<HHIII", head), (FILE_DATA, 0, 77, 100, 9))
+        self.assertEqual(data, rec.recordings[0].data[:100])
+
+    def test_served_file_with_long_frames_in_one_chunk_or_in_many(self):
+        path, whole = self.served_file([[[0x10, 0, 30000]] + [[0x01, 9, 0]] * 2050,
+                                        [[0x10, 100, 65535], [0x00, 101, 500]]])
+        for chunk in (0, 8192):
+            with self.subTest(chunk=chunk):
+                rec = self.start(recording_files=[path], chunk_size=chunk)
+                c = self.client(rec)
+                c.login()
+                self.assertEqual(c.ask(FILE_COUNT)[:2], (FILE_COUNT, 1))
+                first, records = c.chunk(FILE_LIST, struct.pack("<II", 0, 48))
+                self.assertEqual(records[:14], b"20261205100000")
+                self.assertEqual(records[45], 2, "the channels its entries name")
+                _, _, info = c.ask(FILE_INFO, 0, b"/1:/ 20261205100000\0")
+                length, entries, last = struct.unpack("<III", info)
+                self.assertEqual((length, entries), (len(whole), 2055))
+                # The 65,535-byte frame and the 30,000-byte one, and the 8,236-byte index block.
+                asks = [(FILE_DATA, struct.pack("<III", 30000 + 8236, 65535, 2052), 30000 + 8236, 65535, 16),
+                        (FILE_DATA, struct.pack("<III", 0, 30000, 0), 0, 30000, 16),
+                        (FILE_INDEX, struct.pack("<I", 30000), 30000, 8236, 12)]
+                for command, body, offset, size, head in asks:
+                    c.send(command, 0, body)
+                    got, at = b"", offset
+                    while len(got) < size:
+                        h = c.exact(head)
+                        self.assertEqual(struct.unpack_from("<HHI", h), (command, 0, at))
+                        n = struct.unpack_from("<I", h, 8)[0]
+                        self.assertLessEqual(n, chunk or size)
+                        if head == 16:
+                            self.assertEqual(struct.unpack_from("<I", h, 12)[0], struct.unpack_from("<I", body, 8)[0])
+                        got += c.exact(n)
+                        at += n
+                    self.assertEqual(got, whole[offset:offset + size])
+                    self.assertTrue(c.silent(0.1))
+
+
 class CommandLineTest(unittest.TestCase):
     def test_script_transcript_and_commands(self):
         tmp = tempfile.mkdtemp()

@@ -65,10 +65,11 @@ void CTestView::EnableRemotePlaybackControls(BOOL bEnable)
         ++g_viewLog.remotePlaybackControls;
 }
 
-void CTestView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t*)
+void CTestView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData)
 {
     const uint8_t* p = reinterpret_cast<const uint8_t*>(pHeader);
     g_viewLog.playbackHeaders.emplace_back(p, p + sizeof *pHeader);
+    g_viewLog.playbackData.emplace_back(pData, pData + (pData ? pHeader->length : 0));
 }
 
 LRESULT CTestView::OnDisconnect(WPARAM wParam, LPARAM lParam)

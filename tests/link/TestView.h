@@ -30,6 +30,7 @@ struct TestViewLog {
     uint64_t rxBytes = 0;
     int remotePlaybackControls = 0;
     std::vector<std::vector<uint8_t>> playbackHeaders;
+    std::vector<std::vector<uint8_t>> playbackData;   // the frame bytes that came with each header
     std::vector<std::string> users;           // "id/password/priority" by slot
     uint32_t logCurrentPage = 0, logNewestPage = 0;
     std::vector<uint8_t> logPage;

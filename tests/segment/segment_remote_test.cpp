@@ -229,6 +229,82 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
     EXPECT_EQ(sim.Count("CMD_FILE_DATA"), requests.size()) << "nothing asked after the refusal";
 }
 
+// A recording with a 30,000-byte key frame, a 65,535-byte one and an index block of 2,052 entries (8,236 bytes),
+// served by a recorder that sends each reply as one chunk and by one that sends chunks of at most 8,192 data bytes:
+// the frames played and a download of every channel come out byte for byte as the source.
+TEST(SaveSegmentRemote, LongRepliesInOneChunkOrInManyArriveWhole)
+{
+    segtest::App();
+    std::string segments = "[[[16,0,30000]";
+    for (int i = 0; i < 2050; ++i)
+        segments += ",[1,9,0]";
+    segments += "],[[16,100,65535],[0,101,500]]]";
+    ASSERT_TRUE(segtest::MakeRecording("20261205100000.qv2", segments));
+    const std::string source = segtest::Slurp(segtest::WinPath("20261205100000.qv2"));
+    ASSERT_GT(source.size(), 96000u);
+    const std::string file = segtest::UnixDir() + "/20261205100000.qv2";
+
+    for (int chunk : {0, 8192}) {
+        SCOPED_TRACE(chunk);
+        CScriptedMessageBoxes boxes;
+        CDvrSim sim("segment-long-" + std::to_string(chunk),
+                    "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "' --chunk-size " +
+                        std::to_string(chunk));
+        RemoteRig rig;
+        ASSERT_TRUE(rig.Open(sim));
+        const CRecordIndex* index = rig.index;
+        ASSERT_EQ(index->m_nEntryCount, 2055);
+        EXPECT_EQ(sim.Count("CMD_FILE_INDEX"), 2u) << "one request per block";
+
+        for (int entry : {0, 2052}) {
+            g_viewLog.playbackData.clear();
+            rig.control->m_bBusy = FALSE;
+            rig.control->RequestFrame(uint32_t(entry));
+            ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackData.empty(); }, 10000)) << entry;
+            PumpFor(300);
+            ASSERT_EQ(g_viewLog.playbackData.size(), 1u) << "one frame, not its pieces";
+            const uint32_t at = index->m_pEntries[entry].offset;
+            EXPECT_EQ(g_viewLog.playbackData[0].size(), index->Span(entry));
+            EXPECT_TRUE(g_viewLog.playbackData[0] ==
+                        std::vector<uint8_t>(source.begin() + at, source.begin() + at + index->Span(entry)))
+                << "the frame's bytes, entry " << entry;
+        }
+        rig.control->m_bBusy = FALSE;
+
+        ::DeleteFileA(segtest::WinPath("Long.qv2").c_str());
+        RemoteHost host;
+        host.view = rig.view;
+        host.control = rig.control;
+        host.name = "Long";
+        CSaveSegmentDlg dlg(nullptr, &host);
+        rig.Attach(&dlg);
+        std::string status;
+        ModalDriver driver(&dlg, {
+            [&](HWND h) {
+                Click(h, IDC_SEG_CHANNEL_FIRST);
+                Click(h, IDC_SEG_CHANNEL_FIRST + 1);
+                ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Long.qv2").c_str());
+                Click(h, IDOK);
+                return true;
+            },
+            [&](HWND h) {
+                status = ItemText(h, IDC_SEG_STATUS);
+                if (status != "Completed..." && status != "Aborted...")
+                    return false;
+                Click(h, IDCANCEL);
+                return true;
+            },
+        });
+        EXPECT_EQ(driver.Run(60000), IDCANCEL);
+        rig.Attach(nullptr);
+        EXPECT_EQ(status, "Completed...");
+        EXPECT_TRUE(segtest::Slurp(segtest::WinPath("Long.qv2")) == source) << "the download is the source";
+        EXPECT_EQ(sim.Count("CMD_FILE_DATA"), 2u + 3u) << "one request per frame with data";
+        EXPECT_FALSE(rig.control->m_bBusy);
+        EXPECT_TRUE(boxes.calls.empty());
+    }
+}
+
 // Save All stopped with Abort after 12 pieces keeps what it copied and a tail length word; the same name again
 // continues where it stopped. Esc during a save abandons it and removes its file.
 TEST(SaveSegmentRemote, AbortKeepsACopyThatContinuesAndEscRemovesIt)

@@ -60,6 +60,10 @@ def parser():
     p.add_argument("--recordings", type=int, default=3, help="number of recordings (default 3)")
     p.add_argument("--recording-channels", type=_int, help="channels in the recordings (default: first four)")
     p.add_argument("--log-records", type=int, default=50, help="event log records ever written (default 50)")
+    p.add_argument("--recording-file", action="append", default=[],
+                   help="serve this recording file (repeatable); replaces the generated recordings")
+    p.add_argument("--chunk-size", type=int, default=0,
+                   help="send frame and index replies longer than this many data bytes as several chunks")
     p.add_argument("--sign-text", help="20-character fixed part of the segment signature key")
     p.add_argument("--key-code", help="key code XX-XX-XX the recordings are signed with")
     p.add_argument("--reply-gap", type=float, default=0.01, help="least seconds between two replies")
@@ -79,7 +83,8 @@ def configs(args):
               model=args.model, version=args.version, login_key=args.login_key, login_param=args.login_param,
               available=args.channels, wide=args.wide, fps=args.fps, still=args.still, sensors=args.sensors,
               recordings=args.recordings, recording_mask=args.recording_channels,
-              log_records=args.log_records, reply_gap=args.reply_gap)
+              log_records=args.log_records, reply_gap=args.reply_gap, recording_files=args.recording_file,
+              chunk_size=args.chunk_size)
     if args.users:
         kw["users"] = args.users
     if args.sign_text is not None:

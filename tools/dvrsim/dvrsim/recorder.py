@@ -11,7 +11,7 @@ import time
 
 from . import media, wire
 from .rc4 import crypt_fresh
-from .recording import recording_list
+from .recording import recording_from_file, recording_list
 
 DEFAULT_USERS = [("admin", "1234", 1), ("guard", "5678", 2), ("viewer", "0000", 3)]
 DEFAULT_SIGN_TEXT = "OvrinRecordSeal-2026"
@@ -42,6 +42,8 @@ class Config:
         self.recordings = 3
         self.recording_mask = None
         self.log_records = 50
+        self.recording_files = []
+        self.chunk_size = 0
         self.sign_text = DEFAULT_SIGN_TEXT
         self.key_code = DEFAULT_KEY_CODE
         self.reply_gap = 0.01
@@ -69,11 +71,12 @@ class Rule:
     recorder stops), ignore (no answer), garbage ("size" random bytes), truncate (the first "keep" bytes),
     oversize ("extra" more bytes; a chunked reply also claims them in its length), split (the answer in
     "parts" sends, "gap" seconds apart), pad ("bytes", hex, after the answer in the same send, its length
-    fields untouched), unasked ("bytes", hex, sent on their own after the answer: a reply nobody asked for).
+    fields untouched), unasked ("bytes", hex, sent on their own after the answer: a reply nobody asked for),
+    echo (a chunked answer naming "offset" and/or "entry" instead of the ones asked for).
     """
 
     ACTIONS = ("refuse", "status", "logout", "disconnect", "stall", "ignore", "garbage", "truncate",
-               "oversize", "split", "pad", "unasked")
+               "oversize", "split", "pad", "unasked", "echo")
 
     def __init__(self, fields):
         if isinstance(fields, str):
@@ -214,7 +217,10 @@ class Recorder:
             self.streams[wide] = media.load_stream(c.kind, wide, c.media_dir)
         mask = c.recording_mask if c.recording_mask is not None else (c.available & 0x000F)
         tracks = [(ch, self.streams[bool(c.wide >> ch & 1)]) for ch in range(16) if mask >> ch & 1]
-        self.recordings = recording_list(c.recordings, tracks, c.sign_text, c.key_code) if tracks else []
+        if c.recording_files:
+            self.recordings = [recording_from_file(path, i) for i, path in enumerate(c.recording_files)]
+        else:
+            self.recordings = recording_list(c.recordings, tracks, c.sign_text, c.key_code) if tracks else []
 
     # Start and stop
 
@@ -403,6 +409,12 @@ class Recorder:
         reply = self._handle(session, command, parameter, body)
         if action == "ignore":
             return
+        if isinstance(reply, list):
+            if action is None:
+                for r in reply:
+                    session.send(r)
+                return
+            reply = b"".join(reply)  # a scripted fault acts on the answer as a whole
         if action == "garbage":
             rnd = random.Random(p.get("seed", command))
             session.send(bytes(rnd.randrange(256) for _ in range(int(p.get("size", 64)))))
@@ -419,6 +431,14 @@ class Recorder:
             code = struct.unpack_from("<H", reply)[0]
             if code & wire.CMD_FLAG_CHUNKED and len(reply) >= 12:
                 struct.pack_into("<I", reply, 8, struct.unpack_from("<I", reply, 8)[0] + extra)
+            reply = bytes(reply)
+        elif action == "echo":
+            # A recorder that does not echo what was asked: the chunk header names another offset or entry.
+            reply = bytearray(reply)
+            if "offset" in p:
+                struct.pack_into("<I", reply, 4, int(p["offset"]))
+            if "entry" in p and len(reply) >= 16:
+                struct.pack_into("<I", reply, 12, int(p["entry"]))
             reply = bytes(reply)
         elif action == "pad":
             reply = reply + bytes.fromhex(p.get("bytes", "0000"))
@@ -513,13 +533,13 @@ class Recorder:
             block = session.recording.index_block(offset) if session.recording else None
             if block is None:
                 return h(wire.CMD_STATUS, wire.CMD_FILE_INDEX)
-            return h(wire.CMD_FILE_INDEX) + struct.pack("<II", offset, len(block)) + block
+            return self._chunks(wire.CMD_FILE_INDEX, offset, block)
         if command == wire.CMD_FILE_DATA:
             offset, length, entry = struct.unpack("<III", body)
             if session.recording is None:
                 return h(wire.CMD_STATUS, wire.CMD_FILE_DATA)
             data = session.recording.data[offset:offset + min(length, wire.CHUNK_DATA_LIMIT)]
-            return h(wire.CMD_FILE_DATA) + struct.pack("<III", offset, len(data), entry) + data
+            return self._chunks(wire.CMD_FILE_DATA, offset, data, entry)
         if command == wire.CMD_LOG_COUNT:
             return h(wire.CMD_LOG_COUNT) + struct.pack("<I", self.log[1])
         if command == wire.CMD_LOG_PAGE:
@@ -541,6 +561,19 @@ class Recorder:
             return None
         # Camera commands and unknown requests get no answer.
         return None
+
+    def _chunks(self, command, offset, data, entry=None):
+        """A chunked reply of data from offset; with --chunk-size, a longer one as several chunks of at most that
+        many data bytes, continuing offsets and the same entry, each its own reply (a list)."""
+        size = self.config.chunk_size
+        pieces = [data[k:k + size] for k in range(0, len(data), size)] if size and len(data) > size else [data]
+        replies = []
+        at = offset
+        for piece in pieces:
+            head = struct.pack("<II", at, len(piece)) + (b"" if entry is None else struct.pack("<I", entry))
+            replies.append(wire.header(command) + head + piece)
+            at += len(piece)
+        return replies[0] if len(replies) == 1 else replies
 
     # Live video
 

@@ -2,6 +2,8 @@
 records that describe them."""
 
 import datetime
+import os
+import re
 import struct
 
 from .sign import Signer
@@ -109,3 +111,40 @@ def recording_list(count, tracks, fixed_text, key_code, rounds_per_segment=20, s
         result.append(Recording(start.strftime("%Y%m%d%H%M%S"), i % 2, start, end, label, data, offsets,
                                 entries, [c for c, _ in tracks]))
     return result
+
+
+def recording_from_file(path, number):
+    """A recording served from a file on disk (made by a fixture tool, or copied from a recorder).  Its name is
+    the file's base name when that is 14 digits (YYYYMMDDhhmmss), otherwise one of the generated list's names."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 32:
+        raise ValueError("%s: not a recording" % path)
+    mark, size = struct.unpack_from("<HH", data, len(data) - 4)
+    if mark != END_ENTRY_MARK or size > len(data):
+        raise ValueError("%s: no index block at its end" % path)
+    offsets = []
+    block = len(data) - size
+    while True:
+        offsets.append(block)
+        previous = struct.unpack_from("<I", data, block + 16)[0]
+        if previous == 0:
+            break
+        if previous >= block:
+            raise ValueError("%s: index blocks do not lead back" % path)
+        block = previous
+    offsets.reverse()
+    entries = struct.unpack_from("<I", data, offsets[-1] + 24)[0]
+    stem = os.path.splitext(os.path.basename(path))[0]
+    if re.fullmatch(r"\d{14}", stem):
+        start = datetime.datetime.strptime(stem, "%Y%m%d%H%M%S")
+    else:
+        start = datetime.datetime(2026, 12, 1, 8, 0, 0) + datetime.timedelta(hours=7 * number)
+    end = start + datetime.timedelta(minutes=59, seconds=59)
+    used = sorted({ch for b in offsets for ch in _block_channels(data, b)})
+    return Recording(start.strftime("%Y%m%d%H%M%S"), 0, start, end, "", data, offsets, entries, used)
+
+
+def _block_channels(data, block):
+    count = struct.unpack_from("<I", data, block + 20)[0]
+    return {data[block + 28 + 4 * k] & 0x0F for k in range(count - 1)}

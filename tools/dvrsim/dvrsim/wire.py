@@ -82,8 +82,8 @@ CONFIG_BLOCK_SIZE = 128
 FILE_RECORD_SIZE = 48
 FILE_RECORD_SIZE_OLD = 44
 CHUNK_LIMIT = 8192
-# The client reassembles a chunked reply (its 16-byte head included) in 65,536 bytes.
-CHUNK_DATA_LIMIT = 65536 - 16
+# The most data one reply carries: a whole recorded frame (its index entry's 16-bit size).
+CHUNK_DATA_LIMIT = 65535
 
 MODELS = {
     "nrt-h263": 0x0110, "nrt-mpeg4": 0x0120, "vz-h263": 0x0210, "vz-mpeg4": 0x0220, "unknown": 0x0330,
