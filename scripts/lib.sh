@@ -27,7 +27,25 @@ wine_template() {
   local v
   v=$(wine --version 2>/dev/null | head -n 1 | tr -c 'A-Za-z0-9.\n' '_')
   [ -n "$v" ] || die "wine is not installed"
-  printf '%s/wine-template-%s-r2\n' "$OVRIN_STATE" "$v"
+  printf '%s/wine-template-%s-r3\n' "$OVRIN_STATE" "$v"
+}
+
+# Wine's own fonts (Debian's fonts-wine) installed into a prefix: this Wine does not find them where the package
+# puts them, and without them "MS Shell Dlg", "MS Sans Serif" and Tahoma all fall back to a much wider face, in
+# which dialog texts and the information panel no longer fit. Their missing CJK and Hangul glyphs are linked
+# from WenQuanYi Micro Hei (fonts-wqy-microhei). Run with WINEPREFIX set, once per prefix.
+prefix_fonts() {
+  local face
+  mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+  cp -f /usr/share/wine/fonts/*.ttf /usr/share/wine/fonts/*.fon "$WINEPREFIX/drive_c/windows/Fonts/" ||
+    die "Wine's fonts are missing (the fonts-wine package)"
+  for face in Tahoma "MS Shell Dlg" "MS Sans Serif" "Microsoft Sans Serif"; do
+    DISPLAY= "$(wine64_bin)" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+      /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 ||
+      die "could not link the CJK font in $WINEPREFIX"
+  done
+  wineserver -w || true
+  touch "$WINEPREFIX/.fonts-r1"
 }
 
 # Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one (inside a
