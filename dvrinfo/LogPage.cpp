@@ -22,6 +22,10 @@ void CTextBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     char text[64] = {};
     ::GetWindowTextA(lpDIS->hwndItem, text, sizeof text);
     RECT r = lpDIS->rcItem;
+    // The text in light or dark, whichever stands out from the face the picture has in its middle.
+    const COLORREF face = ::GetPixel(lpDIS->hDC, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    const int luminance = (299 * GetRValue(face) + 587 * GetGValue(face) + 114 * GetBValue(face)) / 1000;
+    const COLORREF oldColour = ::SetTextColor(lpDIS->hDC, luminance < 128 ? RGB(236, 244, 252) : RGB(16, 16, 16));
     if (lpDIS->itemState & ODS_SELECTED)
         ::OffsetRect(&r, 1, 1);
     const int oldMode = ::SetBkMode(lpDIS->hDC, TRANSPARENT);
@@ -29,6 +33,7 @@ void CTextBitmapButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
     ::DrawTextA(lpDIS->hDC, text, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     ::SelectObject(lpDIS->hDC, oldFont);
     ::SetBkMode(lpDIS->hDC, oldMode);
+    ::SetTextColor(lpDIS->hDC, oldColour);
 }
 
 CLogPage::CLogPage(CInformationSheet* pSheet)

@@ -10,7 +10,7 @@
 class CInformationSheet;
 class IInfoSocket;
 
-// A bitmap button that writes its text over its picture.
+// A bitmap button that writes its text on its picture's face, legibly.
 class CTextBitmapButton : public CBitmapButton {
 public:
     void DrawItem(LPDRAWITEMSTRUCT lpDIS) override;

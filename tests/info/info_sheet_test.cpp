@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "dvrinfo/InformationSheet.h"
 #include "dvrinfo/LogPage.h"
 #include "dvrinfo/UserPage.h"
+#include "tests/controls/ScreenProbe.h"
 #include "tests/framework/FileDialogDriver.h"
 
 namespace {
@@ -527,6 +531,63 @@ TEST_F(LogPageTest, ShownFirstWithTheNewestPage)
     item.iItem = 1;
     ASSERT_TRUE(page.m_list.SendMessage(LVM_GETITEMA, 0, (LPARAM)&item));
     EXPECT_EQ(item.iImage, 17 % 4) << "the event kind's icon";
+}
+
+// The Save button as the screen shows it: its text stands out from the face, is all that is drawn on it, and
+// fits inside it, in each language.
+TEST_F(LogPageTest, SaveButtonShowsItsTextLegiblyAndNothingElse)
+{
+    OpenLog(20);
+    CLogPage& page = *sheet->m_pLogPage;
+    ::SetWindowPos(sheet->m_hWnd, HWND_TOPMOST, 100, 100, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    HWND save = ::GetDlgItem(page.GetSafeHwnd(), IDC_LOG_SAVE);
+    ASSERT_NE(save, nullptr);
+    for (unsigned language : {1033u, 1031u, 1040u, 1045u}) {
+        SCOPED_TRACE(language);
+        settings.uiLanguage = language;
+        page.SetTexts();
+        ::InvalidateRect(save, nullptr, TRUE);
+        ::UpdateWindow(save);
+        screenprobe::Pump(100);
+        const screenprobe::Shot shot = screenprobe::Take(save);
+        auto lum = [](uint32_t rgb) { return (299 * int(rgb >> 16) + 587 * int((rgb >> 8) & 0xFF) + 114 * int(rgb & 0xFF)) / 1000; };
+        // The face: the colour of most of the button's inside.
+        std::map<uint32_t, int> colours;
+        for (int y = 4; y < shot.h - 4; ++y)
+            for (int x = 4; x < shot.w - 4; ++x)
+                ++colours[shot.at(x, y)];
+        uint32_t face = 0;
+        int most = 0;
+        for (auto& c : colours)
+            if (c.second > most)
+                most = c.second, face = c.first;
+        // Ink: what stands out from the face by a clear margin.
+        int ink = 0, left = shot.w, right = -1;
+        for (int y = 3; y < shot.h - 3; ++y)
+            for (int x = 3; x < shot.w - 3; ++x)
+                if (std::abs(lum(shot.at(x, y)) - lum(face)) > 90) {
+                    ++ink;
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        ASSERT_GT(ink, 15) << "no legible text";
+        // The ink is the text's own width: no picture beside or under it, and nothing cut at an edge.
+        HDC dc = ::GetDC(save);
+        HGDIOBJ old = ::SelectObject(dc, (HGDIOBJ)::SendMessageA(save, WM_GETFONT, 0, 0));
+        const std::string text = Text(save);
+        SIZE extent{};
+        ::GetTextExtentPoint32A(dc, text.c_str(), int(text.size()), &extent);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(save, dc);
+        // Inside the box the centred text takes, and most of its width: no picture beside or under it.
+        const int boxLeft = (shot.w - extent.cx) / 2;
+        EXPECT_GE(left, boxLeft - 1) << text;
+        EXPECT_LE(right, boxLeft + extent.cx + 1) << text;
+        EXPECT_GE(4 * (right - left + 1), 3 * extent.cx) << text;
+        // Nothing cut at an edge.
+        EXPECT_GT(left, 3) << text;
+        EXPECT_LT(right, shot.w - 4) << text;
+    }
 }
 
 TEST_F(LogPageTest, ShownBeforeTheFirstReplyTheNewestPageStillComes)

@@ -717,8 +717,10 @@ def draw_lists(probes, outdir):
 
 
 DIALOG_FACE = (240, 240, 240)
+# The Save button (3340) is a face only: the program writes its text on it, and a picture on the same spot would
+# stand under the words.
 LOG_BUTTONS = {
-    3300: lambda x, y, s: g_step(x, y, s, True), 3310: g_back, 3320: g_play, 3330: g_step, 3340: g_save,
+    3300: lambda x, y, s: g_step(x, y, s, True), 3310: g_back, 3320: g_play, 3330: g_step, 3340: None,
 }
 
 
@@ -737,7 +739,9 @@ def draw_log_buttons(probes, outdir):
             face = Mask.of(w, h, Inset(body, 2.4))
             c.fill(face, face_col)
             off = 0.8 if look == "pushed" else 0.0
-            c.fill(Mask.of(w, h, [Moved(sh, off, off) for sh in glyph(w / 2.0, h / 2.0, 6.5)]).times(face), glyph_col)
+            if glyph:
+                c.fill(Mask.of(w, h, [Moved(sh, off, off) for sh in glyph(w / 2.0, h / 2.0, 6.5)]).times(face),
+                       glyph_col)
             px, py = find_probe(c, 0, 0, w, h, face_col, (8, 10))
             probes.add(base + k, 0, px, py, c.pixel(px, py))
             probes.sizes.append((base + k, w, h, 1, w, h))
