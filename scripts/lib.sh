@@ -10,11 +10,21 @@ as_root() {
   if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi
 }
 
-# The one environment every Wine process of the project runs in.
+# The program's languages, one a line: LANGID, locale, code page, name, short name (see scripts/languages.tsv).
+ovrin_languages() { grep -v '^#' "$OVRIN_ROOT/scripts/languages.tsv"; }
+
+# The locales beyond C.UTF-8 are built by scripts/setup into the state directory, not into the machine's own.
+OVRIN_LOCALES="$OVRIN_STATE/locale"
+
+# The one environment every Wine process of the project runs in. OVRIN_WINE_LANG picks the locale (and so the
+# ANSI code page) of a run in another language; the default is C.UTF-8.
 wine_env() {
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
-  export LANG=C.UTF-8
+  export LANG=${OVRIN_WINE_LANG:-C.UTF-8}
+  # A locale of the machine's environment must not outrank the one chosen here.
+  export LC_ALL=$LANG
+  if [ "$LANG" != C.UTF-8 ]; then export LOCPATH=$OVRIN_LOCALES; fi
   export WINEARCH=win64
 }
 
