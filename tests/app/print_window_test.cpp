@@ -205,7 +205,7 @@ TEST_F(PrintDialogTest, TextsComeInTheConfiguredLanguage)
         EXPECT_EQ(Text(h, IDC_PRINT_TITLE_LABEL), "Titel :");
         EXPECT_EQ(Text(h, IDC_PRINT_PREVIEW), "Vorschau");
         EXPECT_EQ(Text(h, IDOK), "Drucken");
-        EXPECT_EQ(Text(h, IDCANCEL), "Abbrechen");
+        EXPECT_EQ(Text(h, IDCANCEL), "Abbruch");
         Press(h, IDCANCEL);
     });
 }

@@ -1,7 +1,7 @@
 // One language under its own code page (ctest runs this program once per language, in the run environment
 // scripts/languages.tsv gives it): every dialog of the program and the main view opened as the program makes
 // them, each static, button and check-box text checked against the master table (a character the code page
-// cannot carry comes out as "?").
+// cannot carry comes out as "?") and against the width of its control (measured with the control's font).
 #include "link/SessionWindow.h"  // winsock2.h before windows.h
 
 #include "app/AboutDlg.h"
@@ -23,7 +23,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cwctype>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -164,12 +166,74 @@ std::vector<HWND> Descendants(HWND root)
     return all;
 }
 
+// The room a control leaves its text, and whether the text may wrap; 0: a control whose text is not checked.
+struct Room {
+    int width = 0;
+    bool wraps = false;
+    UINT prefix = 0;  // DT_NOPREFIX where the control shows "&" as it is
+};
+
+Room RoomOf(HWND wnd)
+{
+    RECT rc;
+    ::GetClientRect(wnd, &rc);
+    const LONG style = ::GetWindowLongA(wnd, GWL_STYLE);
+    const std::string cls = ClassOf(wnd);
+    Room room;
+    if (lstrcmpiA(cls.c_str(), "Button") == 0) {
+        const LONG type = style & BS_TYPEMASK;
+        const bool multiline = (style & BS_MULTILINE) != 0;
+        switch (type) {
+        case BS_PUSHBUTTON:
+        case BS_DEFPUSHBUTTON:
+            room = {rc.right - 8, multiline};  // clear of the 2-pixel edge by 2 pixels each side
+            break;
+        case BS_CHECKBOX:
+        case BS_AUTOCHECKBOX:
+        case BS_3STATE:
+        case BS_AUTO3STATE:
+        case BS_RADIOBUTTON:
+        case BS_AUTORADIOBUTTON:
+            // The box, 13 pixels, and the gap before the text; a push-like one draws like a push button.
+            room = (style & BS_PUSHLIKE) ? Room{rc.right - 8, multiline} : Room{rc.right - 17, multiline};
+            break;
+        case BS_GROUPBOX:
+            room = {rc.right - 16, false};
+            break;
+        case BS_OWNERDRAW:
+            // Of the owner-drawn buttons only the log page's Save writes its text, on its face.
+            if (::GetDlgCtrlID(wnd) == IDC_LOG_SAVE)
+                room = {rc.right - 6, false};
+            break;
+        default:
+            break;
+        }
+    } else if (lstrcmpiA(cls.c_str(), "Static") == 0) {
+        switch (style & SS_TYPEMASK) {
+        case SS_LEFT:
+        case SS_CENTER:
+        case SS_RIGHT:
+            room = {rc.right, true};
+            break;
+        case SS_LEFTNOWORDWRAP:
+        case SS_SIMPLE:
+            room = {rc.right, false};
+            break;
+        default:
+            break;
+        }
+        if (style & SS_NOPREFIX)
+            room.prefix = DT_NOPREFIX;
+    }
+    return room;
+}
+
 // What a dialog's texts get wrong: each line names the control, its text and the fault.
 class TextCheck {
 public:
     explicit TextCheck(std::string where) : m_where(std::move(where)) {}
 
-    // Every text of the window and its visible descendants: readable in the code page.
+    // Every text of the window and its visible descendants: readable in the code page, and inside its control.
     void Window(HWND root)
     {
         Readable(root, "caption");
@@ -181,8 +245,13 @@ public:
                 continue;
             const std::string name = ClassOf(wnd) + " " + std::to_string(::GetDlgCtrlID(wnd));
             const std::string cls = ClassOf(wnd);
-            if (lstrcmpiA(cls.c_str(), "Button") == 0 || lstrcmpiA(cls.c_str(), "Static") == 0)
+            if (lstrcmpiA(cls.c_str(), "Button") == 0 || lstrcmpiA(cls.c_str(), "Static") == 0) {
                 Readable(wnd, name);
+                // The words of the table, which a translation changes; numbers ("1" to "16") and a template's
+                // own texts ("UDP") are the same in every language.
+                if (Table().Has(text, Language()) && std::any_of(text.begin(), text.end(), ::iswalpha))
+                    Fits(wnd, name, text);
+            }
         }
     }
     // A text the program shows that must be the table's text of that id in the language.
@@ -201,6 +270,26 @@ private:
         // A "?" the table does not have is a character lost on the way to the code page.
         if (text.find(L'?') != std::wstring::npos && !Table().Has(text, Language()))
             m_faults += m_where + ": " + name + " \"" + Utf8(text) + "\" lost characters to the code page\n";
+    }
+    void Fits(HWND wnd, const std::string& name, const std::wstring& text)
+    {
+        const Room room = RoomOf(wnd);
+        if (room.width == 0 && !room.wraps)
+            return;
+        RECT rc;
+        ::GetClientRect(wnd, &rc);
+        HDC dc = ::GetDC(wnd);
+        HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HGDIOBJ>(::SendMessageA(wnd, WM_GETFONT, 0, 0)));
+        RECT need{0, 0, room.width, 0};
+        const UINT flags = DT_CALCRECT | room.prefix | (room.wraps ? DT_WORDBREAK : DT_SINGLELINE);
+        ::DrawTextW(dc, text.c_str(), int(text.size()), &need, flags);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(wnd, dc);
+        // A wrapping text may take more lines, as many as the control is high; no word may be wider than it.
+        if (need.right > room.width || (room.wraps && need.bottom > rc.bottom))
+            m_faults += m_where + ": " + name + " \"" + Utf8(text) + "\" needs " + std::to_string(need.right) +
+                        " x " + std::to_string(need.bottom) + " pixels, has " + std::to_string(room.width) + " x " +
+                        std::to_string(rc.bottom) + "\n";
     }
     std::string m_where;
     std::string m_faults;
@@ -340,7 +429,24 @@ TEST_F(LanguageTest, MainViewTooltipsAndInformationPanel)
         ++tips;
     }
     EXPECT_EQ(tips, 57);
-    EXPECT_EQ(check.Faults(), "");
+    // The information panel's widest texts within its 114-pixel lines: the rate line and every clock pattern.
+    CInfoBoard& board = view->m_infoBoard;
+    HDC dc = ::GetDC(board.m_hWnd);
+    HGDIOBJ old = ::SelectObject(dc, board.m_fontBold.GetSafeHandle());
+    std::vector<std::string> lines = {"Rx :  9999kbps"};
+    const CTime widest(2000, 12, 28, 10, 58, 58);
+    for (const char* pattern : {"%I:%M:%S %p", "%p %I:%M:%S", "%H:%M:%S", "%Y-%m-%d", "%Y/%b/%d", "%b/%d/%Y"})
+        lines.push_back(widest.Format(pattern).GetString());
+    std::string faults;
+    for (const std::string& line : lines) {
+        SIZE size{};
+        ::GetTextExtentPoint32A(dc, line.c_str(), int(line.size()), &size);
+        if (size.cx > 114)
+            faults += "information panel: \"" + line + "\" needs " + std::to_string(size.cx) + " pixels\n";
+    }
+    ::SelectObject(dc, old);
+    ::ReleaseDC(board.m_hWnd, dc);
+    EXPECT_EQ(check.Faults() + faults, "");
     view->DestroyWindow();
     g_pView = nullptr;
 }
