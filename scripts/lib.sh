@@ -58,6 +58,21 @@ prefix_fonts() {
   touch "$WINEPREFIX/.fonts-r1"
 }
 
+# The ProductId of a prefix's machine, which keys its configuration file.
+prefix_product_id() {
+  python3 - "$1/system.reg" <<'PY'
+import sys
+section = None
+for line in open(sys.argv[1], encoding="utf-8", errors="replace"):
+    line = line.strip()
+    if line.startswith("["):
+        section = line[1:line.index("]")].lower()
+    elif section == "software\\\\microsoft\\\\windows\\\\currentversion" and line.startswith('"ProductId"='):
+        print(line.split("=", 1)[1].strip('"'))
+        break
+PY
+}
+
 # Starts an Xvfb on a display it picks itself (-displayfd), so runs started together never share one (inside a
 # test's own network namespace: a display of that namespace alone);
 # prints "display pid".

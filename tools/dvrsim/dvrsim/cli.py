@@ -141,7 +141,12 @@ def main(argv=None):
             for fields in rules:
                 if fields.get("address") in (None, r.config.address):
                     r.add_rule(Rule(fields))
-            r.start()
+            try:
+                r.start()
+            except OSError as e:
+                print("dvrsim: cannot listen on %s (%s): another recorder simulator, a demo perhaps, may run there"
+                      % (r.config.address, e.strerror), file=sys.stderr, flush=True)
+                return 1
             users = [u for u in r.users if u[16]]
             print("dvrsim ready %s control %d video %d model 0x%04X version 0x%02X channels 0x%04X user %s" % (
                 r.config.address, r.config.control_port, r.config.video_port, r.config.model,
