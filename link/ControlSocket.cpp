@@ -192,10 +192,33 @@ void CControlSocket::OnReply(uint16_t command, uint16_t parameter, const uint8_t
     }
 }
 
-void CControlSocket::OnStatus(uint16_t, uint16_t code, uint16_t)
+void CControlSocket::OnStatus(uint16_t, uint16_t code, uint16_t answered)
 {
+    if (m_bClosed)
+        return;
+    if (answered != 0)
+        OnRequestFailed(answered);
     if (!m_bClosed)
         ReportStatus(code);
+}
+
+// The recorder reports that the newest request of a transfer failed: nothing is waited on any more, so the busy
+// flag goes and the polls resume; a download ends as a reply without data ends it, keeping what it saved.
+void CControlSocket::OnRequestFailed(uint16_t command)
+{
+    switch (command) {
+    case CMD_FILE_DATA:
+        if (m_pView->m_nPlayState == PLAY_DOWNLOADING && m_pView->m_pSaveSegmentDlg != nullptr) {
+            uint8_t noData[12] = {};
+            m_pView->OnDownloadData(noData);
+        }
+        m_bBusy = FALSE;
+        break;
+    case CMD_FILE_LIST:
+    case CMD_FILE_INFO:
+    case CMD_FILE_INDEX: m_bBusy = FALSE; break;
+    default: break;
+    }
 }
 
 void CControlSocket::OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length)
@@ -332,8 +355,10 @@ void CControlSocket::OnFileCount(uint16_t count)
 
 void CControlSocket::OnFileListChunk(const ChunkView& chunk)
 {
-    if (m_fileList.Count() == 0)
+    if (m_fileList.Count() == 0) {
+        m_bBusy = FALSE;
         return;
+    }
     uint8_t next[12];
     if (!m_fileList.OnChunk(chunk, m_pSite ? m_pSite->generationFlag : 1, next)) {
         Send(CMD_FILE_LIST, 0, next, sizeof next);
@@ -384,7 +409,9 @@ void CControlSocket::OnFileInfo(const uint8_t* body, uint32_t length)
     m_pView->m_wAvailableMask = 0;
     m_pView->m_wPresentMask = 0;
     m_pView->m_wDisplayedMask = 0;
+    // A refused recording ends the transfer: nothing more is asked, so the polls resume.
     if (info.entryCount == 0) {
+        m_bBusy = FALSE;
         ReportStatus(ST_INDEX_FAILED);
         return;
     }
@@ -393,6 +420,7 @@ void CControlSocket::OnFileInfo(const uint8_t* body, uint32_t length)
     CRecordIndex* index = new CRecordIndex(m_pView);
     if (!index->Init(info.fileLength, info.entryCount, info.lastBlockOffset)) {
         delete index;
+        m_bBusy = FALSE;
         ReportStatus(ST_INDEX_FAILED);
         return;
     }
@@ -406,11 +434,14 @@ void CControlSocket::OnFileInfo(const uint8_t* body, uint32_t length)
 void CControlSocket::OnFileIndexChunk(const ChunkView& chunk)
 {
     CRecordIndex* index = m_pView->m_pRecordIndex;
-    if (!m_bRemoteFile || index == nullptr)
+    if (!m_bRemoteFile || index == nullptr) {
+        m_bBusy = FALSE;
         return;
+    }
     uint32_t next = 0;
     switch (TakeIndexChunk(*index, chunk, &next)) {
     case INDEX_FAILED:
+        m_bBusy = FALSE;
         ReportStatus(ST_INDEX_FAILED);
         return;
     case INDEX_MORE: {
@@ -445,11 +476,16 @@ void CControlSocket::RequestFrame(uint32_t n)
 
 void CControlSocket::OnFrameData(const ChunkView& chunk)
 {
-    if (!m_bRemoteFile || m_pView->m_pRecordIndex == nullptr)
+    // A frame that cannot be shown was still the answer: nothing is waited on any more.
+    if (!m_bRemoteFile || m_pView->m_pRecordIndex == nullptr) {
+        m_bBusy = FALSE;
         return;
+    }
     PlaybackFrameHeader header;
-    if (!BuildPlaybackHeader(*m_pView->m_pRecordIndex, chunk, &header))
+    if (!BuildPlaybackHeader(*m_pView->m_pRecordIndex, chunk, &header)) {
+        m_bBusy = FALSE;
         return;
+    }
     m_pView->OnRemotePlaybackFrame(&header, chunk.data);
 }
 

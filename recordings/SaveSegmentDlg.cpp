@@ -473,9 +473,12 @@ void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
         return;
     }
     if (p.bSaveAll) {
-        // Only the piece asked for: a late reply to a stopped copy's request would go in twice, or out of place.
-        if (GetU32(pReply) != p.nWritten)
+        // Only the piece asked for goes into the file. A recorder that answers with another piece cannot be
+        // followed: the save ends there, and what it copied can be continued later.
+        if (GetU32(pReply) != p.nWritten) {
+            EndSave(m_writer);
             return;
+        }
         LockStep();
         // Never past the recorder's own length: a reply longer than asked for is cut to what belongs to the file.
         const uint32_t room = p.nTotal > p.nWritten ? p.nTotal - p.nWritten : 0;
@@ -489,9 +492,12 @@ void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
             EndSave(m_writer);
         return;
     }
-    // Only the frame asked for is taken: a reply for another entry could name one outside the index.
-    if (m_nRequestedEntry < 0 || entry != uint32_t(m_nRequestedEntry) || int(entry) >= index->m_nEntryCount)
+    // Only the frame asked for is taken: a reply for another entry could name one outside the index. Waiting on
+    // would wait for ever, so the save ends there.
+    if (m_nRequestedEntry < 0 || entry != uint32_t(m_nRequestedEntry) || int(entry) >= index->m_nEntryCount) {
+        EndSave(m_writer);
         return;
+    }
     m_nRequestedEntry = -1;
     LockStep();
     const bool written = m_writer.WriteFrame(&index->m_pEntries[entry], data, length);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "framework/MessageBox.h"
 #include "link/ControlSocket.h"
@@ -479,6 +480,55 @@ TEST_F(LinkTest, UnaskedRepliesChangeNothing)
     EXPECT_TRUE(boxes.calls.empty());
     const int before = g_viewLog.frames[0];
     ASSERT_TRUE(PumpUntil([&] { return g_viewLog.frames[0] > before + 2; }, 10000)) << "live video goes on";
+    Logout();
+}
+
+// A transfer that fails (a recording the recorder cannot read, an index block or a frame it reports failed) leaves
+// nothing outstanding: the busy flag goes and the keep-alive polls again.
+TEST_F(LinkTest, FailedTransfersLeaveTheKeepAliveRunning)
+{
+    CDvrSim sim("failed", "--address 127.0.0.1 --recordings 3",
+                R"([{"on": "CMD_FILE_INDEX", "action": "status", "times": 1},
+                    {"on": "CMD_FILE_DATA", "action": "status", "times": 1}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    CSessionWindow::SetKeepAlivePeriod(100);
+    ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    auto pollsResume = [&] {
+        const size_t before = sim.Count("CMD_POLL");
+        return PumpUntil([&] { return sim.Count("CMD_POLL") >= before + 2; }, 5000);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> ask;
+        const char* box;
+    } steps[] = {
+        {"a recording the recorder cannot read",
+         [&] {
+             control->m_fileList.Record(0)[0] = 'X';  // a name the recorder does not know: no entries
+             ASSERT_TRUE(control->RequestFileInfo(0));
+         },
+         "#8035"},
+        {"an index block that failed", [&] { ASSERT_TRUE(control->RequestFileInfo(1)); }, "#8021"},
+        {"a frame that failed",
+         [&] {
+             ASSERT_TRUE(control->RequestFileInfo(2));
+             ASSERT_TRUE(PumpUntil([] { return g_viewLog.remotePlaybackControls > 0; }, 10000));
+             control->RequestFrame(0);
+         },
+         "#8021"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const size_t shown = boxes.calls.size();
+        step.ask();
+        ASSERT_TRUE(PumpUntil([&] { return boxes.calls.size() > shown; }, 10000));
+        EXPECT_STREQ(boxes.calls.back().text, step.box);
+        EXPECT_FALSE(control->m_bBusy);
+        EXPECT_TRUE(pollsResume());
+    }
+    EXPECT_TRUE(g_viewLog.playbackHeaders.empty());
     Logout();
 }
 

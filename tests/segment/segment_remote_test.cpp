@@ -305,6 +305,77 @@ TEST(SaveSegmentRemote, LongRepliesInOneChunkOrInManyArriveWhole)
     }
 }
 
+// A reply the download cannot follow (Save All's piece from another offset, a frame for another entry) or a
+// recorder's failure status for the frame asked for: the save ends "Aborted...", keeping what it wrote, the busy
+// flag goes and nothing more is asked.
+TEST(SaveSegmentRemote, RepliesTheDownloadCannotFollowEndIt)
+{
+    segtest::App();
+    const struct {
+        const char* what;
+        bool saveAll;
+        const char* rule;
+        size_t requests;
+        long size;     // of the copy kept, -1: not checked
+        const char* box;
+    } cases[] = {
+        {"Save All piece from another offset", true,
+         R"([{"on": "CMD_FILE_DATA", "action": "echo", "offset": 0, "skip": 2}])", 3, 16384 + 4, nullptr},
+        {"frame for another entry", false, R"([{"on": "CMD_FILE_DATA", "action": "echo", "entry": 99999, "skip": 1}])",
+         2, -1, nullptr},
+        {"frame that failed", false, R"([{"on": "CMD_FILE_DATA", "action": "status", "skip": 1}])", 2, -1,
+         "#8021"},  // "Please try it again!"
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CScriptedMessageBoxes boxes;
+        CDvrSim sim("segment-refused-" + std::to_string(n++), "--address 127.0.0.1 --recordings 3", c.rule);
+        RemoteRig rig;
+        ASSERT_TRUE(rig.Open(sim));
+        ::DeleteFileA(segtest::WinPath("Refused.qv2").c_str());
+        RemoteHost host;
+        host.view = rig.view;
+        host.control = rig.control;
+        host.name = "Refused";
+        CSaveSegmentDlg dlg(nullptr, &host);
+        rig.Attach(&dlg);
+        std::string status, okText;
+        ModalDriver driver(&dlg, {
+            [&](HWND h) {
+                Click(h, c.saveAll ? IDC_SEG_SAVE_ALL : IDC_SEG_CHANNEL_FIRST);
+                ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Refused.qv2").c_str());
+                Click(h, IDOK);
+                return true;
+            },
+            [&](HWND h) {
+                status = ItemText(h, IDC_SEG_STATUS);
+                if (status != "Completed..." && status != "Aborted...")
+                    return false;
+                okText = ItemText(h, IDOK);
+                Click(h, IDCANCEL);
+                return true;
+            },
+        });
+        EXPECT_EQ(driver.Run(30000), IDCANCEL) << "the dialog closes: nothing is left saving";
+        rig.Attach(nullptr);
+        EXPECT_EQ(status, "Aborted...");
+        EXPECT_EQ(okText, "Save");
+        EXPECT_FALSE(rig.control->m_bBusy);
+        PumpFor(300);
+        EXPECT_EQ(sim.Count("CMD_FILE_DATA"), c.requests) << "nothing asked after the refused reply";
+        if (c.size >= 0) {
+            EXPECT_EQ(FileSize("Refused.qv2"), c.size) << "the copy so far and its tail length word";
+        }
+        if (c.box) {
+            ASSERT_EQ(boxes.calls.size(), 1u);
+            EXPECT_STREQ(boxes.calls[0].text, c.box);
+        } else {
+            EXPECT_TRUE(boxes.calls.empty());
+        }
+    }
+}
+
 // Save All stopped with Abort after 12 pieces keeps what it copied and a tail length word; the same name again
 // continues where it stopped. Esc during a save abandons it and removes its file.
 TEST(SaveSegmentRemote, AbortKeepsACopyThatContinuesAndEscRemovesIt)
