@@ -348,6 +348,27 @@ class LiveTest(SimTest):
             self.assertEqual([h["seq"] for h, _ in got], list(range(len(got))), "channel %d" % ch)
             self.assertEqual(got[0][1][4] >> 6, 0, "channel %d starts over on an intra VOP" % ch)
 
+    def test_key_frames_at_sequence_zero_without_restart_and_dropped_frames(self):
+        rec = self.start(available=0x0001, recordings=0, fps=60.0, key_sequence_zero=True, drop=frozenset({3}))
+        c = self.client(rec)
+        video = socket.create_connection((rec.config.address, rec.config.video_port), 3,
+                                         source_address=(c.address, 0))
+        self.addCleanup(video.close)
+        c.login()
+        rec.transcript.wait_for("VIDEO_CONNECT")
+        c.send(LIVE, 0x0001)
+        stream = [f.data for f in rec.streams[False].frames]
+        got = self.read_tcp_frames(video, 14)
+        c.send(LIVE, 0x0001)  # asked again: the channel goes on as it was
+        got += self.read_tcp_frames(video, 30)
+        positions = [stream.index(payload) for _, payload in got]
+        self.assertEqual(positions[:4], [0, 1, 2, 4], "frame 3 is never sent")
+        for a, b in zip(positions[3:], positions[4:]):
+            self.assertEqual(b, (a + 1) % len(stream), "no restart on the repeated request")
+        for (h, payload), position in zip(got, positions):
+            self.assertEqual(h["seq"] == 0, payload[4] >> 6 == 0, "sequence 0 exactly on the key frames")
+            self.assertEqual(h["seq"], position % 10)
+
     def test_still_channels_repeat_their_first_key_frame(self):
         rec = self.start(available=0x0003, recordings=0, fps=60.0, still=True)
         c = self.client(rec)

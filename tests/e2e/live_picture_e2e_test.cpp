@@ -196,4 +196,87 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
     }
 }
 
+// Cells of a pane that changed between two screenshots a second apart: many on a moving picture, none on a
+// frozen one.
+int CellsChanged(HWND board, POINT at, int width, int height)
+{
+    ::ClientToScreen(board, &at);
+    Grid before = ScreenGrid(ScreenShot(), at, width, height);
+    PumpFor(1000);
+    Grid after = ScreenGrid(ScreenShot(), at, width, height);
+    int changed = 0;
+    for (size_t k = 0; k < before.cells.size(); ++k)
+        changed += before.cells[k] != after.cells[k];
+    return changed;
+}
+
+constexpr int kMovingCells = 40;  // of 768 in a 640 x 480 pane
+
+// One datagram lost over UDP (the 13th frame, 1.2 seconds in): a pane waits for a frame from which decoding may
+// restart, sequence 0. A recorder that marks every key frame so brings it within a second; one that numbers its
+// frames on and restarts them only when asked leaves the pane as it stood until the next live request.
+TEST(LivePictureE2E, APaneResumesAtTheNextKeyFrameAfterALostDatagram)
+{
+    const struct {
+        const char* name;
+        const char* address;
+        const char* args;
+        bool moves;
+    } cases[] = {
+        {"sequence 0 on every key frame", "127.0.0.66", "--key-sequence-zero --drop 12", true},
+        {"sequence 0 only when asked", "127.0.0.67", "--drop 12", false},
+        {"nothing lost", "127.0.0.68", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(WriteConfiguration(OneSiteStore(c.address, 0)));
+        Simulator sim(std::string("loss-") + c.address,
+                      std::string("--address ") + c.address + " --channels 0x0001 " + c.args);
+        ASSERT_TRUE(sim.WaitReady());
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x0001 -t 40"));
+        HWND main = p.WaitForMainWindow(kSlowStep);
+        ASSERT_NE(main, nullptr);
+        HWND board = ::GetDlgItem(::GetDlgItem(main, kAfxPaneFirst), kBoardId);
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", c.address, 0x0001, kSlowStep));
+        PumpFor(3000);
+        const int changed = CellsChanged(board, POINT{5, 5}, 640, 480);
+        if (c.moves) {
+            EXPECT_GT(changed, kMovingCells) << "the picture moves";
+        } else {
+            EXPECT_EQ(changed, 0) << "the picture stands";
+        }
+        p.Kill();
+    }
+}
+
+// A layout change places the panes anew and asks for the channels again; a recorder that marks every key frame
+// with sequence 0 and does not restart its stream on the repeated request: the pane takes it up again at the next
+// key frame.
+TEST(LivePictureE2E, ARepeatedLiveRequestThatRestartsNothingResumesAtTheNextKeyFrame)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.69", 0)));
+    Simulator sim("repeat", "--address 127.0.0.69 --channels 0x0001 --key-sequence-zero");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x0001 -t 40"));
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    ASSERT_NE(main, nullptr);
+    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
+    HWND board = ::GetDlgItem(view, kBoardId);
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+    const size_t asked = sim.Requests("CMD_LIVE_CHANNELS").size();
+    ::PostMessageA(view, 3039, WPARAM(-1), 0);  // 4-Split
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", asked + 1, kSlowStep));
+    PumpFor(500);
+    ::PostMessageA(view, 3038, WPARAM(-1), 0);  // back to one pane
+    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", asked + 2, kSlowStep));
+    EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001);
+    PumpFor(2000);
+    EXPECT_GT(CellsChanged(board, POINT{5, 5}, 640, 480), kMovingCells) << "the picture moves again";
+    p.Kill();
+}
+
 }  // namespace

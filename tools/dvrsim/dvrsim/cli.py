@@ -15,6 +15,10 @@ def _int(text):
     return int(text, 0)
 
 
+def _numbers(text):
+    return frozenset(int(t, 0) for t in text.split(",") if t.strip())
+
+
 def _model(text):
     return wire.MODELS[text] if text in wire.MODELS else int(text, 0)
 
@@ -64,6 +68,10 @@ def parser():
                    help="serve this recording file (repeatable); replaces the generated recordings")
     p.add_argument("--chunk-size", type=int, default=0,
                    help="send frame and index replies longer than this many data bytes as several chunks")
+    p.add_argument("--key-sequence-zero", action="store_true",
+                   help="sequence 0 on every key frame; a repeated live request does not restart a channel")
+    p.add_argument("--drop", type=_numbers, default=(),
+                   help="live frames (from 0, per channel of a session) that are never sent, e.g. 13,40")
     p.add_argument("--sign-text", help="20-character fixed part of the segment signature key")
     p.add_argument("--key-code", help="key code XX-XX-XX the recordings are signed with")
     p.add_argument("--reply-gap", type=float, default=0.01, help="least seconds between two replies")
@@ -84,7 +92,7 @@ def configs(args):
               available=args.channels, wide=args.wide, fps=args.fps, still=args.still, sensors=args.sensors,
               recordings=args.recordings, recording_mask=args.recording_channels,
               log_records=args.log_records, reply_gap=args.reply_gap, recording_files=args.recording_file,
-              chunk_size=args.chunk_size)
+              chunk_size=args.chunk_size, key_sequence_zero=args.key_sequence_zero, drop=args.drop)
     if args.users:
         kw["users"] = args.users
     if args.sign_text is not None:

@@ -44,6 +44,8 @@ class Config:
         self.log_records = 50
         self.recording_files = []
         self.chunk_size = 0
+        self.key_sequence_zero = False
+        self.drop = ()
         self.sign_text = DEFAULT_SIGN_TEXT
         self.key_code = DEFAULT_KEY_CODE
         self.reply_gap = 0.01
@@ -161,6 +163,7 @@ class Session:
         self.streamed = 0
         self.sequence = [0] * 16
         self.position = [0] * 16
+        self.frames = [0] * 16
         self.recording = None
         self.open = True
 
@@ -480,7 +483,11 @@ class Recorder:
             # Every request starts each wanted channel over at sequence 0 on a key frame: a client places its
             # panes anew before it asks, and a freshly placed pane takes a stream up only at sequence 0. A
             # channel that was already streamed goes on from its next key frame, so its picture keeps moving.
+            # A recorder that marks every key frame with sequence 0 instead goes on with the streamed channels
+            # as they were.
             for ch in range(16):
+                if c.key_sequence_zero and session.streamed >> ch & 1:
+                    continue
                 if wanted >> ch & 1:
                     stream = self.streams[bool(c.wide >> ch & 1)]
                     keys = stream.key_indexes()
@@ -634,7 +641,7 @@ class Recorder:
             # A still channel repeats the key frame it started on, so a viewer can be compared with one
             # decoded picture.
             session.position[channel] = (session.position[channel] + 1) % len(stream.frames)
-        seq = session.sequence[channel]
+        seq = 0 if self.config.key_sequence_zero and frame.key else session.sequence[channel]
         session.sequence[channel] = (seq + 1) & 0xFFFF
         t = time.localtime(now)
         head = wire.FRAME_HEADER.pack(len(frame.data), seq, channel, 1 if frame.key else 2, t.tm_hour,
@@ -655,6 +662,10 @@ class Recorder:
                 if not (s.open and s.streamed >> ch & 1):
                     continue
                 data = self.frame(s, ch)
+                number = s.frames[ch]
+                s.frames[ch] += 1
+                if number in self.config.drop:
+                    continue  # lost on the way
                 ip = s.peer[0]
                 video = self.tcp_video_for(ip)
                 try:
