@@ -186,6 +186,9 @@ class MediaTest(unittest.TestCase):
                     self.assertEqual(len(stream.frames), 30)
                     self.assertEqual(stream.key_indexes(), [0, 10, 20])
                     self.assertLess(max(len(f.data) for f in stream.frames), 65520)
+                    if wide:
+                        # A recorder's key frames at 640 x 240 run longer than one 8,192-byte chunk.
+                        self.assertGreater(min(len(f.data) for f in stream.frames if f.key), 8192)
 
 
 class LoginTest(SimTest):
