@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -116,6 +117,59 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
                          UnixTmp() + "/saved-checks"));
 
     p.Kill();
+}
+
+// A recorder of a site signs with another fixed text, or another default key code, than Ovrin's built-in ones:
+// its recordings check "Modified" until the site sets the profile value to the recorder's own, and "Original" then.
+TEST(SignatureE2E, RecordingsOfARecorderWithOtherSignatureValuesCheckWithTheProfileValues)
+{
+    const char* src = std::getenv("OVRIN_SOURCE_DIR");
+    ASSERT_TRUE(src);
+    const std::string tool = "python3 '" + std::string(src) + "/tools/recfixture/recfixture.py'";
+    const struct {
+        const char* what;
+        const char* leaf;
+        const char* makeArgs;
+        const char* value;
+        const char* setting;
+    } cases[] = {
+        {"another fixed text", "Lab@text.qv2", " --fixed-text 'Kestrel-Vault-Seal-7'", "SignatureText",
+         "Kestrel-Vault-Seal-7"},
+        {"another default key code", "Lab@code.qv2", " --key-code 3C-7E-19", "SignatureKeyCode", "3C-7E-19"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string file = UnixTmp() + "/" + c.leaf;
+        ASSERT_TRUE(RunLinux(tool + " make '" + file +
+                                 "' --layout '{\"segments\": [[[16,0,900],[17,20,700]],[[16,80,1200]]], \"seed\": 9}'" +
+                                 c.makeArgs,
+                             UnixTmp() + "/made-" + c.leaf));
+        HKEY settings = nullptr;
+        ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Dorvalt\\Vardelmostrin\\Settings", 0, nullptr, 0,
+                                    KEY_SET_VALUE, nullptr, &settings, nullptr),
+                  0);
+        for (bool set : {false, true}) {
+            ::RegDeleteValueA(settings, "CheckNIC");  // no key code remembered from an earlier check
+            if (set) {
+                ASSERT_EQ(::RegSetValueExA(settings, c.value, 0, REG_SZ, reinterpret_cast<const BYTE*>(c.setting),
+                                           DWORD(std::strlen(c.setting) + 1)),
+                          0);
+            }
+            OvrinProcess p;
+            HWND view = p.StartWithView("-f \"" + DosPath(file) + "\"", kSlowStep);
+            ASSERT_NE(view, nullptr);
+            HWND signatureButton = DescendantById(view, 3213);
+            ASSERT_NE(signatureButton, nullptr);
+            ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep));
+            const std::string verdict = CheckSignature(p, view, "");
+            EXPECT_NE(verdict.find(set ? "Original File!" : "Modified File!"), std::string::npos)
+                << (set ? "with " : "without ") << c.value << ": " << verdict;
+            p.Kill();
+        }
+        ::RegDeleteValueA(settings, c.value);
+        ::RegDeleteValueA(settings, "CheckNIC");
+        ::RegCloseKey(settings);
+    }
 }
 
 }  // namespace
