@@ -26,10 +26,8 @@ else()
   set(OVRIN_STATE "$ENV{HOME}/.cache/ovrin")
 endif()
 
+# The build type sets the optimisation level (the presets: native RelWithDebInfo -O2, windows Release -O3).
 add_compile_options(-Wall -Wextra)
-if(CMAKE_BUILD_TYPE MATCHES "Rel")
-  add_compile_options(-O2)
-endif()
 
 if(OVRIN_WINDOWS)
   # One self-contained exe per program or test: Wine finds no mingw runtime DLLs otherwise.
