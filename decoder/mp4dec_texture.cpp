@@ -278,56 +278,32 @@ inline int dequant(int level, int s, int q, int p, int inter_table, int clamp)
     return clamp ? clamp2048(v) : v;
 }
 
-// One TCOEF code: the meaning, or false when the code is in no table. ESCAPE gives level 0.
-// Every 12-bit window of a TCOEF code in one entry: code length (bits 0-3), ESCAPE (bit 4), a code at all
-// (bit 5), the inter meaning (level 6-10, run 11-16, last 17) and the intra meaning (level 18-22, run 23-28,
-// last 29).
-struct TcoefTable {
-    u32 e[4096];
+// Every 12-bit window of a TCOEF code, one table per meaning (0 inter, 1 intra): the code's length without its sign
+// bit (bits 0-3), level (4-8), run (9-14) and last (15). Level 0 marks ESCAPE (length 7) and windows that begin no
+// code (length 0).
+struct TcoefTables {
+    u16 e[2][4096];
 };
 
-constexpr TcoefTable build_tcoef()
+constexpr TcoefTables build_tcoef()
 {
-    TcoefTable t{};
+    TcoefTables t{};
     for (int w = 0; w < 4096; ++w) {
         const int idx = kTcoefLookup.index[w];
         if (!idx) continue;
-        u32 v = kTcoefLookup.len[w] | (1u << 5);
+        const u16 len = kTcoefLookup.len[w];
         if (idx == 103) {
-            v |= 1u << 4;
-        } else {
-            const Meaning& a = kTcoefMeaning.inter[idx - 1];
-            const Meaning& b = kTcoefMeaning.intra[idx - 1];
-            v |= (u32)a.level << 6 | (u32)a.run << 11 | (u32)a.last << 17;
-            v |= (u32)b.level << 18 | (u32)b.run << 23 | (u32)b.last << 29;
+            t.e[0][w] = t.e[1][w] = len;
+            continue;
         }
-        t.e[w] = v;
+        const Meaning* m[2] = {&kTcoefMeaning.inter[idx - 1], &kTcoefMeaning.intra[idx - 1]};
+        for (int k = 0; k < 2; ++k)
+            t.e[k][w] = (u16)(len | m[k]->level << 4 | m[k]->run << 9 | m[k]->last << 15);
     }
     return t;
 }
 
-constexpr TcoefTable kTcoef = build_tcoef();
-
-// One TCOEF code: the meaning, or false when the code is in no table. ESCAPE gives level 0.
-inline bool read_tcoef(mp4dec_bitreader* r, int inter_table, Meaning* m, int* sign)
-{
-    // One peek covers the longest code and its sign bit.
-    const u32 w = mp4dec_peek_bits(r, 13);
-    const u32 e = kTcoef.e[w >> 1];
-    if (!(e & 32)) return false;
-    const int len = (int)(e & 15);
-    if (e & 16) {
-        mp4dec_consume(r, len);
-        *m = {0, 0, 0};
-        *sign = 0;
-        return true;
-    }
-    const u32 f = inter_table ? e >> 6 : e >> 18;
-    *m = {(u8)((f >> 11) & 1), (u8)((f >> 5) & 63), (u8)(f & 31)};
-    *sign = (int)((w >> (12 - len)) & 1);
-    mp4dec_consume(r, len + 1);
-    return true;
-}
+constexpr TcoefTables kTcoef = build_tcoef();
 
 }  // namespace
 
@@ -414,55 +390,160 @@ int mp4dec_decode_intra_dc(mp4dec_bitreader* r, int block_index, i16* block)
     return 0;
 }
 
+namespace {
+
+// The reader held in registers for the length of a block: the unread bits of `cur` at the top of `w`, the word at
+// `next` right after them. It fetches words exactly when the reader itself would (words at or beyond `limit` read
+// as zero), so writing it back leaves the reader as the same reads through it would have.
+struct Window {
+    uint64_t w;
+    int left;  // bits_left
+    const u32* next;
+    const u32* limit;
+
+    explicit Window(const mp4dec_bitreader* r) : left(r->bits_left), next(r->next), limit(r->limit)
+    {
+        const u32 cur = r->cur & (~0u << (32 - left));
+        w = ((uint64_t)cur << 32) | ((uint64_t)word() << (32 - left));
+    }
+    u32 word() const { return next < limit ? *next : 0; }
+    // The next n bits (1..32), not consumed.
+    u32 peek(int n) const { return (u32)(w >> (64 - n)); }
+    // The bit after the next n.
+    u32 bit(int n) const { return (u32)(w >> (63 - n)) & 1; }
+    void consume(int n)
+    {
+        w <<= n;
+        left -= n;
+        if (left <= 0) {
+            if (next < limit) ++next;
+            left += 32;
+            w |= (uint64_t)word() << (32 - left);
+        }
+    }
+    u32 get(int n)
+    {
+        const u32 v = peek(n);
+        consume(n);
+        return v;
+    }
+    void store(mp4dec_bitreader* r) const
+    {
+        r->cur = (u32)(w >> 32) & (~0u << (32 - left));
+        r->bits_left = left;
+        r->next = next;
+    }
+};
+
+// The escapes: the code's (last, run, level, sign) from the bits after ESCAPE, or false for a code in no table.
+template <bool Inter>
+bool read_escape(Window& b, int short_escape, int* last, int* run, int* level, int* s)
+{
+    if (short_escape) {
+        const u32 v = b.get(15);
+        *last = (int)(v >> 14);
+        *run = (int)((v >> 8) & 63);
+        const int l = (int)(int8_t)(v & 0xFF);
+        *s = l < 0;
+        *level = l < 0 ? -l : l;
+        return true;
+    }
+    const u32 two = b.peek(2);
+    if (two == 3) {
+        // last (1), run (6), marker, level (12, two's complement), marker
+        const u32 v = b.get(23);
+        *last = (int)((v >> 20) & 1);
+        *run = (int)((v >> 14) & 63);
+        const u32 raw = (v >> 1) & 0xFFF;
+        const int l = (raw & 0x800) ? (int)raw - 4096 : (int)raw;
+        *s = l < 0;
+        *level = l < 0 ? -l : l;
+        return true;
+    }
+    const int mode = two == 2 ? 2 : 1;
+    b.consume(mode);
+    const u32 e = kTcoef.e[Inter ? 0 : 1][b.peek(12)];
+    const int len = (int)(e & 15);
+    if (!(e & 0x1F0)) {
+        // No code, or ESCAPE again (read, and refused).
+        if (len) b.consume(len);
+        return false;
+    }
+    *s = (int)b.bit(len);
+    b.consume(len + 1);
+    *last = (int)(e >> 15);
+    *run = (int)((e >> 9) & 63);
+    *level = (int)((e >> 4) & 31);
+    const int t = Inter ? 0 : 1;
+    if (mode == 1)
+        *level += kLimits.lmax[t][*last][*run];
+    else
+        *run += kLimits.rmax[t][*last][*level] + 1;
+    return true;
+}
+
+template <bool Inter>
+int decode_block(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r, int short_escape, int clamp)
+{
+    Window b(r);
+    const int q2 = 2 * q, off = (q & 1) ? q : q - 1;
+    int p = start;
+    int result;
+    const u16* table = kTcoef.e[Inter ? 0 : 1];
+    for (;;) {
+        const u32 e = table[b.peek(12)];
+        int last, run, level, s;
+        int v;
+        if (e & 0x1F0) {
+            // A table code: its level is at most 27, so 2Q x level + off(Q) stays inside the clamp.
+            const int len = (int)(e & 15);
+            s = (int)b.bit(len);
+            b.consume(len + 1);
+            last = (int)(e >> 15);
+            run = (int)((e >> 9) & 63);
+            level = (int)((e >> 4) & 31);
+            p += run;
+            if (p > 63) {
+                result = 2;
+                break;
+            }
+            v = (!Inter && p == 0) ? level : q2 * level + off;
+        } else {
+            if (!e) {
+                result = 1;
+                break;
+            }
+            b.consume(7);
+            if (!read_escape<Inter>(b, short_escape, &last, &run, &level, &s)) {
+                result = 1;
+                break;
+            }
+            p += run;
+            if (p > 63) {
+                result = 2;
+                break;
+            }
+            v = (!Inter && p == 0) ? level : q2 * level + off;
+            if (clamp && v > 2047 + s) v = 2047 + s;  // after the sign: -2048 .. 2047
+        }
+        block[scan[p]] = (i16)((v ^ -s) + s);
+        ++p;
+        if (last) {
+            result = 0;
+            break;
+        }
+    }
+    b.store(r);
+    return result;
+}
+
+}  // namespace
+
 int mp4dec_decode_block_vlc(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r, int short_escape,
                             int inter_table, int clamp)
 {
-    int p = start;
-    const int t = inter_table ? 0 : 1;
-    for (;;) {
-        Meaning m;
-        int s;
-        if (!read_tcoef(r, inter_table, &m, &s)) return 1;
-        int last = m.last, run = m.run, level = m.level;
-        if (level == 0) {
-            if (short_escape) {
-                last = (int)mp4dec_get_bit(r);
-                run = (int)mp4dec_get_bits(r, 6);
-                int v = (int)(int8_t)mp4dec_get_bits(r, 8);
-                s = v < 0;
-                level = v < 0 ? -v : v;
-            } else {
-                u32 two = mp4dec_peek_bits(r, 2);
-                if (two == 3) {
-                    mp4dec_get_bits(r, 2);
-                    last = (int)mp4dec_get_bit(r);
-                    run = (int)mp4dec_get_bits(r, 6);
-                    mp4dec_get_bit(r);
-                    u32 raw = mp4dec_get_bits(r, 12);
-                    int v = (raw & 0x800) ? (int)raw - 4096 : (int)raw;
-                    mp4dec_get_bit(r);
-                    s = v < 0;
-                    level = v < 0 ? -v : v;
-                } else {
-                    int mode = two == 2 ? 2 : 1;
-                    mp4dec_get_bits(r, mode);
-                    if (!read_tcoef(r, inter_table, &m, &s) || m.level == 0) return 1;
-                    last = m.last;
-                    run = m.run;
-                    level = m.level;
-                    if (mode == 1)
-                        level += kLimits.lmax[t][last][run];
-                    else
-                        run += kLimits.rmax[t][last][level] + 1;
-                }
-            }
-        }
-        p += run;
-        if (p > 63) return 2;
-        block[scan[p]] = (i16)dequant(level, s, q, p, inter_table, clamp);
-        ++p;
-        if (last) return 0;
-    }
+    return inter_table ? decode_block<true>(block, start, q, scan, r, short_escape, clamp)
+                       : decode_block<false>(block, start, q, scan, r, short_escape, clamp);
 }
 
 int mp4dec_decode_block_rvlc(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r, int /*short_escape*/,

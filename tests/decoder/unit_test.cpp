@@ -228,6 +228,38 @@ TEST(Texture, InterDequantisationAndEscapes)
     }
 }
 
+// The block decoder reads through a copy of the reader kept in registers: it must leave the reader exactly where
+// plain reads of the same codes leave it, across word boundaries and across the end of the word buffer (whose
+// last words it reads from memory, and zeros beyond).
+TEST(Texture, BlockDecoderLeavesTheReaderWherePlainReadsWould)
+{
+    // Nine codes "10 s" (run 0, level 1) and "0111 s" (last), 32 bits; the last sign bit may be the zero that
+    // follows the end of the buffer.
+    const std::string block = "10010110010010110010010110001110";
+    const int length = 32;
+    for (int word = 505; word <= 511; ++word)
+        for (int offset : {0, 1, 5, 17, 31}) {
+            const int at = 32 * (word - 505) + offset;
+            if (at + length > 7 * 32 + 1) continue;
+            Loaded a(std::vector<uint8_t>(2036, 0x55));
+            const std::string s = (std::string(at, '1') + block + std::string(7 * 32, '0')).substr(0, 7 * 32);
+            for (int w = 0; w < 7; ++w)
+                a.words[505 + w] = (uint32_t)std::stoul(s.substr(32 * w, 32), nullptr, 2);
+            mp4dec_skip_bits(&a.r, 505 * 32 + at);
+            mp4dec_bitreader plain = a.r;
+            int16_t blk[64] = {};
+            ASSERT_EQ(mp4dec_decode_block_vlc(blk, 0, 4, mp4dec_scan_tables[SCAN_ZIGZAG], &a.r, 0, 1, 1), 0);
+            for (int i = 0; i < 10; ++i)
+                ASSERT_EQ(blk[mp4dec_scan_tables[SCAN_ZIGZAG][i]], (i % 3 == 1) ? -11 : 11) << word << " " << offset;
+            mp4dec_skip_bits(&plain, length);
+            const uint32_t valid = ~0u << (32 - plain.bits_left);
+            EXPECT_EQ(a.r.bits_left, plain.bits_left) << word << " " << offset;
+            EXPECT_EQ(a.r.next, plain.next) << word << " " << offset;
+            EXPECT_EQ(a.r.cur & valid, plain.cur & valid) << word << " " << offset;
+            EXPECT_LE(a.r.next, a.words + 512);
+        }
+}
+
 TEST(Texture, RunPastTheBlockEndsWithOverrun)
 {
     // last 0, run 26 (inter code 0101 1010 0? use the escape): mode 3 run 63 then one more coefficient.
