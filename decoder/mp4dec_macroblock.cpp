@@ -1,5 +1,6 @@
 // Macroblock layer: intra and inter macroblocks, DC/AC prediction on rows updated in place, DQUANT, not-coded
 // macroblocks, and the motion-compensated reconstruction of an inter macroblock.
+#include <bit>
 #include <cstring>
 
 #include "decoder/mp4dec_internal.h"
@@ -131,7 +132,8 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     const int qp = st->vop_quant;
     const int use_vlc = mp4dec_use_intra_dc_vlc(qp, st->intra_dc_vlc_thr);
     i16* coef = mb->coef;
-    std::memset(coef, 0, 6 * 64 * sizeof(i16));
+    const mp4dec_kernels& k = mp4dec_active_kernels;
+    k.clear_blocks(coef, 6);
     mp4dec_pred_entry e[6];
     for (int i = 0; i < 6; ++i) {
         i16* blk = coef + 64 * i;
@@ -202,15 +204,15 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
         default: break;
         }
     }
-    idct_8x8(coef, 6);
+    // The inverse DCT and the intra store of each block in one kernel.
     const int ls = st->width + 32, cs = (st->width + 32) / 2;
     u8* y = luma_at(st, st->cur_planes, x, mb->mb_y);
-    mp4dec_put_intra_block(coef, y, ls - 8);
-    mp4dec_put_intra_block(coef + 64, y + 8, ls - 8);
-    mp4dec_put_intra_block(coef + 128, y + 8 * ls, ls - 8);
-    mp4dec_put_intra_block(coef + 192, y + 8 * ls + 8, ls - 8);
-    mp4dec_put_intra_block(coef + 256, chroma_at(st, &st->cur_planes[1], x, mb->mb_y), cs - 8);
-    mp4dec_put_intra_block(coef + 320, chroma_at(st, &st->cur_planes[2], x, mb->mb_y), cs - 8);
+    k.idct_put(coef, y, ls);
+    k.idct_put(coef + 64, y + 8, ls);
+    k.idct_put(coef + 128, y + 8 * ls, ls);
+    k.idct_put(coef + 192, y + 8 * ls + 8, ls);
+    k.idct_put(coef + 256, chroma_at(st, &st->cur_planes[1], x, mb->mb_y), cs);
+    k.idct_put(coef + 320, chroma_at(st, &st->cur_planes[2], x, mb->mb_y), cs);
     if (sh) {
         // Short-header pictures carry no prediction; their rows stay as for any non-predicting macroblock.
         rows_after_non_intra(st, x);
@@ -236,11 +238,12 @@ void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
         return;
     }
     const int qp = st->vop_quant;
+    // The coded blocks are packed from coef[0]: clear as many as are coded, at once.
+    mp4dec_active_kernels.clear_blocks(mb->coef, std::popcount((unsigned)cbp));
     int mask = 0, count = 0;
     for (int i = 0; i < 6; ++i) {
         if (!((cbp >> (5 - i)) & 1)) continue;
         i16* blk = mb->coef + 64 * count;
-        mp4dec_clear_block(blk);
         int res = st->decode_block(blk, 0, qp, mp4dec_scan_tables[SCAN_ZIGZAG], r2, st->short_video_header, 1, 1);
         if (res) {
             st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;

@@ -84,9 +84,15 @@ void put_intra_block_c(const int16_t *block, uint8_t *dst, int stride_minus_8)
             dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
 }
 
-void clear_block_c(int16_t *block)
+void idct_put_c(int16_t *block, uint8_t *dst, int stride)
 {
-    for (int i = 0; i < MP4DEC_BLOCK_COEFS; ++i) block[i] = 0;
+    idct_block(block);
+    put_intra_block_c(block, dst, stride - 8);
+}
+
+void clear_blocks_c(int16_t *blocks, int n)
+{
+    for (int i = 0; i < n * MP4DEC_BLOCK_COEFS; ++i) blocks[i] = 0;
 }
 
 inline uint8_t clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
@@ -157,8 +163,9 @@ int g_level = MP4DEC_KERNELS_C;
 void mp4dec_kernels_init_c(mp4dec_kernels *k)
 {
     k->idct = idct_c;
+    k->idct_put = idct_put_c;
     k->put_intra_block = put_intra_block_c;
-    k->clear_block = clear_block_c;
+    k->clear_blocks = clear_blocks_c;
     const mp4dec_mc_kernel mc[8] = {
         mp4dec_mc_add_full,  mp4dec_mc_add_half_x,  mp4dec_mc_add_half_y,  mp4dec_mc_add_half_xy,
         mp4dec_mc_copy_full, mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy,
@@ -169,7 +176,7 @@ void mp4dec_kernels_init_c(mp4dec_kernels *k)
 extern "C" {
 
 mp4dec_kernels mp4dec_active_kernels = {
-    idct_c, put_intra_block_c, clear_block_c,
+    idct_c, idct_put_c, put_intra_block_c, clear_blocks_c,
     {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,
      mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy},
 };
@@ -220,7 +227,7 @@ void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus
     mp4dec_active_kernels.put_intra_block(block, dst, stride_minus_8);
 }
 
-void mp4dec_clear_block(int16_t *block) { mp4dec_active_kernels.clear_block(block); }
+void mp4dec_clear_block(int16_t *block) { mp4dec_active_kernels.clear_blocks(block, 1); }
 
 void mp4dec_mc_add_full(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
 {

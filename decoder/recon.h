@@ -89,8 +89,12 @@ enum {
 
 typedef struct mp4dec_kernels {
     void (*idct)(int16_t *blocks, int n);
+    /* idct_8x8 of one block, then mp4dec_put_intra_block of the result at dst (rows `stride` apart); the block
+     * is left in an unspecified state. */
+    void (*idct_put)(int16_t *block, uint8_t *dst, int stride);
     void (*put_intra_block)(const int16_t *block, uint8_t *dst, int stride_minus_8);
-    void (*clear_block)(int16_t *block);
+    /* n consecutive blocks to zero. */
+    void (*clear_blocks)(int16_t *blocks, int n);
     mp4dec_mc_kernel mc[8];
 } mp4dec_kernels;
 

@@ -55,8 +55,9 @@ struct Idct {
         d = V::hi64(ab1, cd1);
     }
 
-    // Rows in, rows out (r[i] = row i), clamped to -256 .. 255.
-    static inline void transform(T r[8])
+    // Rows in, rows out (r[i] = row i), clamped to -256 .. 255. Always inlined: called through memory, the rows
+    // would leave the registers.
+    [[gnu::always_inline]] static inline void transform(T r[8])
     {
         // Each row as the pairs (x0, x4), (x1, x5), (x2, x6), (x3, x7); then rows 0-3 and 4-7 transposed, so that
         // z[j] holds pair j of four rows.

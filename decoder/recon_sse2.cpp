@@ -34,26 +34,72 @@ struct V {
 
 inline int16_t clamp_idct(int v) { return static_cast<int16_t>(v < -256 ? -256 : (v > 255 ? 255 : v)); }
 
-void idct_block(int16_t *blk)
+// Loads a block's rows; false, with the one value every position gets, when nothing but DC is set.
+inline bool load_block(const int16_t *blk, __m128i r[8], int16_t *dc_value)
 {
-    __m128i r[8];
     for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(blk + 8 * i));
-    // A block with nothing but DC: every position gets the same value.
     __m128i ac = _mm_and_si128(r[0], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
     for (int i = 1; i < 8; ++i) ac = _mm_or_si128(ac, r[i]);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) == 0xFFFF) {
-        const int16_t dc4 = static_cast<int16_t>(static_cast<uint16_t>(blk[0] * 4));
-        const __m128i v = _mm_set1_epi16(clamp_idct((dc4 + 16) >> 5));
-        for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i *>(blk + 8 * i), v);
-        return;
-    }
-    Idct<V>::transform(r);
-    for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i *>(blk + 8 * i), r[i]);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) != 0xFFFF) return true;
+    const int16_t dc4 = static_cast<int16_t>(static_cast<uint16_t>(blk[0] * 4));
+    *dc_value = clamp_idct((dc4 + 16) >> 5);
+    return false;
 }
 
 void idct_sse2(int16_t *blocks, int n)
 {
-    for (int i = 0; i < n; ++i) idct_block(blocks + i * MP4DEC_BLOCK_COEFS);
+    for (int b = 0; b < n; ++b) {
+        int16_t *blk = blocks + b * MP4DEC_BLOCK_COEFS;
+        __m128i r[8];
+        int16_t dc;
+        if (load_block(blk, r, &dc)) {
+            Idct<V>::transform(r);
+        } else {
+            for (int i = 0; i < 8; ++i) r[i] = _mm_set1_epi16(dc);
+        }
+        for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i *>(blk + 8 * i), r[i]);
+    }
+}
+
+// The transform's results lie in -256 .. 255, where the intra store is packus: below 0 gives 0.
+void idct_put_sse2(int16_t *blk, uint8_t *dst, int stride)
+{
+    __m128i r[8];
+    int16_t dc;
+    if (load_block(blk, r, &dc)) {
+        Idct<V>::transform(r);
+        for (int i = 0; i < 8; i += 2) {
+            const __m128i v = _mm_packus_epi16(r[i], r[i + 1]);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i * stride), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + (i + 1) * stride), _mm_srli_si128(v, 8));
+        }
+        return;
+    }
+    const __m128i v = _mm_packus_epi16(_mm_set1_epi16(dc), _mm_setzero_si128());
+    for (int i = 0; i < 8; ++i) _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i * stride), v);
+}
+
+// Any 16-bit value: below 0 gives 0, others their low 8 bits.
+void put_intra_block_sse2(const int16_t *block, uint8_t *dst, int stride_minus_8)
+{
+    const __m128i low8 = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
+    const int stride = stride_minus_8 + 8;
+    for (int i = 0; i < 8; i += 2, dst += 2 * stride) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 8 * i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 8 * i + 8));
+        const __m128i v = _mm_packus_epi16(_mm_and_si128(_mm_max_epi16(a, zero), low8),
+                                           _mm_and_si128(_mm_max_epi16(b, zero), low8));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + stride), _mm_srli_si128(v, 8));
+    }
+}
+
+void clear_blocks_sse2(int16_t *blocks, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    for (int b = 0; b < n; ++b, blocks += MP4DEC_BLOCK_COEFS)
+        for (int i = 0; i < MP4DEC_BLOCK_COEFS; i += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(blocks + i), zero);
 }
 
 // Eight predicted pixels of one row as 16-bit lanes; the same sums and shifts as the plain forms.
@@ -95,6 +141,9 @@ void mc_copy_full(const uint8_t *src, const int16_t *, uint8_t *dst, int, int ss
 void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
 {
     k->idct = idct_sse2;
+    k->idct_put = idct_put_sse2;
+    k->put_intra_block = put_intra_block_sse2;
+    k->clear_blocks = clear_blocks_sse2;
     k->mc[0] = mc<0, true>;
     k->mc[1] = mc<1, true>;
     k->mc[2] = mc<2, true>;

@@ -324,8 +324,10 @@ TEST_P(Level, IntraStoreAndClear)
             const int v = blk[y * 8 + x];
             ASSERT_EQ(v < 0 ? 0 : v & 0xFF, dst[y * 20 + x]);
         }
-    kernels.clear_block(blk);
-    for (int16_t v : blk) EXPECT_EQ(0, v);
+    int16_t blocks[3 * 64];
+    for (int i = 0; i < 3 * 64; ++i) blocks[i] = static_cast<int16_t>(i + 1);
+    kernels.clear_blocks(blocks, 2);
+    for (int i = 0; i < 3 * 64; ++i) ASSERT_EQ(i < 128 ? 0 : i + 1, blocks[i]) << i;
 }
 
 // Each SIMD level against the plain one, entry by entry, on random data and on the extremes of every input.
@@ -368,8 +370,16 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         kernels.put_intra_block(blk, da, 16);
         plain.put_intra_block(blk, db, 16);
         ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "intra store, trial " << t;
-        kernels.clear_block(blk);
-        for (int16_t v : blk) ASSERT_EQ(0, v);
+        // The transform and the store in one, from the same block.
+        int16_t ta[64], tb[64];
+        fill_block(ta, (t + 2) % 5);
+        std::memcpy(tb, ta, sizeof ta);
+        std::memset(da, 0x77, sizeof da);
+        std::memset(db, 0x77, sizeof db);
+        kernels.idct_put(ta, da, 24);
+        plain.idct(tb, 1);
+        plain.put_intra_block(tb, db, 16);
+        ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "idct_put, trial " << t;
 
         // Every prediction kernel, both rounding types, with residuals of the transform's range.
         const int ss = 8 + 1 + t % 23, ds = 8 + t % 17;

@@ -198,8 +198,18 @@ void swapped_idct_8x8(int16_t* blocks, int n)
     }
 }
 
+void swapped_idct_put(int16_t* block, uint8_t* dst, int stride)
+{
+    swapped_idct_8x8(block, 1);
+    mp4dec_put_intra_block(block, dst, stride - 8);
+}
+
 struct SwapIdct : ::testing::Environment {
-    void SetUp() override { mp4dec_active_kernels.idct = swapped_idct_8x8; }
+    void SetUp() override
+    {
+        mp4dec_active_kernels.idct = swapped_idct_8x8;
+        mp4dec_active_kernels.idct_put = swapped_idct_put;
+    }
 };
 [[maybe_unused]] const auto* const kSwap = ::testing::AddGlobalTestEnvironment(new SwapIdct);
 
