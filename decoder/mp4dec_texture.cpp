@@ -1,5 +1,7 @@
 // Texture coefficients and the small codes of the macroblock layer. The code tables are the standard's; the
 // lookup tables are derived from them at compile time, so one peek and one table read find every code.
+#include <bit>
+
 #include "decoder/mp4dec_internal.h"
 
 namespace {
@@ -368,18 +370,61 @@ int mp4dec_lookup_cbpy(mp4dec_bitreader* r)
     return idx - 1;
 }
 
+namespace {
+
+// The intra DC size codes (kDcLum, kDcChrom) are 1x, 01x and then runs of zeros closed by a 1, so the leading
+// zeros of the next 16 bits find the code: (size, length), or size -1 for no code.
+constexpr void dc_size(u32 w16, bool chroma, int* size, int* len)
+{
+    const int lz = std::countl_zero((u16)w16);
+    *size = -1;
+    *len = 0;
+    if (!chroma) {
+        if (lz == 0) {
+            *size = (w16 & 0x4000) ? 1 : 2;  // 11, 10
+            *len = 2;
+        } else if (lz == 1) {
+            *size = (w16 & 0x2000) ? 0 : 3;  // 011, 010
+            *len = 3;
+        } else if (lz <= 10) {
+            *size = lz + 2;
+            *len = lz + 1;
+        }
+    } else if (lz == 0) {
+        *size = (w16 & 0x4000) ? 0 : 1;  // 11, 10
+        *len = 2;
+    } else if (lz <= 11) {
+        *size = lz + 1;
+        *len = lz + 1;
+    }
+}
+
+// Every code of both tables, followed by zeros or by ones, decodes to its size; longer runs of zeros to none.
+constexpr bool dc_size_matches(const Code (&table)[13], bool chroma)
+{
+    const u32 tails[2] = {0, 0xFFFF};
+    for (int i = 0; i < 13; ++i)
+        for (u32 tail : tails) {
+            const int shift = 16 - table[i].len;
+            const u32 w = (u32)table[i].code << shift | (tail >> table[i].len);
+            int size = 0, len = 0;
+            dc_size(w, chroma, &size, &len);
+            if (size != i || len != table[i].len) return false;
+        }
+    int size = 0, len = 0;
+    dc_size(chroma ? 0x0008u : 0x0010u, chroma, &size, &len);
+    return size == -1;
+}
+static_assert(dc_size_matches(kDcLum, false) && dc_size_matches(kDcChrom, true));
+
+}  // namespace
+
 int mp4dec_decode_intra_dc(mp4dec_bitreader* r, int block_index, i16* block)
 {
-    const Code* table = block_index < 4 ? kDcLum : kDcChrom;
-    int size = -1;
-    for (int i = 0; i < 13; ++i) {
-        if (mp4dec_peek_bits(r, table[i].len) == table[i].code) {
-            mp4dec_get_bits(r, table[i].len);
-            size = i;
-            break;
-        }
-    }
+    int size, len;
+    dc_size(mp4dec_peek_bits(r, 16), block_index >= 4, &size, &len);
     if (size < 0) return 1;
+    mp4dec_consume(r, len);
     int diff = 0;
     if (size > 0) {
         int v = (int)mp4dec_get_bits(r, size);
