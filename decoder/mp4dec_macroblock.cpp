@@ -207,12 +207,10 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     // The inverse DCT and the intra store of each block in one kernel.
     const int ls = st->width + 32, cs = (st->width + 32) / 2;
     u8* y = luma_at(st, st->cur_planes, x, mb->mb_y);
-    k.idct_put(coef, y, ls);
-    k.idct_put(coef + 64, y + 8, ls);
-    k.idct_put(coef + 128, y + 8 * ls, ls);
-    k.idct_put(coef + 192, y + 8 * ls + 8, ls);
-    k.idct_put(coef + 256, chroma_at(st, &st->cur_planes[1], x, mb->mb_y), cs);
-    k.idct_put(coef + 320, chroma_at(st, &st->cur_planes[2], x, mb->mb_y), cs);
+    k.idct_put_pair(coef, y, y + 8, ls);
+    k.idct_put_pair(coef + 128, y + 8 * ls, y + 8 * ls + 8, ls);
+    k.idct_put_pair(coef + 256, chroma_at(st, &st->cur_planes[1], x, mb->mb_y),
+                    chroma_at(st, &st->cur_planes[2], x, mb->mb_y), cs);
     if (sh) {
         // Short-header pictures carry no prediction; their rows stay as for any non-predicting macroblock.
         rows_after_non_intra(st, x);

@@ -1,5 +1,5 @@
 // Reconstruction shared by both decoders: the plain forms of every kernel, which define the arithmetic the SIMD
-// forms (recon_sse2.cpp) must reproduce, the border padding, and the choice of the active
+// forms (recon_sse2.cpp, recon_avx2.cpp) must reproduce, the border padding, and the choice of the active
 // kernel table.
 #include "decoder/recon.h"
 
@@ -84,10 +84,12 @@ void put_intra_block_c(const int16_t *block, uint8_t *dst, int stride_minus_8)
             dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
 }
 
-void idct_put_c(int16_t *block, uint8_t *dst, int stride)
+void idct_put_pair_c(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride)
 {
-    idct_block(block);
-    put_intra_block_c(block, dst, stride - 8);
+    idct_block(blocks);
+    idct_block(blocks + MP4DEC_BLOCK_COEFS);
+    put_intra_block_c(blocks, dst0, stride - 8);
+    put_intra_block_c(blocks + MP4DEC_BLOCK_COEFS, dst1, stride - 8);
 }
 
 void clear_blocks_c(int16_t *blocks, int n)
@@ -163,7 +165,7 @@ int g_level = MP4DEC_KERNELS_C;
 void mp4dec_kernels_init_c(mp4dec_kernels *k)
 {
     k->idct = idct_c;
-    k->idct_put = idct_put_c;
+    k->idct_put_pair = idct_put_pair_c;
     k->put_intra_block = put_intra_block_c;
     k->clear_blocks = clear_blocks_c;
     const mp4dec_mc_kernel mc[8] = {
@@ -176,7 +178,7 @@ void mp4dec_kernels_init_c(mp4dec_kernels *k)
 extern "C" {
 
 mp4dec_kernels mp4dec_active_kernels = {
-    idct_c, idct_put_c, put_intra_block_c, clear_blocks_c,
+    idct_c, idct_put_pair_c, put_intra_block_c, clear_blocks_c,
     {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,
      mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy},
 };
@@ -185,6 +187,7 @@ int mp4dec_cpu_kernel_level(void)
 {
 #if OVRIN_RECON_X86
     __builtin_cpu_init();
+    if (__builtin_cpu_supports("avx2")) return MP4DEC_KERNELS_AVX2;
     if (__builtin_cpu_supports("sse2")) return MP4DEC_KERNELS_SSE2;
 #endif
     return MP4DEC_KERNELS_C;
@@ -196,6 +199,7 @@ int mp4dec_kernels_for_level(int level, mp4dec_kernels *k)
     mp4dec_kernels_init_c(k);
 #if OVRIN_RECON_X86
     if (level >= MP4DEC_KERNELS_SSE2) mp4dec_kernels_init_sse2(k);
+    if (level >= MP4DEC_KERNELS_AVX2) mp4dec_kernels_init_avx2(k);
 #endif
     return 1;
 }
@@ -216,7 +220,7 @@ int mp4dec_kernel_level(void) { return g_level; }
 
 const char *mp4dec_kernel_level_name(int level)
 {
-    static const char *const names[MP4DEC_KERNEL_LEVELS] = {"c", "sse2"};
+    static const char *const names[MP4DEC_KERNEL_LEVELS] = {"c", "sse2", "avx2"};
     return level >= 0 && level < MP4DEC_KERNEL_LEVELS ? names[level] : "?";
 }
 

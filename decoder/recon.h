@@ -78,20 +78,21 @@ void mp4dec_clear_block(int16_t *block);
  * Every routine above that the decoders spend their time in exists in a plain form and, where the processor
  * has them, in SIMD forms that give identical results. One table holds one form of each; the active table is
  * chosen once, from the processor's features, before main runs, and the public routines above call through
- * it. The environment variable OVRIN_DECODER_KERNELS (c or sse2) caps the level, and so does
+ * it. The environment variable OVRIN_DECODER_KERNELS (c, sse2 or avx2) caps the level, and so does
  * mp4dec_set_kernel_level; a level the processor lacks falls back to the best one it has. */
 
 enum {
     MP4DEC_KERNELS_C = 0,
     MP4DEC_KERNELS_SSE2 = 1,
-    MP4DEC_KERNEL_LEVELS = 2
+    MP4DEC_KERNELS_AVX2 = 2,
+    MP4DEC_KERNEL_LEVELS = 3
 };
 
 typedef struct mp4dec_kernels {
     void (*idct)(int16_t *blocks, int n);
-    /* idct_8x8 of one block, then mp4dec_put_intra_block of the result at dst (rows `stride` apart); the block
-     * is left in an unspecified state. */
-    void (*idct_put)(int16_t *block, uint8_t *dst, int stride);
+    /* idct_8x8 of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
+     * dst1 (rows `stride` apart); the blocks are left in an unspecified state. */
+    void (*idct_put_pair)(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride);
     void (*put_intra_block)(const int16_t *block, uint8_t *dst, int stride_minus_8);
     /* n consecutive blocks to zero. */
     void (*clear_blocks)(int16_t *blocks, int n);
@@ -109,7 +110,7 @@ int mp4dec_kernel_level(void);
 int mp4dec_set_kernel_level(int level);
 /* Fills *k with the table of exactly `level`; returns 0 when this build or this processor lacks it. */
 int mp4dec_kernels_for_level(int level, mp4dec_kernels *k);
-/* The level's name: "c", "sse2". */
+/* The level's name: "c", "sse2", "avx2". */
 const char *mp4dec_kernel_level_name(int level);
 
 #ifdef __cplusplus

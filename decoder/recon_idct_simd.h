@@ -8,7 +8,7 @@
 // (x0, x4), (x1, x5), (x2, x6), (x3, x7) in 32-bit lanes, one lane per transform, four transforms per register.
 //
 //   V::T                             the vector type
-//   V::unpacklo16/hi16, lo32/hi32, lo64/hi64, shr8bytes(a)   lane-wise unpacks and byte shift
+//   V::unpacklo16, lo32/hi32, lo64/hi64, shr8bytes(a)        lane-wise unpacks and byte shift
 //   V::madd(a, b), add, sub, slli<n>, srli<n>, srai<n>, and_, or_, packs32, min16, max16, set32(v), set16(v)
 
 constexpr int kW1 = 2841;

@@ -62,7 +62,7 @@ void idct_sse2(int16_t *blocks, int n)
 }
 
 // The transform's results lie in -256 .. 255, where the intra store is packus: below 0 gives 0.
-void idct_put_sse2(int16_t *blk, uint8_t *dst, int stride)
+void idct_put(int16_t *blk, uint8_t *dst, int stride)
 {
     __m128i r[8];
     int16_t dc;
@@ -77,6 +77,12 @@ void idct_put_sse2(int16_t *blk, uint8_t *dst, int stride)
     }
     const __m128i v = _mm_packus_epi16(_mm_set1_epi16(dc), _mm_setzero_si128());
     for (int i = 0; i < 8; ++i) _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i * stride), v);
+}
+
+void idct_put_pair_sse2(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride)
+{
+    idct_put(blocks, dst0, stride);
+    idct_put(blocks + MP4DEC_BLOCK_COEFS, dst1, stride);
 }
 
 // Any 16-bit value: below 0 gives 0, others their low 8 bits.
@@ -141,7 +147,7 @@ void mc_copy_full(const uint8_t *src, const int16_t *, uint8_t *dst, int, int ss
 void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
 {
     k->idct = idct_sse2;
-    k->idct_put = idct_put_sse2;
+    k->idct_put_pair = idct_put_pair_sse2;
     k->put_intra_block = put_intra_block_sse2;
     k->clear_blocks = clear_blocks_sse2;
     k->mc[0] = mc<0, true>;

@@ -370,16 +370,19 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         kernels.put_intra_block(blk, da, 16);
         plain.put_intra_block(blk, db, 16);
         ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "intra store, trial " << t;
-        // The transform and the store in one, from the same block.
-        int16_t ta[64], tb[64];
+        // The transform and the store in one, two blocks to two places.
+        int16_t ta[128], tb[128];
         fill_block(ta, (t + 2) % 5);
+        fill_block(ta + 64, (t + 3) % 5);
         std::memcpy(tb, ta, sizeof ta);
-        std::memset(da, 0x77, sizeof da);
-        std::memset(db, 0x77, sizeof db);
-        kernels.idct_put(ta, da, 24);
-        plain.idct(tb, 1);
-        plain.put_intra_block(tb, db, 16);
-        ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "idct_put, trial " << t;
+        uint8_t pa[16 * 24], pb[16 * 24];
+        std::memset(pa, 0x77, sizeof pa);
+        std::memset(pb, 0x77, sizeof pb);
+        kernels.idct_put_pair(ta, pa, pa + 8 * 24 + 9, 24);
+        plain.idct(tb, 2);
+        plain.put_intra_block(tb, pb, 16);
+        plain.put_intra_block(tb + 64, pb + 8 * 24 + 9, 16);
+        ASSERT_EQ(0, std::memcmp(pa, pb, sizeof pa)) << "idct_put_pair, trial " << t;
 
         // Every prediction kernel, both rounding types, with residuals of the transform's range.
         const int ss = 8 + 1 + t % 23, ds = 8 + t % 17;

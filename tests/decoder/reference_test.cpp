@@ -198,17 +198,18 @@ void swapped_idct_8x8(int16_t* blocks, int n)
     }
 }
 
-void swapped_idct_put(int16_t* block, uint8_t* dst, int stride)
+void swapped_idct_put_pair(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
-    swapped_idct_8x8(block, 1);
-    mp4dec_put_intra_block(block, dst, stride - 8);
+    swapped_idct_8x8(blocks, 2);
+    mp4dec_put_intra_block(blocks, dst0, stride - 8);
+    mp4dec_put_intra_block(blocks + 64, dst1, stride - 8);
 }
 
 struct SwapIdct : ::testing::Environment {
     void SetUp() override
     {
         mp4dec_active_kernels.idct = swapped_idct_8x8;
-        mp4dec_active_kernels.idct_put = swapped_idct_put;
+        mp4dec_active_kernels.idct_put_pair = swapped_idct_put_pair;
     }
 };
 [[maybe_unused]] const auto* const kSwap = ::testing::AddGlobalTestEnvironment(new SwapIdct);
