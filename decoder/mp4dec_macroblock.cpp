@@ -279,39 +279,91 @@ void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     zero_vectors(st, x);
 }
 
-void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
+namespace {
+
+// An uncoded block's residual when a kernel predicts coded and uncoded blocks together: adding it is the copy.
+alignas(16) const i16 kNoResidual[64] = {};
+
+// One block by the stream's block kernels, its source position clamped into the padded plane.
+void mc_block(mp4dec_stream_state* st, int b, const i16* residual)
 {
     const mp4dec_mb_context* mb = st->mb;
     const int W = st->width, H = st->height;
-    const i16* residual = mb->coef;
+    const int vx = mb->block_mv[b][0], vy = mb->block_mv[b][1];
+    const int ix = vx >> 1, iy = vy >> 1, hx = vx & 1, hy = vy & 1;
+    int col, row, stride, maxc, maxr;
+    u8* dst;
+    if (b < 4) {
+        stride = W + 32;
+        col = ix + 16 * mb->mb_x + 16 + 8 * (b & 1);
+        row = iy + 16 * mb->mb_y + 16 + 8 * (b >> 1);
+        maxc = W + 16;
+        maxr = H + 16;
+        dst = st->cur_planes[0].base + (16 * mb->mb_y + 16 + 8 * (b >> 1)) * stride + 16 * mb->mb_x + 16 + 8 * (b & 1);
+    } else {
+        stride = (W + 32) / 2;
+        col = ix + 8 * mb->mb_x + 8;
+        row = iy + 8 * mb->mb_y + 8;
+        // One further in when interpolating, so the ninth column or row still lies inside the plane.
+        maxc = (W + 16) / 2 - hx;
+        maxr = (H + 16) / 2 - hy;
+        dst = st->cur_planes[b - 3].base + (8 * mb->mb_y + 8) * stride + 8 * mb->mb_x + 8;
+    }
+    col = col < 0 ? 0 : col > maxc ? maxc : col;
+    row = row < 0 ? 0 : row > maxr ? maxr : row;
+    const u8* src = st->ref_block_planes[b] + row * stride + col;
+    st->mc_kernels[hx + 2 * hy + (residual ? 0 : 4)](src, residual, dst, st->vop_rounding_type, stride, stride);
+}
+
+}  // namespace
+
+// Block by block this is the stream's mc_kernels on each of the six blocks. Where the four luma vectors are one
+// and no luma block needs its position clamped, the four blocks form one 16 x 16 prediction; Cb and Cr share a
+// vector and a position, and are predicted together. Both give the blocks' pixels exactly.
+void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
+{
+    const mp4dec_mb_context* mb = st->mb;
+    const mp4dec_kernels& k = mp4dec_active_kernels;
+    const int W = st->width, H = st->height, r = st->vop_rounding_type;
+    const i16* residual[6];
+    const i16* next = mb->coef;
     for (int b = 0; b < 6; ++b) {
-        const int vx = mb->block_mv[b][0], vy = mb->block_mv[b][1];
-        const int ix = vx >> 1, iy = vy >> 1, hx = vx & 1, hy = vy & 1;
-        int col, row, stride, maxc, maxr;
-        u8* dst;
-        if (b < 4) {
-            stride = W + 32;
-            col = ix + 16 * mb->mb_x + 16 + 8 * (b & 1);
-            row = iy + 16 * mb->mb_y + 16 + 8 * (b >> 1);
-            maxc = W + 16;
-            maxr = H + 16;
-            dst = st->cur_planes[0].base + (16 * mb->mb_y + 16 + 8 * (b >> 1)) * stride + 16 * mb->mb_x + 16 +
-                  8 * (b & 1);
+        residual[b] = ((coded_mask >> b) & 1) ? next : nullptr;
+        if (residual[b]) next += 64;
+    }
+    const i16(*mv)[2] = mb->block_mv;
+    const int vx = mv[0][0], vy = mv[0][1];
+    const int col = (vx >> 1) + 16 * mb->mb_x + 16, row = (vy >> 1) + 16 * mb->mb_y + 16;
+    const bool one_vector = mv[1][0] == vx && mv[2][0] == vx && mv[3][0] == vx && mv[1][1] == vy &&
+                            mv[2][1] == vy && mv[3][1] == vy;
+    if (one_vector && col >= 0 && col + 8 <= W + 16 && row >= 0 && row + 8 <= H + 16) {
+        const int ls = W + 32;
+        const u8* src = st->ref_block_planes[0] + row * ls + col;
+        u8* dst = st->cur_planes[0].base + (16 * mb->mb_y + 16) * ls + 16 * mb->mb_x + 16;
+        const int slot = (vx & 1) + 2 * (vy & 1);
+        if (coded_mask & 15) {
+            const i16* res[4];
+            for (int b = 0; b < 4; ++b) res[b] = residual[b] ? residual[b] : kNoResidual;
+            k.mc16_add[slot](src, res, dst, r, ls);
         } else {
-            stride = (W + 32) / 2;
-            col = ix + 8 * mb->mb_x + 8;
-            row = iy + 8 * mb->mb_y + 8;
-            // One further in when interpolating, so the ninth column or row still lies inside the plane.
-            maxc = (W + 16) / 2 - hx;
-            maxr = (H + 16) / 2 - hy;
-            dst = st->cur_planes[b - 3].base + (8 * mb->mb_y + 8) * stride + 8 * mb->mb_x + 8;
+            k.mc16_copy[slot](src, nullptr, dst, r, ls);
         }
-        col = col < 0 ? 0 : col > maxc ? maxc : col;
-        row = row < 0 ? 0 : row > maxr ? maxr : row;
-        const u8* src = st->ref_block_planes[b] + row * stride + col;
-        const int coded = (coded_mask >> b) & 1;
-        st->mc_kernels[hx + 2 * hy + 4 * (1 - coded)](src, residual, dst, st->vop_rounding_type, stride, stride);
-        if (coded) residual += 64;
+    } else {
+        for (int b = 0; b < 4; ++b) mc_block(st, b, residual[b]);
+    }
+    if (mv[4][0] == mv[5][0] && mv[4][1] == mv[5][1]) {
+        const int cx = mv[4][0], cy = mv[4][1], hx = cx & 1, hy = cy & 1, cs = (W + 32) / 2;
+        int c = (cx >> 1) + 8 * mb->mb_x + 8, rr = (cy >> 1) + 8 * mb->mb_y + 8;
+        const int maxc = (W + 16) / 2 - hx, maxr = (H + 16) / 2 - hy;
+        c = c < 0 ? 0 : c > maxc ? maxc : c;
+        rr = rr < 0 ? 0 : rr > maxr ? maxr : rr;
+        const int at = (8 * mb->mb_y + 8) * cs + 8 * mb->mb_x + 8;
+        k.mc_chroma[hx + 2 * hy](st->ref_block_planes[4] + rr * cs + c, st->ref_block_planes[5] + rr * cs + c,
+                                 residual[4] ? residual[4] : kNoResidual, residual[5] ? residual[5] : kNoResidual,
+                                 st->cur_planes[1].base + at, st->cur_planes[2].base + at, r, cs);
+    } else {
+        mc_block(st, 4, residual[4]);
+        mc_block(st, 5, residual[5]);
     }
 }
 

@@ -130,6 +130,33 @@ inline void mc_copy(const uint8_t *src, uint8_t *dst, int r, int ss, int ds)
         for (int i = 0; i < 8; ++i) dst[i] = static_cast<uint8_t>(P::at(src, i, ss, r));
 }
 
+// The macroblock forms are the block kernels on each block.
+template <class P>
+void mc16_add_c(const uint8_t *src, const int16_t *const res[4], uint8_t *dst, int r, int st)
+{
+    for (int q = 0; q < 4; ++q) {
+        const int off = (q >> 1) * 8 * st + (q & 1) * 8;
+        mc_add<P>(src + off, res[q], dst + off, r, st, st);
+    }
+}
+
+template <class P>
+void mc16_copy_c(const uint8_t *src, const int16_t *const *, uint8_t *dst, int r, int st)
+{
+    for (int q = 0; q < 4; ++q) {
+        const int off = (q >> 1) * 8 * st + (q & 1) * 8;
+        mc_copy<P>(src + off, dst + off, r, st, st);
+    }
+}
+
+template <class P>
+void mc_chroma_c(const uint8_t *cb, const uint8_t *cr, const int16_t *res_cb, const int16_t *res_cr, uint8_t *dcb,
+                 uint8_t *dcr, int r, int st)
+{
+    mc_add<P>(cb, res_cb, dcb, r, st, st);
+    mc_add<P>(cr, res_cr, dcr, r, st, st);
+}
+
 void pad_plane(uint8_t *base, int width, int height, int border)
 {
     const int stride = width + 2 * border;
@@ -162,26 +189,31 @@ int g_level = MP4DEC_KERNELS_C;
 
 }  // namespace
 
-void mp4dec_kernels_init_c(mp4dec_kernels *k)
+namespace {
+
+// The plain table, constant: the active table holds it from the start, before any initialiser has run.
+constexpr mp4dec_kernels plain_kernels()
 {
-    k->idct = idct_c;
-    k->idct_put_pair = idct_put_pair_c;
-    k->put_intra_block = put_intra_block_c;
-    k->clear_blocks = clear_blocks_c;
-    const mp4dec_mc_kernel mc[8] = {
-        mp4dec_mc_add_full,  mp4dec_mc_add_half_x,  mp4dec_mc_add_half_y,  mp4dec_mc_add_half_xy,
-        mp4dec_mc_copy_full, mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy,
+    return {
+        idct_c,
+        idct_put_pair_c,
+        put_intra_block_c,
+        clear_blocks_c,
+        {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,
+         mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy},
+        {mc16_add_c<Full>, mc16_add_c<HalfX>, mc16_add_c<HalfY>, mc16_add_c<HalfXY>},
+        {mc16_copy_c<Full>, mc16_copy_c<HalfX>, mc16_copy_c<HalfY>, mc16_copy_c<HalfXY>},
+        {mc_chroma_c<Full>, mc_chroma_c<HalfX>, mc_chroma_c<HalfY>, mc_chroma_c<HalfXY>},
     };
-    std::memcpy(k->mc, mc, sizeof mc);
 }
+
+}  // namespace
+
+void mp4dec_kernels_init_c(mp4dec_kernels *k) { *k = plain_kernels(); }
 
 extern "C" {
 
-mp4dec_kernels mp4dec_active_kernels = {
-    idct_c, idct_put_pair_c, put_intra_block_c, clear_blocks_c,
-    {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,
-     mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy},
-};
+mp4dec_kernels mp4dec_active_kernels = plain_kernels();
 
 int mp4dec_cpu_kernel_level(void)
 {

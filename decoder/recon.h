@@ -88,6 +88,15 @@ enum {
     MP4DEC_KERNEL_LEVELS = 3
 };
 
+/* A whole macroblock's luma from one vector: slot hx + 2 * hy of the add kernels on each 8 x 8 quarter q (0, 1 the
+ * upper left and right, 2, 3 the lower) with residual[q]; the copy forms ignore the residuals. */
+typedef void (*mp4dec_mc16_kernel)(const uint8_t *src, const int16_t *const residual[4], uint8_t *dst, int rounding,
+                                   int stride);
+/* Cb and Cr from one vector: slot hx + 2 * hy of the add kernels on each block, in one pass. */
+typedef void (*mp4dec_mc_chroma_kernel)(const uint8_t *src_cb, const uint8_t *src_cr, const int16_t *res_cb,
+                                        const int16_t *res_cr, uint8_t *dst_cb, uint8_t *dst_cr, int rounding,
+                                        int stride);
+
 typedef struct mp4dec_kernels {
     void (*idct)(int16_t *blocks, int n);
     /* idct_8x8 of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
@@ -97,6 +106,9 @@ typedef struct mp4dec_kernels {
     /* n consecutive blocks to zero. */
     void (*clear_blocks)(int16_t *blocks, int n);
     mp4dec_mc_kernel mc[8];
+    mp4dec_mc16_kernel mc16_add[4];
+    mp4dec_mc16_kernel mc16_copy[4];
+    mp4dec_mc_chroma_kernel mc_chroma[4];
 } mp4dec_kernels;
 
 /* The table in use. Streams copy its mc kernels when their VOL is set up. */

@@ -128,7 +128,8 @@ inline __m128i predict_row(const uint8_t *s, int st, __m128i round1, __m128i rou
 template <int Kind, bool Add>
 void mc(const uint8_t *src, const int16_t *res, uint8_t *dst, int r, int ss, int ds)
 {
-    const __m128i round1 = _mm_set1_epi16(static_cast<int16_t>(1 - r)), round2 = _mm_set1_epi16(static_cast<int16_t>(2 - r));
+    const __m128i round1 = _mm_set1_epi16(static_cast<int16_t>(1 - r));
+    const __m128i round2 = _mm_set1_epi16(static_cast<int16_t>(2 - r));
     for (int y = 0; y < 8; ++y, src += ss, dst += ds) {
         __m128i v = predict_row<Kind>(src, ss, round1, round2);
         if (Add) v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(res + 8 * y)));
@@ -140,6 +141,123 @@ void mc_copy_full(const uint8_t *src, const int16_t *, uint8_t *dst, int, int ss
 {
     for (int y = 0; y < 8; ++y, src += ss, dst += ds)
         _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src)));
+}
+
+// Sixteen predicted pixels per row, for the macroblock forms. Half samples: pavgb is (a + b + 1) >> 1, and
+// (a + b) >> 1 is one less where a + b is odd; the four-sample average is summed in 16 bits, each row's pair sums
+// reused by the next row.
+inline __m128i avg(__m128i a, __m128i b, int r)
+{
+    const __m128i v = _mm_avg_epu8(a, b);
+    return r ? _mm_sub_epi8(v, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1))) : v;
+}
+
+// Rows of a 16-wide source: the luma macroblock (Luma) or Cb beside Cr (Chroma, 8 bytes each).
+struct Luma {
+    const uint8_t *s;
+    int st;
+    __m128i row(int y, int dx) const { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + y * st + dx)); }
+};
+struct Chroma {
+    const uint8_t *cb, *cr;
+    int st;
+    __m128i row(int y, int dx) const
+    {
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb + y * st + dx)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr + y * st + dx)));
+    }
+};
+
+// Predicts row by row; the predictions of one row as 16-bit lanes (lo: pixels 0-7, hi: 8-15).
+template <int Kind, class Src>
+struct Rows {
+    Src src;
+    int r;
+    __m128i above = _mm_setzero_si128(), above_lo = _mm_setzero_si128(), above_hi = _mm_setzero_si128();
+
+    Rows(Src s, int rounding) : src(s), r(rounding)
+    {
+        if (Kind == 2) above = src.row(0, 0);
+        if (Kind == 3) sums(src.row(0, 0), src.row(0, 1), &above_lo, &above_hi);
+    }
+    static void sums(__m128i a, __m128i b, __m128i *lo, __m128i *hi)
+    {
+        const __m128i z = _mm_setzero_si128();
+        *lo = _mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z));
+        *hi = _mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z));
+    }
+    // Row y as bytes (Kinds 0-2 only).
+    __m128i bytes(int y)
+    {
+        if (Kind == 0) return src.row(y, 0);
+        if (Kind == 1) return avg(src.row(y, 0), src.row(y, 1), r);
+        const __m128i below = src.row(y + 1, 0);
+        const __m128i v = avg(above, below, r);
+        above = below;
+        return v;
+    }
+    void words(int y, __m128i *lo, __m128i *hi)
+    {
+        if (Kind != 3) {
+            const __m128i v = bytes(y), z = _mm_setzero_si128();
+            *lo = _mm_unpacklo_epi8(v, z);
+            *hi = _mm_unpackhi_epi8(v, z);
+            return;
+        }
+        __m128i blo, bhi;
+        sums(src.row(y + 1, 0), src.row(y + 1, 1), &blo, &bhi);
+        const __m128i round2 = _mm_set1_epi16(static_cast<int16_t>(2 - r));
+        *lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above_lo, blo), round2), 2);
+        *hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above_hi, bhi), round2), 2);
+        above_lo = blo;
+        above_hi = bhi;
+    }
+    // Row y plus the residual rows left (pixels 0-7) and right (8-15), clamped to bytes by packus.
+    __m128i add(int y, const int16_t *left, const int16_t *right)
+    {
+        __m128i lo, hi;
+        words(y, &lo, &hi);
+        lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i *>(left)));
+        hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i *>(right)));
+        return _mm_packus_epi16(lo, hi);
+    }
+    __m128i copy(int y)
+    {
+        if (Kind != 3) return bytes(y);
+        __m128i lo, hi;
+        words(y, &lo, &hi);
+        return _mm_packus_epi16(lo, hi);
+    }
+};
+
+template <int Kind>
+void mc16_add(const uint8_t *src, const int16_t *const res[4], uint8_t *dst, int r, int st)
+{
+    Rows<Kind, Luma> rows(Luma{src, st}, r);
+    for (int half = 0; half < 2; ++half) {
+        const int16_t *left = res[2 * half], *right = res[2 * half + 1];
+        for (int y = 8 * half; y < 8 * half + 8; ++y, left += 8, right += 8)
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + y * st), rows.add(y, left, right));
+    }
+}
+
+template <int Kind>
+void mc16_copy(const uint8_t *src, const int16_t *const *, uint8_t *dst, int r, int st)
+{
+    Rows<Kind, Luma> rows(Luma{src, st}, r);
+    for (int y = 0; y < 16; ++y) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + y * st), rows.copy(y));
+}
+
+template <int Kind>
+void mc_chroma(const uint8_t *cb, const uint8_t *cr, const int16_t *res_cb, const int16_t *res_cr, uint8_t *dcb,
+               uint8_t *dcr, int r, int st)
+{
+    Rows<Kind, Chroma> rows(Chroma{cb, cr, st}, r);
+    for (int y = 0; y < 8; ++y, res_cb += 8, res_cr += 8) {
+        const __m128i v = rows.add(y, res_cb, res_cr);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dcb + y * st), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(dcr + y * st), _mm_srli_si128(v, 8));
+    }
 }
 
 }  // namespace
@@ -158,5 +276,13 @@ void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
     k->mc[5] = mc<1, false>;
     k->mc[6] = mc<2, false>;
     k->mc[7] = mc<3, false>;
+    const mp4dec_mc16_kernel add16[4] = {mc16_add<0>, mc16_add<1>, mc16_add<2>, mc16_add<3>};
+    const mp4dec_mc16_kernel copy16[4] = {mc16_copy<0>, mc16_copy<1>, mc16_copy<2>, mc16_copy<3>};
+    const mp4dec_mc_chroma_kernel chroma[4] = {mc_chroma<0>, mc_chroma<1>, mc_chroma<2>, mc_chroma<3>};
+    for (int i = 0; i < 4; ++i) {
+        k->mc16_add[i] = add16[i];
+        k->mc16_copy[i] = copy16[i];
+        k->mc_chroma[i] = chroma[i];
+    }
 }
 #endif

@@ -257,6 +257,51 @@ TEST_P(Level, McAllSlotsBothRoundingTypes)
     }
 }
 
+// The macroblock forms of every level against the block kernels of the same level on their blocks.
+TEST_P(Level, MacroblockFormsAreTheBlockKernels)
+{
+    std::mt19937 rng(5);
+    std::uniform_int_distribution<int> px(0, 255), res(-256, 255);
+    const int st = 40;
+    for (int t = 0; t < 50; ++t) {
+        uint8_t src[st * 18], src2[st * 18];
+        for (uint8_t &v : src) v = static_cast<uint8_t>(px(rng));
+        for (uint8_t &v : src2) v = static_cast<uint8_t>(px(rng));
+        int16_t q[4][64];
+        for (auto &b : q)
+            for (int16_t &v : b) v = static_cast<int16_t>(res(rng));
+        const int16_t *const res4[4] = {q[0], q[1], q[2], q[3]};
+        for (int slot = 0; slot < 4; ++slot)
+            for (int r = 0; r < 2; ++r) {
+                uint8_t a[st * 16], b[st * 16];
+                std::memset(a, 1, sizeof a);
+                std::memset(b, 1, sizeof b);
+                kernels.mc16_add[slot](src, res4, a, r, st);
+                for (int k = 0; k < 4; ++k) {
+                    const int off = (k >> 1) * 8 * st + (k & 1) * 8;
+                    kernels.mc[slot](src + off, q[k], b + off, r, st, st);
+                }
+                ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "mc16_add slot " << slot << " r " << r;
+                kernels.mc16_copy[slot](src, nullptr, a, r, st);
+                for (int k = 0; k < 4; ++k) {
+                    const int off = (k >> 1) * 8 * st + (k & 1) * 8;
+                    kernels.mc[slot + 4](src + off, nullptr, b + off, r, st, st);
+                }
+                ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "mc16_copy slot " << slot << " r " << r;
+                uint8_t ca[st * 8], cr[st * 8], cb2[st * 8], cr2[st * 8];
+                std::memset(ca, 2, sizeof ca);
+                std::memset(cr, 2, sizeof cr);
+                std::memset(cb2, 2, sizeof cb2);
+                std::memset(cr2, 2, sizeof cr2);
+                kernels.mc_chroma[slot](src, src2, q[0], q[1], ca, cr, r, st);
+                kernels.mc[slot](src, q[0], cb2, r, st, st);
+                kernels.mc[slot](src2, q[1], cr2, r, st, st);
+                ASSERT_EQ(0, std::memcmp(ca, cb2, sizeof ca)) << "mc_chroma slot " << slot << " r " << r;
+                ASSERT_EQ(0, std::memcmp(cr, cr2, sizeof cr)) << "mc_chroma slot " << slot << " r " << r;
+            }
+    }
+}
+
 TEST_P(Level, McRoundingAndClampCases)
 {
     struct Case { int slot, r; uint8_t a, b, c, d; int16_t residual; int expect; };
@@ -396,6 +441,33 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
             kernels.mc[slot](src.data(), slot < 4 ? residual : nullptr, oa.data(), r, ss, ds);
             plain.mc[slot](src.data(), slot < 4 ? residual : nullptr, ob.data(), r, ss, ds);
             ASSERT_EQ(oa, ob) << "mc slot " << slot << ", trial " << t;
+        }
+
+        // The macroblock forms: 16 x 16 luma from 17 x 17 samples, Cb and Cr side by side.
+        const int ls = 17 + t % 19;
+        std::vector<uint8_t> big(ls * 17 + 1), big2(ls * 17 + 1);
+        for (size_t i = 0; i < big.size(); ++i) {
+            big[i] = static_cast<uint8_t>(t % 7 == 0 ? (px(rng) & 1 ? 255 : 0) : px(rng));
+            big2[i] = static_cast<uint8_t>(px(rng));
+        }
+        int16_t quarters[4][64];
+        for (auto &q : quarters)
+            for (int16_t &v : q) v = static_cast<int16_t>(t % 5 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
+        const int16_t *const res4[4] = {quarters[0], quarters[1], quarters[2], quarters[3]};
+        for (int slot = 0; slot < 4; ++slot) {
+            const int r = (t >> 2) & 1;
+            std::vector<uint8_t> oa(ls * 16, 0x33), ob(ls * 16, 0x33);
+            kernels.mc16_add[slot](big.data(), res4, oa.data(), r, ls);
+            plain.mc16_add[slot](big.data(), res4, ob.data(), r, ls);
+            ASSERT_EQ(oa, ob) << "mc16_add slot " << slot << ", trial " << t;
+            kernels.mc16_copy[slot](big.data(), nullptr, oa.data(), r, ls);
+            plain.mc16_copy[slot](big.data(), nullptr, ob.data(), r, ls);
+            ASSERT_EQ(oa, ob) << "mc16_copy slot " << slot << ", trial " << t;
+            std::vector<uint8_t> ca(ls * 8, 0x33), cb(ls * 8, 0x33), cc(ls * 8, 0x33), cd(ls * 8, 0x33);
+            kernels.mc_chroma[slot](big.data(), big2.data(), quarters[0], quarters[1], ca.data(), cb.data(), r, ls);
+            plain.mc_chroma[slot](big.data(), big2.data(), quarters[0], quarters[1], cc.data(), cd.data(), r, ls);
+            ASSERT_EQ(ca, cc) << "mc_chroma Cb, slot " << slot << ", trial " << t;
+            ASSERT_EQ(cb, cd) << "mc_chroma Cr, slot " << slot << ", trial " << t;
         }
     }
 }

@@ -511,29 +511,37 @@ TEST(Reconstruction, FarVectorsReadTheEdgeAndUncodedBlocksArePurePredictions)
     struct Case { int mbx, mby, vx, vy, cx, cy; };
     // Vectors far beyond every edge read the replicated edge; chroma vectors with half samples reach the last
     // column and row of the border without reading past it.
+    // Vectors that just keep every luma block unclamped ((0, -32) at the left and top edges, 16 + 1 half sample
+    // at the right and bottom) take the 16 x 16 prediction, one step further the blocks clamped one by one.
     const Case cases[] = {{0, 0, -200, 0, -100, 0},  {0, 0, -32, 0, -16, 1},   {2, 1, 300, 10, 150, 5},
                           {1, 1, 0, -400, 1, -200},  {2, 1, 0, 500, 31, 251},  {1, 0, -1000, -1000, -499, -499},
-                          {1, 1, 7, -3, 3, -1},      {2, 1, 47, 33, 63, 63}};
+                          {1, 1, 7, -3, 3, -1},      {2, 1, 47, 33, 63, 63},   {0, 0, -32, -32, -16, -16},
+                          {0, 0, -33, -31, -17, -15}, {0, 0, -34, -34, -17, -17}, {2, 1, 17, 17, 9, 9},
+                          {2, 1, 18, 16, 9, 8},      {2, 1, 19, 19, 10, 10}};
+    const int W = InterPictures::W, H = InterPictures::H;
     for (const Case& c : cases) {
-        InterPictures p;
-        int16_t mv[6][2];
-        for (int b = 0; b < 6; ++b) {
-            mv[b][0] = (int16_t)(b < 4 ? c.vx : c.cx);
-            mv[b][1] = (int16_t)(b < 4 ? c.vy : c.cy);
-        }
-        p.vectors(c.mbx, c.mby, mv);
-        mp4dec_mc_inter_mb(p.st, 0);
-        for (int b = 0; b < 6; ++b) {
-            const int plane = b < 4 ? 0 : b - 3, n = b < 4 ? 16 : 8, lim = plane ? 8 : 16;
-            const int bx = n * c.mbx + (b < 4 ? 8 * (b & 1) : 0), by = n * c.mby + (b < 4 ? 8 * (b >> 1) : 0);
-            const int vx = mv[b][0], vy = mv[b][1];
-            // Clamping the block's origin into the border keeps within-block offsets.
-            const int w = plane ? InterPictures::W / 2 : InterPictures::W, h = plane ? InterPictures::H / 2 : InterPictures::H;
-            const int c0 = std::min(w, std::max(-lim, bx + (vx >> 1))), r0 = std::min(h, std::max(-lim, by + (vy >> 1)));
-            for (int y = 0; y < 8; ++y)
-                for (int x = 0; x < 8; ++x)
-                    ASSERT_EQ(predicted(p, plane, r0, c0, y, x, vx & 1, vy & 1), p.cur(plane, by + y, bx + x))
-                        << "block " << b << " mv " << vx << "," << vy << " at " << x << "," << y;
+        for (int spread : {0, 3}) {  // one vector, or four (each luma block's moved 3 half samples more)
+            InterPictures p;
+            int16_t mv[6][2];
+            for (int b = 0; b < 6; ++b) {
+                mv[b][0] = (int16_t)(b < 4 ? c.vx + spread * b : c.cx);
+                mv[b][1] = (int16_t)(b < 4 ? c.vy - spread * b : c.cy);
+            }
+            p.vectors(c.mbx, c.mby, mv);
+            mp4dec_mc_inter_mb(p.st, 0);
+            for (int b = 0; b < 6; ++b) {
+                const int plane = b < 4 ? 0 : b - 3, n = b < 4 ? 16 : 8, lim = plane ? 8 : 16;
+                const int bx = n * c.mbx + (b < 4 ? 8 * (b & 1) : 0), by = n * c.mby + (b < 4 ? 8 * (b >> 1) : 0);
+                const int vx = mv[b][0], vy = mv[b][1];
+                // Clamping the block's origin into the border keeps within-block offsets.
+                const int w = plane ? W / 2 : W, h = plane ? H / 2 : H;
+                const int c0 = std::min(w, std::max(-lim, bx + (vx >> 1)));
+                const int r0 = std::min(h, std::max(-lim, by + (vy >> 1)));
+                for (int y = 0; y < 8; ++y)
+                    for (int x = 0; x < 8; ++x)
+                        ASSERT_EQ(predicted(p, plane, r0, c0, y, x, vx & 1, vy & 1), p.cur(plane, by + y, bx + x))
+                            << "block " << b << " mv " << vx << "," << vy << " at " << x << "," << y;
+            }
         }
     }
     // -200 and -32 half-samples (100 and 16 samples left of the picture) predict the same macroblock.
