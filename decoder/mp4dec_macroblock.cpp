@@ -1,11 +1,19 @@
 // Macroblock layer: intra and inter macroblocks, DC/AC prediction on rows updated in place, DQUANT, not-coded
 // macroblocks, and the motion-compensated reconstruction of an inter macroblock.
+#include <array>
 #include <bit>
 #include <cstring>
 
 #include "decoder/mp4dec_internal.h"
 
 namespace {
+
+// Coded blocks per pattern, counted at compile time (std::popcount calls into libgcc where POPCNT may be missing).
+constexpr auto kCodedBlocks = [] {
+    std::array<u8, 64> t{};
+    for (unsigned i = 0; i < 64; ++i) t[i] = (u8)std::popcount(i);
+    return t;
+}();
 
 inline int clamp2048(int v) { return v < -2048 ? -2048 : v > 2047 ? 2047 : v; }
 
@@ -237,7 +245,7 @@ void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     }
     const int qp = st->vop_quant;
     // The coded blocks are packed from coef[0]: clear as many as are coded, at once.
-    mp4dec_active_kernels.clear_blocks(mb->coef, std::popcount((unsigned)cbp));
+    mp4dec_active_kernels.clear_blocks(mb->coef, kCodedBlocks[cbp & 63]);
     int mask = 0, count = 0;
     for (int i = 0; i < 6; ++i) {
         if (!((cbp >> (5 - i)) & 1)) continue;
