@@ -5,8 +5,10 @@
 #   ovrin_portable_library(NAME SOURCES ... [LIBS ...])   code with no Windows header; built in every preset
 #   ovrin_test(NAME SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
 #       a GoogleTest executable: run natively in the native presets, under Wine (scripts/wine-test) in windows
-#   ovrin_fuzzer(NAME SOURCES ... [LIBS ...] [CORPUS dir])
-#       a libFuzzer target, built in native-asan only; ctest runs it for OVRIN_FUZZ_SECONDS
+#   ovrin_fuzzer(NAME SOURCES ... [LIBS ...] [MAX_LEN bytes])
+#       a libFuzzer target, built in native-asan only. ctest runs it (scripts/fuzz-target) for OVRIN_FUZZ_SECONDS
+#       of the environment (20 unless set) on inputs of at most MAX_LEN bytes (4096 unless given), from its
+#       corpus in the build and the small seeds and fault reproducers that tools/fuzzseeds writes for it
 
 include_guard(GLOBAL)
 
@@ -16,7 +18,6 @@ else()
   set(OVRIN_WINDOWS FALSE)
 endif()
 option(OVRIN_SANITIZE "Build with ASan and UBSan (native only)" OFF)
-set(OVRIN_FUZZ_SECONDS 20 CACHE STRING "How long ctest runs each fuzzer")
 
 if(DEFINED ENV{OVRIN_STATE})
   set(OVRIN_STATE "$ENV{OVRIN_STATE}")
@@ -116,7 +117,7 @@ function(ovrin_test name)
 endfunction()
 
 function(ovrin_fuzzer name)
-  cmake_parse_arguments(A "" "CORPUS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "MAX_LEN" "SOURCES;LIBS" ${ARGN})
   if(OVRIN_WINDOWS OR NOT OVRIN_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     return()
   endif()
@@ -125,16 +126,27 @@ function(ovrin_fuzzer name)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
-  set(dir ${CMAKE_BINARY_DIR}/fuzz-corpus/${name})
-  file(MAKE_DIRECTORY ${dir})
-  set(seeds)
-  if(A_CORPUS)
-    set(seeds ${A_CORPUS})
+  if(NOT A_MAX_LEN)
+    set(A_MAX_LEN 4096)
   endif()
-  add_test(NAME ${name} COMMAND ${name} -max_total_time=${OVRIN_FUZZ_SECONDS} -timeout=10 -rss_limit_mb=2048
-           -print_final_stats=1 ${dir} ${seeds})
-  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 600)
+  add_dependencies(${name} ovrin_fuzz_seeds)
+  add_test(NAME ${name} COMMAND ${CMAKE_SOURCE_DIR}/scripts/fuzz-target $<TARGET_FILE:${name}> ${A_MAX_LEN}
+           ${CMAKE_BINARY_DIR}/fuzz-corpus/${name} ${CMAKE_BINARY_DIR}/fuzz-seeds/${name})
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz")
 endfunction()
+
+# The fuzzers' seeds and fault reproducers, written by the independent generator into the build.
+if(NOT OVRIN_WINDOWS AND OVRIN_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  file(GLOB_RECURSE _ovrin_seed_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fuzzseeds/*.py
+       ${CMAKE_SOURCE_DIR}/tools/dvrsim/dvrsim/*.py ${CMAKE_SOURCE_DIR}/tools/recfixture/*.py
+       ${CMAKE_SOURCE_DIR}/tools/cfgfile/*.py ${CMAKE_SOURCE_DIR}/tests/decoder/fixtures/*
+       ${CMAKE_SOURCE_DIR}/tests/h263/fixtures/*.h263 ${CMAKE_SOURCE_DIR}/tests/display/fixtures/*.vops)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fuzz-seeds/.written
+    COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/fuzzseeds/fuzzseeds.py ${CMAKE_BINARY_DIR}/fuzz-seeds
+    COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/fuzz-seeds/.written
+    DEPENDS ${_ovrin_seed_inputs} COMMENT "Writing the fuzzers' seeds" VERBATIM)
+  add_custom_target(ovrin_fuzz_seeds DEPENDS ${CMAKE_BINARY_DIR}/fuzz-seeds/.written)
+endif()
 
 # A test that listens on the recorder ports or the client's local ports. scripts/wine-test gives every test a
 # network namespace of its own where the machine allows one; without it such tests must not run side by side.

@@ -28,7 +28,7 @@ struct Sink : IReplySink {
         LogPageReply page;
         switch (command) {
         case 0x0001: CheckDvrModel(site, parameter, copy.data(), length); generation = site.generationFlag; break;
-        case 0x0107: { uint8_t b[8]; list.Begin(uint16_t(parameter % 512), b); break; }
+        case 0x0107: { uint8_t b[8]; list.Begin(parameter, b); break; }
         case 0x0108:
             if (ParseFileInfo(copy.data(), length, &info))
                 index.Init(info.fileLength, info.entryCount, info.lastBlockOffset);

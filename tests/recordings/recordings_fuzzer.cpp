@@ -121,26 +121,33 @@ void BuildAndDamage(const uint8_t* p, const uint8_t* end)
     LoadFile(file.data(), file.size());
 }
 
-// A recorder's file information, then its index blocks in the order it sends them.
+// A recorder's file information {length, count, last block}, then its index blocks in the order it sends them:
+// {previous u32, count u16, a flag byte (0: a u32 first entry follows; else the block ends where the one before
+// it began)} and its stored entries.
 void Remote(const uint8_t* p, const uint8_t* end)
 {
     Host host;
     CRecordIndex x(&host);
-    const uint32_t length = Take(p, end, 4) % (1u << 20);
-    const uint32_t n = Take(p, end, 2) % 4096;
+    // The recorder's claims as they come, up to the largest values the reply can carry.
+    const uint32_t length = Take(p, end, 4);
+    const uint32_t n = Take(p, end, 4);
     const uint32_t last = Take(p, end, 4);
     if (!x.Init(length, n, last))
         return;
     bool complete = false;  // the steps run once the recorder has sent the first block
-    while (end - p >= 6) {
-        const uint32_t previous = Take(p, end, 4) % (length + 1);
-        const uint32_t count = Take(p, end, 1);
-        const uint32_t first = Take(p, end, 1) ? uint32_t(x.m_nEntryCount) - count : Take(p, end, 2);
+    uint32_t tableEnd = n;  // where the next block ends in the table, when the recorder keeps to the chain
+    while (end - p >= 7) {
+        // Mostly an offset inside the file, so that chains of blocks form; sometimes any offset at all.
+        const uint32_t raw = Take(p, end, 4);
+        const uint32_t previous = (raw & 0x80000000u) || length == 0xFFFFFFFFu ? raw : raw % (length + 1);
+        const uint32_t count = Take(p, end, 2);
+        const uint32_t first = Take(p, end, 1) ? tableEnd - count : Take(p, end, 4);
         const uint32_t avail = uint32_t(end - p);
         const uint32_t bytes = 4 * count < avail ? 4 * count : avail;
         if (!x.FillBlock(previous, first, count, p, bytes))
             return;
         p += bytes;
+        tableEnd = first;
         if (previous == 0) {
             complete = true;
             break;
