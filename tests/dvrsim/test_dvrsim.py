@@ -547,6 +547,28 @@ class RecordingTest(SimTest):
         self.assertEqual(c.ask(FILE_INFO, 0, b"/1:/ 20991231000000\0"), (FILE_INFO, 0, bytes(12)))
         self.assertEqual(c.ask(FILE_INDEX, 0, struct.pack("<I", last)), (STATUS, FILE_INDEX, b""))
 
+    def test_long_recordings_hold_minutes_of_frames_at_the_frame_rate(self):
+        # The demo's: long enough for a seek, which needs 16 key frames of a channel on either side.
+        rec = self.start(available=0x0003, recordings=3, recording_minutes=1, fps=10.0)
+        c = self.client(rec)
+        c.login()
+        _, records = self.file_list(c, c.ask(FILE_COUNT)[1], 48)
+        self.assertEqual([r[16:35].decode() for r in records],
+                         ["08:00:00 - 08:01:00", "15:00:00 - 15:02:00", "22:00:00 - 22:03:00"])
+        for minutes, r in zip((1, 2, 3), rec.recordings):
+            frames = {0: [], 1: []}
+            for offset in r.block_offsets:
+                count = struct.unpack_from("<I", r.data, offset + 20)[0]
+                for k in range(count - 1):
+                    flags, tpos, _ = struct.unpack_from("<BBH", r.data, offset + 28 + 4 * k)
+                    frames[flags & 0x0F].append((bool(flags & 0x10), tpos))
+            for channel, seen in frames.items():
+                self.assertEqual(len(seen), minutes * 60 * 10, "channel %d, %d minutes" % (channel, minutes))
+                self.assertEqual(sum(key for key, _ in seen), minutes * 60, "a key frame every 10 frames")
+                self.assertEqual(seen[0][1], 0)
+                self.assertGreaterEqual(seen[-1][1], 159)
+            self.assertLessEqual(max(struct.unpack_from("<I", r.data, o + 20)[0] for o in r.block_offsets), 16376)
+
     def test_segment_signatures_chain_over_the_file(self):
         rec = self.start(available=0x0001, recordings=1, key_code="12-AB-3C")
         r = rec.recordings[0]

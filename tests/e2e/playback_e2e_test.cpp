@@ -438,4 +438,56 @@ TEST(PlaybackE2E, PausePressedTwiceDuringAFrameDelayKeepsOneFrameOutstanding)
     p.Kill();
 }
 
+// A recording of a minute at the recorder's frame rate, as the demo's are: a click on the time slider seeks far
+// into it (a seek steps 16 key frames of a channel back from the time, so a short recording does not seek).
+TEST(PlaybackE2E, TheTimeSliderSeeksInARecordingOfMinutes)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.63", 1)));
+    Simulator sim("playback-seek", "--address 127.0.0.63 --channels 0x000F --recordings 1 --recording-minutes 1");
+    ASSERT_TRUE(sim.WaitReady());
+    OvrinProcess p;
+    ASSERT_TRUE(p.Start(""));
+    PlaybackPanel ui;
+    ASSERT_TRUE(FindPanel(p, &ui));
+    ::PostMessageA(ui.view, 3009, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
+    ASSERT_NE(list, nullptr);
+    ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the only recording, preselected
+    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep)) << "Stop's first key frame";
+    PumpFor(500);
+
+    // A click on the track moves the thumb; the seek shows the 16th key frame of the displayed channel before
+    // the thumb's time. Four channels of 600 frames, a key frame every tenth, make entries 0 to 2401 over time
+    // positions 0 to 159: the thumb's entry less 16 x 10 x 4.
+    // The mouse itself, as a drag follows where it is.
+    HWND slider = ui.Item(ID_TIME_SLIDER);
+    RECT r{};
+    ::GetClientRect(slider, &r);
+    POINT middle{r.right / 2, r.bottom / 2};
+    ::ClientToScreen(slider, &middle);
+    ::SetCursorPos(middle.x, middle.y);
+    PumpFor(200);
+    for (DWORD flag : {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP}) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = flag;
+        ::SendInput(1, &in, sizeof in);
+        PumpFor(100);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return ui.Time() > 10; }, 10000)) << "the thumb did not move";
+    PumpFor(300);
+    const long expected = ui.Time() * 2402L / 160 - 640;
+    EXPECT_TRUE(WaitUntil([&] {
+        for (const Request& q : sim.Requests("CMD_FILE_DATA"))
+            if (std::labs(RequestedEntry(q) - expected) < 60)
+                return true;
+        return false;
+    }, 15000)) << "no frame fetched near entry " << expected;
+    p.Kill();
+}
+
 }  // namespace

@@ -63,6 +63,9 @@ def parser():
     p.add_argument("--sensors", type=_int, default=0, help="sensor bits in the live frame headers")
     p.add_argument("--recordings", type=int, default=3, help="number of recordings (default 3)")
     p.add_argument("--recording-channels", type=_int, help="channels in the recordings (default: first four)")
+    p.add_argument("--recording-minutes", type=float,
+                   help="the recordings hold MINUTES (and one and two more) of frames at --fps each "
+                        "(default: a few seconds; --demo: 3)")
     p.add_argument("--log-records", type=int, default=50, help="event log records ever written (default 50)")
     p.add_argument("--recording-file", action="append", default=[],
                    help="serve this recording file (repeatable); replaces the generated recordings")
@@ -91,6 +94,7 @@ def configs(args):
               model=args.model, version=args.version, login_key=args.login_key, login_param=args.login_param,
               available=args.channels, wide=args.wide, fps=args.fps, still=args.still, sensors=args.sensors,
               recordings=args.recordings, recording_mask=args.recording_channels,
+              recording_minutes=args.recording_minutes,
               log_records=args.log_records, reply_gap=args.reply_gap, recording_files=args.recording_file,
               chunk_size=args.chunk_size, key_sequence_zero=args.key_sequence_zero, drop=args.drop)
     if args.users:
@@ -101,6 +105,9 @@ def configs(args):
         kw["key_code"] = args.key_code
     if args.demo:
         kw.update(available=0xFFFF, wide=0xFF00)
+        # Long enough to show seeking, and playback at the speeds the slider offers.
+        if args.recording_minutes is None:
+            kw["recording_minutes"] = 3
     result = []
     for i in range(args.count):
         address = first + i

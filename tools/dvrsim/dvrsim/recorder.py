@@ -40,6 +40,7 @@ class Config:
         self.still = False
         self.sensors = 0
         self.recordings = 3
+        self.recording_minutes = None
         self.recording_mask = None
         self.log_records = 50
         self.recording_files = []
@@ -220,10 +221,23 @@ class Recorder:
             self.streams[wide] = media.load_stream(c.kind, wide, c.media_dir)
         mask = c.recording_mask if c.recording_mask is not None else (c.available & 0x000F)
         tracks = [(ch, self.streams[bool(c.wide >> ch & 1)]) for ch in range(16) if mask >> ch & 1]
+        self._recordings = None
+        self._recordings_lock = threading.Lock()
         if c.recording_files:
-            self.recordings = [recording_from_file(path, i) for i, path in enumerate(c.recording_files)]
-        else:
-            self.recordings = recording_list(c.recordings, tracks, c.sign_text, c.key_code) if tracks else []
+            self._recordings = [recording_from_file(path, i) for i, path in enumerate(c.recording_files)]
+        elif not tracks:
+            self._recordings = []
+        self._tracks = tracks
+
+    @property
+    def recordings(self):
+        # Long recordings take a while to build: only when a client first asks for them.
+        with self._recordings_lock:
+            if self._recordings is None:
+                c = self.config
+                self._recordings = recording_list(c.recordings, self._tracks, c.sign_text, c.key_code,
+                                                  minutes=c.recording_minutes, fps=c.fps)
+            return self._recordings
 
     # Start and stop
 

@@ -94,19 +94,33 @@ def build_file(tracks, rounds_per_segment, segments, fixed_text, key_code):
     return bytes(out), offsets, cumulative
 
 
-def recording_list(count, tracks, fixed_text, key_code, rounds_per_segment=20, segments=2):
+# A long recording's segments hold half a minute of frames each.
+LONG_SEGMENT_SECONDS = 30
+
+
+def recording_list(count, tracks, fixed_text, key_code, rounds_per_segment=20, segments=2, minutes=None, fps=10):
     """count recordings, one every seven hours from the first of December, their files built from the tracks.
-    Files are shared between recordings of the same shape, so long lists stay cheap."""
+    Files are shared between recordings of the same shape, so long lists stay cheap.  By default a recording
+    holds a few seconds of frames; with minutes, its three shapes hold minutes, minutes + 1 and minutes + 2
+    minutes of frames per channel at fps frames a second, as a recorder keeps them."""
     base = datetime.datetime(2026, 12, 1, 8, 0, 0)
     files = {}
     result = []
     for i in range(count):
         shape = i % 3
         if shape not in files:
-            files[shape] = build_file(tracks, rounds_per_segment + 10 * shape, segments, fixed_text, key_code)
+            if minutes:
+                per_segment = max(1, int(LONG_SEGMENT_SECONDS * fps))
+                total = max(1, int(round((minutes + shape) * 60 * fps)))
+                files[shape] = build_file(tracks, per_segment, -(-total // per_segment), fixed_text, key_code)
+            else:
+                files[shape] = build_file(tracks, rounds_per_segment + 10 * shape, segments, fixed_text, key_code)
         data, offsets, entries = files[shape]
         start = base + datetime.timedelta(hours=7 * i)
-        end = start + datetime.timedelta(minutes=59, seconds=59)
+        if minutes:
+            end = start + datetime.timedelta(minutes=minutes + shape)
+        else:
+            end = start + datetime.timedelta(minutes=59, seconds=59)
         label = "AlarmB" if i % 4 == 3 else ""
         result.append(Recording(start.strftime("%Y%m%d%H%M%S"), i % 2, start, end, label, data, offsets,
                                 entries, [c for c, _ in tracks]))
