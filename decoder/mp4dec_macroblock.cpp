@@ -1,17 +1,18 @@
 // Macroblock layer: intra and inter macroblocks, DC/AC prediction on rows updated in place, DQUANT, not-coded
 // macroblocks, and the motion-compensated reconstruction of an inter macroblock.
 #include <array>
-#include <bit>
 #include <cstring>
 
-#include "decoder/mp4dec_internal.h"
+#include "decoder/mp4dec_motion.h"
 
 namespace {
 
-// Coded blocks per pattern, counted at compile time (std::popcount calls into libgcc where POPCNT may be missing).
-constexpr auto kCodedBlocks = [] {
+// The coded-block pattern (bit 5 - i for block i) as a mask with bit i for block i.
+constexpr auto kBlockMask = [] {
     std::array<u8, 64> t{};
-    for (unsigned i = 0; i < 64; ++i) t[i] = (u8)std::popcount(i);
+    for (int p = 0; p < 64; ++p)
+        for (int i = 0; i < 6; ++i)
+            if (p & (32 >> i)) t[p] |= (u8)(1 << i);
     return t;
 }();
 
@@ -83,9 +84,8 @@ void mp4dec_reset_predictors(mp4dec_stream_state* st)
 
 void mp4dec_apply_dquant(mp4dec_stream_state* st, mp4dec_bitreader* r)
 {
-    static const int kDelta[4] = {-1, -2, 1, 2};
-    int q = st->vop_quant + kDelta[mp4dec_get_bits(r, 2)];
-    st->vop_quant = (u16)(q < 1 ? 1 : q > 31 ? 31 : q);
+    mp4dec_codes::Memory m{r};
+    mp4dec_codes::read_dquant(m, &st->vop_quant);
 }
 
 int mp4dec_dc_prediction(const mp4dec_pred_entry* a, const mp4dec_pred_entry* b, const mp4dec_pred_entry* c,
@@ -122,22 +122,25 @@ void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a,
     }
 }
 
-void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+namespace {
+
+template <class Readers>
+void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
 {
-    mp4dec_bitreader* r0 = st->part_reader[0];
-    mp4dec_bitreader* r1 = st->part_reader[1];
-    mp4dec_bitreader* r2 = st->part_reader[2];
+    auto& r0 = rd.r0();
+    auto& r1 = rd.r1();
     const int sh = st->short_video_header;
     const int x = mb->mb_x;
-    int ac_pred = sh ? 0 : (int)mp4dec_get_bit(r1);
-    int cbpy = mp4dec_lookup_cbpy(r1);
+    int ac_pred = sh ? 0 : (int)r1.get(1);
+    int cbpy = mp4dec_codes::read_cbpy(r1);
     if (cbpy == MP4DEC_VLC_FAIL) {
         st->mb_error = ERR_VLC;
         return;
     }
     int cbp = mb->cbpc | (cbpy << 2);
-    if (mb->mb_type == 4) mp4dec_apply_dquant(st, r0);
+    if (mb->mb_type == 4) mp4dec_codes::read_dquant(r0, &st->vop_quant);
     const int qp = st->vop_quant;
+    const int scale_luma = mp4dec_dc_scaler(qp, 0), scale_chroma = mp4dec_dc_scaler(qp, 1);
     const int use_vlc = mp4dec_use_intra_dc_vlc(qp, st->intra_dc_vlc_thr);
     i16* coef = mb->coef;
     const mp4dec_kernels& k = mp4dec_active_kernels;
@@ -147,7 +150,7 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
         i16* blk = coef + 64 * i;
         const int coded = (cbp >> (5 - i)) & 1;
         if (sh) {
-            int dc = (int)mp4dec_get_bits(r0, 8);
+            int dc = (int)r0.get(8);
             if (dc == 0 || dc == 128) {
                 st->mb_error = ERR_VLC;
                 return;
@@ -155,7 +158,7 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
             if (dc == 255) dc = 128;
             blk[0] = (i16)(dc * 8);
             if (coded) {
-                int res = st->decode_block(blk, 1, qp, mp4dec_scan_tables[SCAN_ZIGZAG], r2, 1, 1, 1);
+                int res = rd.block(blk, 1, qp, mp4dec_scan_tables[SCAN_ZIGZAG], 1, 1, 1);
                 if (res) {
                     st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
                     return;
@@ -174,19 +177,19 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
         }
         int dir;
         const int P = mp4dec_dc_prediction(A, B, C, &dir);
-        if (use_vlc && mp4dec_decode_intra_dc(r0, i, blk)) {
+        if (use_vlc && mp4dec_codes::read_intra_dc(r0, i, blk)) {
             st->mb_error = ERR_VLC;
             return;
         }
         if (coded) {
             const u8* scan = mp4dec_scan_tables[ac_pred ? dir : SCAN_ZIGZAG];
-            int res = st->decode_block(blk, use_vlc ? 1 : 0, qp, scan, r2, 0, 0, !ac_pred);
+            int res = rd.block(blk, use_vlc ? 1 : 0, qp, scan, 0, 0, !ac_pred);
             if (res) {
                 st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
                 return;
             }
         }
-        const int S = mp4dec_dc_scaler(qp, i >= 4);
+        const int S = i < 4 ? scale_luma : scale_chroma;
         const int rp = P >= 0 ? (2 * P + S) / (2 * S) : (2 * P - S) / (2 * S);
         blk[0] = (i16)clamp2048((rp + blk[0]) * S);
         if (ac_pred) {
@@ -227,41 +230,98 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     st->mb_error = 0;
 }
 
-void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+template <class Readers>
+void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
 {
-    mp4dec_bitreader* r1 = st->part_reader[1];
-    mp4dec_bitreader* r2 = st->part_reader[2];
+    auto& r1 = rd.r1();
     const int x = mb->mb_x;
-    int v = mp4dec_lookup_cbpy(r1);
+    int v = mp4dec_codes::read_cbpy(r1);
     if (v == MP4DEC_VLC_FAIL) {
         st->mb_error = ERR_VLC;
         return;
     }
     int cbp = mb->cbpc | ((15 - v) << 2);
-    if (mb->mb_type == 1) mp4dec_apply_dquant(st, r1);
-    if (mp4dec_decode_motion_vectors(st->part_reader[0], st, mb->mb_type)) {
+    if (mb->mb_type == 1) mp4dec_codes::read_dquant(r1, &st->vop_quant);
+    if (mp4dec_motion::read_motion_vectors(rd.r0(), st, mb->mb_type)) {
         st->mb_error = ERR_MVD;
         return;
     }
     const int qp = st->vop_quant;
-    // The coded blocks are packed from coef[0]: clear as many as are coded, at once.
-    mp4dec_active_kernels.clear_blocks(mb->coef, kCodedBlocks[cbp & 63]);
-    int mask = 0, count = 0;
-    for (int i = 0; i < 6; ++i) {
-        if (!((cbp >> (5 - i)) & 1)) continue;
+    // The coded blocks, packed from coef[0]: taken in block order from the pattern's bits (bit 5 - i for block
+    // i), so that only the end of the loop depends on the data.
+    const mp4dec_kernels& k = mp4dec_active_kernels;
+    const int mask = kBlockMask[cbp & 63];
+    int count = 0;
+    for (int left = mask; left; left &= left - 1, ++count) {
         i16* blk = mb->coef + 64 * count;
-        int res = st->decode_block(blk, 0, qp, mp4dec_scan_tables[SCAN_ZIGZAG], r2, st->short_video_header, 1, 1);
+        k.clear_blocks(blk, 1);
+        int res = rd.block(blk, 0, qp, mp4dec_scan_tables[SCAN_ZIGZAG], st->short_video_header, 1, 1);
         if (res) {
             st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
             return;
         }
-        mask |= 1 << i;
-        ++count;
     }
     idct_8x8(mb->coef, count);
     mp4dec_mc_inter_mb(st, mask);
     rows_after_non_intra(st, x);
     st->mb_error = 0;
+}
+
+// The partition readers through their records, and the stream's block decoder.
+struct PartReaders {
+    mp4dec_stream_state* st;
+    mp4dec_codes::Memory m0{st->part_reader[0]}, m1{st->part_reader[1]};
+    mp4dec_codes::Memory& r0() { return m0; }
+    mp4dec_codes::Memory& r1() { return m1; }
+    int block(i16* blk, int start, int q, const u8* scan, int short_escape, int inter, int clamp)
+    {
+        return st->decode_block(blk, start, q, scan, st->part_reader[2], short_escape, inter, clamp);
+    }
+};
+
+// One reader for the whole macroblock, held in registers and written back when the macroblock is done.
+struct OneWindow {
+    mp4dec_bitreader* r;
+    mp4dec_codes::Window w{r};
+    ~OneWindow() { w.store(r); }
+    mp4dec_codes::Window& r0() { return w; }
+    mp4dec_codes::Window& r1() { return w; }
+    int block(i16* blk, int start, int q, const u8* scan, int short_escape, int inter, int clamp)
+    {
+        return inter ? mp4dec_codes::read_block<true>(blk, start, q, scan, w, short_escape, clamp)
+                     : mp4dec_codes::read_block<false>(blk, start, q, scan, w, short_escape, clamp);
+    }
+};
+
+// Without data partitioning the three readers are the stream's one reader.
+inline bool one_reader(const mp4dec_stream_state* st)
+{
+    return st->part_reader[0] == st->part_reader[1] && st->part_reader[1] == st->part_reader[2] &&
+           st->decode_block == mp4dec_decode_block_vlc;
+}
+
+}  // namespace
+
+void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    if (one_reader(st)) {
+        OneWindow w{st->part_reader[0]};
+        intra_mb(st, mb, w);
+    } else {
+        PartReaders p{st};
+        intra_mb(st, mb, p);
+    }
+}
+
+void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    if (one_reader(st)) {
+        OneWindow w{st->part_reader[0]};
+        inter_mb(st, mb, w);
+    } else {
+        PartReaders p{st};
+        inter_mb(st, mb, p);
+    }
 }
 
 void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
@@ -333,31 +393,30 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
     const mp4dec_mb_context* mb = st->mb;
     const mp4dec_kernels& k = mp4dec_active_kernels;
     const int W = st->width, H = st->height, r = st->vop_rounding_type;
+    // Each block's residual (the coded ones packed from coef[0]), or the zero block; chosen without branches.
     const i16* residual[6];
     const i16* next = mb->coef;
     for (int b = 0; b < 6; ++b) {
-        residual[b] = ((coded_mask >> b) & 1) ? next : nullptr;
-        if (residual[b]) next += 64;
+        const int coded = (coded_mask >> b) & 1;
+        residual[b] = coded ? next : kNoResidual;
+        next += 64 * coded;
     }
     const i16(*mv)[2] = mb->block_mv;
     const int vx = mv[0][0], vy = mv[0][1];
     const int col = (vx >> 1) + 16 * mb->mb_x + 16, row = (vy >> 1) + 16 * mb->mb_y + 16;
-    const bool one_vector = mv[1][0] == vx && mv[2][0] == vx && mv[3][0] == vx && mv[1][1] == vy &&
-                            mv[2][1] == vy && mv[3][1] == vy;
-    if (one_vector && col >= 0 && col + 8 <= W + 16 && row >= 0 && row + 8 <= H + 16) {
+    const bool one_vector = ((mv[1][0] ^ vx) | (mv[2][0] ^ vx) | (mv[3][0] ^ vx) | (mv[1][1] ^ vy) |
+                             (mv[2][1] ^ vy) | (mv[3][1] ^ vy)) == 0;
+    if (one_vector && (unsigned)col <= (unsigned)(W + 8) && (unsigned)row <= (unsigned)(H + 8)) {
         const int ls = W + 32;
         const u8* src = st->ref_block_planes[0] + row * ls + col;
         u8* dst = st->cur_planes[0].base + (16 * mb->mb_y + 16) * ls + 16 * mb->mb_x + 16;
         const int slot = (vx & 1) + 2 * (vy & 1);
-        if (coded_mask & 15) {
-            const i16* res[4];
-            for (int b = 0; b < 4; ++b) res[b] = residual[b] ? residual[b] : kNoResidual;
-            k.mc16_add[slot](src, res, dst, r, ls);
-        } else {
+        if (coded_mask & 15)
+            k.mc16_add[slot](src, residual, dst, r, ls);
+        else
             k.mc16_copy[slot](src, nullptr, dst, r, ls);
-        }
     } else {
-        for (int b = 0; b < 4; ++b) mc_block(st, b, residual[b]);
+        for (int b = 0; b < 4; ++b) mc_block(st, b, ((coded_mask >> b) & 1) ? residual[b] : nullptr);
     }
     if (mv[4][0] == mv[5][0] && mv[4][1] == mv[5][1]) {
         const int cx = mv[4][0], cy = mv[4][1], hx = cx & 1, hy = cy & 1, cs = (W + 32) / 2;
@@ -367,11 +426,11 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
         rr = rr < 0 ? 0 : rr > maxr ? maxr : rr;
         const int at = (8 * mb->mb_y + 8) * cs + 8 * mb->mb_x + 8;
         k.mc_chroma[hx + 2 * hy](st->ref_block_planes[4] + rr * cs + c, st->ref_block_planes[5] + rr * cs + c,
-                                 residual[4] ? residual[4] : kNoResidual, residual[5] ? residual[5] : kNoResidual,
-                                 st->cur_planes[1].base + at, st->cur_planes[2].base + at, r, cs);
+                                 residual[4], residual[5], st->cur_planes[1].base + at, st->cur_planes[2].base + at,
+                                 r, cs);
     } else {
-        mc_block(st, 4, residual[4]);
-        mc_block(st, 5, residual[5]);
+        mc_block(st, 4, ((coded_mask >> 4) & 1) ? residual[4] : nullptr);
+        mc_block(st, 5, ((coded_mask >> 5) & 1) ? residual[5] : nullptr);
     }
 }
 

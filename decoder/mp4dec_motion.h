@@ -1,0 +1,125 @@
+// Motion vector prediction and decoding of inter macroblocks, from either bit source of mp4dec_codes.h, and the
+// row of vectors later macroblocks predict from. Internal to the MPEG-4 decoder.
+#pragma once
+
+#include "decoder/mp4dec_codes.h"
+
+namespace mp4dec_motion {
+
+inline int median3(int a, int b, int c)
+{
+    int mx = a > b ? a : b;
+    int mn = a < b ? a : b;
+    return c > mx ? mx : (c < mn ? mn : c);
+}
+
+inline int wrap(int v, int fcode)
+{
+    int bits = 5 + fcode;
+    int m = v & ((1 << bits) - 1);
+    return m >= (1 << (bits - 1)) ? m - (1 << bits) : m;
+}
+
+struct Vec {
+    int x, y;
+};
+
+inline Vec median(Vec a, Vec b, Vec c) { return {median3(a.x, b.x, c.x), median3(a.y, b.y, c.y)}; }
+inline Vec of(const mp4dec_mv_entry& e) { return {e.x, e.y}; }
+
+template <class B>
+inline bool read_vector(B& r, int fcode, Vec pred, Vec* out)
+{
+    int failed;
+    int dx = mp4dec_codes::read_mvd(r, fcode, &failed);
+    if (failed) return false;
+    int dy = mp4dec_codes::read_mvd(r, fcode, &failed);
+    if (failed) return false;
+    out->x = wrap(pred.x + dx, fcode);
+    out->y = wrap(pred.y + dy, fcode);
+    return true;
+}
+
+inline void set_entry(mp4dec_mv_entry* e, Vec v)
+{
+    e->x = (i16)v.x;
+    e->y = (i16)v.y;
+    e->invalid = 0;
+}
+
+inline int chroma_one(int v)
+{
+    int a = v < 0 ? -v : v;
+    if ((a & 3) == 0 || (a & 3) == 1) a += 1;
+    a /= 2;
+    return v < 0 ? -a : a;
+}
+
+inline int chroma_four(int s)
+{
+    int a = s < 0 ? -s : s;
+    int m = a & 15;
+    a = (m >= 8 && m <= 13) ? a / 8 : (a + 5) / 8;
+    return s < 0 ? -a : a;
+}
+
+// mp4dec_decode_motion_vectors from either bit source.
+template <class B>
+inline int read_motion_vectors(B& r, mp4dec_stream_state* st, int mb_type)
+{
+    mp4dec_mb_context* mb = st->mb;
+    mp4dec_mv_entry* row = st->mv_row;
+    const int x = mb->mb_x;
+    const int f = st->vop_fcode_forward;
+    const mp4dec_mv_entry& L = row[0];
+    const mp4dec_mv_entry& U = row[2 * x + 3];
+    const mp4dec_mv_entry& R = row[2 * x + 5];
+    Vec pred;
+    if (U.invalid && R.invalid)
+        pred = of(L);
+    else if (L.invalid && U.invalid)
+        pred = of(R);
+    else
+        pred = median(of(L), of(U), of(R));
+    Vec v0;
+    if (!read_vector(r, f, pred, &v0)) return 1;
+    Vec c;
+    if (mb_type != 2) {
+        for (int b = 0; b < 4; ++b) {
+            mb->block_mv[b][0] = (i16)v0.x;
+            mb->block_mv[b][1] = (i16)v0.y;
+        }
+        set_entry(&row[0], v0);
+        set_entry(&row[2 * x + 3], v0);
+        set_entry(&row[2 * x + 4], v0);
+        c = {chroma_one(v0.x), chroma_one(v0.y)};
+    } else {
+        mb->block_mv[0][0] = (i16)v0.x;
+        mb->block_mv[0][1] = (i16)v0.y;
+        const mp4dec_mv_entry& U3 = row[2 * x + 4];
+        Vec p1 = (U3.invalid && R.invalid) ? v0 : median(v0, of(U3), of(R));
+        Vec v1;
+        if (!read_vector(r, f, p1, &v1)) return 1;
+        mb->block_mv[1][0] = (i16)v1.x;
+        mb->block_mv[1][1] = (i16)v1.y;
+        Vec v2;
+        if (!read_vector(r, f, median(of(row[2 * x + 2]), v0, v1), &v2)) return 1;
+        mb->block_mv[2][0] = (i16)v2.x;
+        mb->block_mv[2][1] = (i16)v2.y;
+        Vec v3;
+        if (!read_vector(r, f, median(v2, v0, v1), &v3)) return 1;
+        mb->block_mv[3][0] = (i16)v3.x;
+        mb->block_mv[3][1] = (i16)v3.y;
+        set_entry(&row[0], v1);
+        set_entry(&row[2 * x + 3], v2);
+        set_entry(&row[2 * x + 4], v3);
+        c = {chroma_four(v0.x + v1.x + v2.x + v3.x), chroma_four(v0.y + v1.y + v2.y + v3.y)};
+    }
+    for (int b = 4; b < 6; ++b) {
+        mb->block_mv[b][0] = (i16)c.x;
+        mb->block_mv[b][1] = (i16)c.y;
+    }
+    return 0;
+}
+
+}  // namespace mp4dec_motion
