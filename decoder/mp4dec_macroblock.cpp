@@ -18,6 +18,30 @@ constexpr auto kBlockMask = [] {
 
 inline int clamp2048(int v) { return v < -2048 ? -2048 : v > 2047 ? 2047 : v; }
 
+// Division by a divisor fixed for a macroblock or block, truncating toward zero as C's does, by one multiplication:
+// with m = ceil(2^32 / d), (n * m) >> 32 is exactly n / d for 0 <= n < 2^32 / d (here |n| < 2^16, d <= 92).
+struct Divider {
+    uint64_t m;
+    constexpr explicit Divider(int d) : m(0xFFFFFFFFu / (u32)d + 1) {}
+    constexpr int operator()(int n) const
+    {
+        const int q = (int)(((uint64_t)(n < 0 ? -n : n) * m) >> 32);
+        return n < 0 ? -q : q;
+    }
+};
+
+// Every divisor the predictions use (2Q, twice a DC scaler) over every magnitude of dividend they can form.
+constexpr bool divider_exact()
+{
+    for (int d = 2; d <= 92; ++d) {
+        const uint64_t m = Divider(d).m;
+        for (uint64_t n = 0; n <= 4200; ++n)
+            if ((int)((n * m) >> 32) != (int)n / d) return false;
+    }
+    return Divider(7)(-20) == -2 && Divider(7)(20) == 2;
+}
+static_assert(divider_exact());
+
 inline void make_unavailable(mp4dec_pred_entry* e)
 {
     e->unavailable = 1;
@@ -109,12 +133,13 @@ void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a,
     const int qn = n->qp;
     const int e = (qn & 1) ? 0 : 1;
     const int off = (q & 1) ? q : q - 1;
+    const Divider by_2q(2 * q);
     for (int k = 0; k < 7; ++k) {
         int p = direction == 0 ? n->row_ac[k] : n->col_ac[k];
         if (p == 0) continue;
         int pos = direction == 0 ? k + 1 : 8 * (k + 1);
         int t = q - qn + e;
-        int scaled = p > 0 ? (p + t) / (2 * q) : (p - t) / (2 * q);
+        int scaled = by_2q(p > 0 ? p + t : p - t);
         int cv = block[pos];
         int c0 = cv > 0 ? cv - off : cv < 0 ? cv + off : 0;
         int c1 = c0 + 2 * q * (i16)scaled;
@@ -141,6 +166,7 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
     if (mb->mb_type == 4) mp4dec_codes::read_dquant(r0, &st->vop_quant);
     const int qp = st->vop_quant;
     const int scale_luma = mp4dec_dc_scaler(qp, 0), scale_chroma = mp4dec_dc_scaler(qp, 1);
+    const Divider by_2s_luma(2 * scale_luma), by_2s_chroma(2 * scale_chroma);
     const int use_vlc = mp4dec_use_intra_dc_vlc(qp, st->intra_dc_vlc_thr);
     i16* coef = mb->coef;
     const mp4dec_kernels& k = mp4dec_active_kernels;
@@ -190,7 +216,7 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
             }
         }
         const int S = i < 4 ? scale_luma : scale_chroma;
-        const int rp = P >= 0 ? (2 * P + S) / (2 * S) : (2 * P - S) / (2 * S);
+        const int rp = (i < 4 ? by_2s_luma : by_2s_chroma)(P >= 0 ? 2 * P + S : 2 * P - S);
         blk[0] = (i16)clamp2048((rp + blk[0]) * S);
         if (ac_pred) {
             mp4dec_ac_prediction(blk, dir, A, C, qp);
