@@ -268,8 +268,8 @@ void CChannelPane::ConvertToRgb()
     m_postProc.SetFrame(luma, cb, cr, w, 240);
     m_postProc.ProcessRect(0, 0, s, 240, 0, 6);
     m_scaler.Configure(s, 240, kFormatYV12, dw, dh, kFormatBGR24);
-    m_scaler.Scale(luma, cr, cb, w, 240, dst, nullptr, nullptr, dw * 3);
-    FlipRows(dst, dw * 3, dh);
+    // The ring holds pictures bottom-up: the scaler writes the top row last, through a negative stride.
+    m_scaler.Scale(luma, cr, cb, w, 240, dst + (dh - 1) * dw * 3, nullptr, nullptr, -static_cast<int32_t>(dw * 3));
 }
 
 void CChannelPane::OnLiveFrame(const FrameHeader* header, const uint8_t* payload)
@@ -343,18 +343,4 @@ bool AdvanceSequence(uint16_t seq, uint16_t* expected)
     }
     *expected = static_cast<uint16_t>(seq + 1);
     return true;
-}
-
-void FlipRows(uint8_t* rows, uint32_t rowBytes, int32_t height)
-{
-    static uint8_t row[1920];
-    if (rowBytes > sizeof row)
-        return;
-    for (int32_t i = 0; i < height / 2; ++i) {
-        uint8_t* a = rows + static_cast<size_t>(i) * rowBytes;
-        uint8_t* b = rows + static_cast<size_t>(height - 1 - i) * rowBytes;
-        std::memcpy(row, a, rowBytes);
-        std::memcpy(a, b, rowBytes);
-        std::memcpy(b, row, rowBytes);
-    }
 }

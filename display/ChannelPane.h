@@ -103,6 +103,3 @@ private:
 // The live sequence gate: a frame passes when it carries 0 or the expected number, which then moves on by one
 // (modulo 65,536); after a gap only a frame with 0 passes.
 bool AdvanceSequence(uint16_t seq, uint16_t* expected);
-
-// Turns a top-down picture bottom-up in place.
-void FlipRows(uint8_t* rows, uint32_t rowBytes, int32_t height);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -72,6 +73,13 @@ struct Pane {
     }
     Bytes Ring(size_t n) const { return Bytes(pane.RgbRing(), pane.RgbRing() + n); }
 };
+
+// The reference for the ring's bottom-up rows: a top-down picture turned over.
+void FlipTopDown(uint8_t* rows, size_t rowBytes, int height)
+{
+    for (int i = 0; i < height / 2; ++i)
+        std::swap_ranges(rows + i * rowBytes, rows + (i + 1) * rowBytes, rows + (height - 1 - i) * rowBytes);
+}
 
 TEST(ChannelPane, SequenceGate)
 {
@@ -381,10 +389,42 @@ TEST(ChannelPane, H263DeblockingStaysOutOfThePredictionLoop)
         scaler.Configure(320, 240, kFormatYV12, 320, 240, kFormatBGR24);
         scaler.Scale(copy.data(), copy.data() + 96000, copy.data() + 76800, 320, 240, rgb.data(), nullptr, nullptr,
                      320 * 3);
-        FlipRows(rgb.data(), 320 * 3, 240);
+        FlipTopDown(rgb.data(), 320 * 3, 240);
         ASSERT_EQ(p.Ring(rgb.size()), rgb) << "picture " << i;
     }
     h263dec_destroy(&ref);
+}
+
+// Every layout from both picture widths: the ring holds the scaled picture bottom-up, last row first, and a slide
+// slot leaves the other slots as they were.
+TEST(ChannelPane, RingHoldsEveryLayoutBottomUp)
+{
+    struct Case { int split; uint32_t w, h; size_t at; };
+    const Case layouts[] = {{SPLIT_1, 640, 480, 0}, {SPLIT_4, 320, 240, 0}, {SPLIT_16, 160, 120, 0},
+                            {SPLIT_SLIDE, 160, 120, CChannelPane::kSlideSlotBytes}};
+    for (const bool wide : {false, true}) {
+        const std::vector<Bytes> vops = SplitVops(ReadFixture(wide ? "moving-640.vops" : "moving-320.vops"));
+        ASSERT_GE(vops.size(), 2u);
+        for (const Case& c : layouts) {
+            Pane p(DECODER_MPEG4, c.split);
+            p.pane.Place(5, 5);
+            p.Live(0, vops[0], wide);
+            // A slide pane writes slot 0 first, then slot 1.
+            if (c.split == SPLIT_SLIDE) p.Live(1, vops[1], wide);
+            const Bytes before = p.Ring(CChannelPane::kRingBytes);
+            // The picture the pane deblocked is what it scaled.
+            const int stride = p.pane.PictureStride(), sw = wide ? 640 : 320;
+            const uint8_t* y = p.pane.DecodedPicture();
+            CVideoScaler scaler;
+            scaler.Configure(static_cast<uint32_t>(sw), 240, kFormatYV12, c.w, c.h, kFormatBGR24);
+            Bytes rgb(static_cast<size_t>(c.w) * c.h * 3);
+            scaler.Scale(y, y + 300 * stride, y + 240 * stride, stride, 240, rgb.data(), nullptr, nullptr,
+                         static_cast<int32_t>(c.w * 3));
+            FlipTopDown(rgb.data(), c.w * 3, static_cast<int>(c.h));
+            EXPECT_TRUE(std::equal(rgb.begin(), rgb.end(), before.begin() + static_cast<long>(c.at)))
+                << "split " << c.split << (wide ? ", 640 wide" : ", 320 wide");
+        }
+    }
 }
 
 } // namespace
