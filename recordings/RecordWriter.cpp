@@ -276,3 +276,98 @@ std::string DefaultFileName(const std::string& directory, const std::string& nam
         candidate = directory + name + "(" + std::to_string(k) + ")." + extension;
     return candidate;
 }
+
+namespace {
+uint32_t ReplyU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+}  // namespace
+
+void CRecordWriter::RequestFrom(const CRecordIndex& index, int from)
+{
+    const SaveParams& p = m_params;
+    const int last = int(p.nEndIndex) < index.m_nEntryCount ? int(p.nEndIndex) : index.m_nEntryCount - 1;
+    for (int i = from; i <= last && p.bSaving; ++i) {
+        const IndexEntry& e = index.m_pEntries[i];
+        if (CRecordIndex::IsBlockEnd(e)) {
+            m_pHost->LockStep();
+            WriteIndexBlock();
+            m_pHost->UnlockStep();
+            continue;
+        }
+        if (e.channel >= 16 || !((p.wChannels >> e.channel) & 1))
+            continue;
+        const uint32_t span = index.Span(i);
+        if (span == 0) {
+            // Nothing to fetch: the recorder would answer with no data, which ends a save.
+            m_pHost->LockStep();
+            WriteFrame(&e, nullptr, 0);
+            m_pHost->UnlockStep();
+            continue;
+        }
+        m_nRequestedEntry = i;
+        if (!m_pHost->SendFrameRequest(e.offset, span, uint32_t(i)))
+            break;
+        return;
+    }
+    m_nRequestedEntry = -1;
+    if (m_params.bSaving || OutputFile())
+        m_pHost->EndSave(*this);
+}
+
+void CRecordWriter::OnRemoteData(const CRecordIndex& index, const uint8_t* reply)
+{
+    SaveParams& p = m_params;
+    if (!p.bSaving)
+        return;
+    if (!reply) {
+        m_nRequestedEntry = -1;
+        if (p.bSaveAll) {
+            if (!m_pHost->SendFrameRequest(p.nWritten, kSaveAllPiece, 0))
+                m_pHost->EndSave(*this);
+            return;
+        }
+        RequestFrom(index, int(p.nStartIndex));
+        return;
+    }
+    const uint32_t length = ReplyU32(reply + 4);
+    const uint32_t entry = ReplyU32(reply + 8);
+    const uint8_t* data = reply + 12;
+    if (length == 0) {
+        m_pHost->EndSave(*this);
+        return;
+    }
+    if (p.bSaveAll) {
+        // Only the piece asked for goes into the file. A recorder that answers with another piece cannot be
+        // followed: the save ends there, and what it copied can be continued later.
+        if (ReplyU32(reply) != p.nWritten) {
+            m_pHost->EndSave(*this);
+            return;
+        }
+        m_pHost->LockStep();
+        // Never past the recorder's own length: a reply longer than asked for is cut to what belongs to the file.
+        const uint32_t room = p.nTotal > p.nWritten ? p.nTotal - p.nWritten : 0;
+        const bool written = WriteFrame(nullptr, data, length < room ? length : room);
+        m_pHost->UnlockStep();
+        if (!written || !p.bSaving || p.nWritten >= p.nTotal) {
+            m_pHost->EndSave(*this);
+            return;
+        }
+        if (!m_pHost->SendFrameRequest(p.nWritten, kSaveAllPiece, 0))
+            m_pHost->EndSave(*this);
+        return;
+    }
+    // Only the frame asked for is taken: a reply for another entry could name one outside the index. Waiting on
+    // would wait for ever, so the save ends there.
+    if (m_nRequestedEntry < 0 || entry != uint32_t(m_nRequestedEntry) || int(entry) >= index.m_nEntryCount) {
+        m_pHost->EndSave(*this);
+        return;
+    }
+    m_nRequestedEntry = -1;
+    m_pHost->LockStep();
+    const bool written = WriteFrame(&index.m_pEntries[entry], data, length);
+    m_pHost->UnlockStep();
+    if (!written || !p.bSaving) {
+        m_pHost->EndSave(*this);
+        return;
+    }
+    RequestFrom(index, int(entry) + 1);
+}

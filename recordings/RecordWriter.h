@@ -42,6 +42,13 @@ public:
     virtual void EndSave(CRecordWriter& writer);
     // The field holding the output file (the view's); the default is a field of the host itself.
     virtual std::FILE** OutputFileSlot() { return &m_pOutputFile; }
+    // A remote save's CMD_FILE_DATA request {offset, length, entry}, sent with the connection's busy flag set;
+    // false when it could not go out.
+    virtual bool SendFrameRequest(uint32_t offset, uint32_t length, uint32_t entry)
+    {
+        (void)offset, (void)length, (void)entry;
+        return false;
+    }
 
 private:
     std::FILE* m_pOutputFile = nullptr;
@@ -88,6 +95,15 @@ public:
     void FinishSave();
     // The whole save from a local source.
     void CopyLocalSegment();
+    // A remote save, one reply at a time, for `index`, the recorder's recording the save started from. Null
+    // starts it: Save All asks for its first piece, a segment save walks from its start entry, closing blocks and
+    // writing empty frames, to the first frame it must fetch. Otherwise reply is a CMD_FILE_DATA reply ({u32
+    // offset, u32 length, u32 entry} and the data, its length already checked against what arrived). Only the
+    // piece or frame asked for goes into the file, and the walk goes on from it; a reply without data, for
+    // another piece or entry, or a request that cannot go out ends the save, keeping what was copied.
+    void OnRemoteData(const CRecordIndex& index, const uint8_t* reply);
+    // Bytes of each Save All request.
+    static constexpr uint32_t kSaveAllPiece = 8192;
 
     std::FILE* OutputFile() const;
     uint32_t BlockCount() const { return m_nCount; }
@@ -98,6 +114,8 @@ public:
 private:
     void Progress();
     bool StopAfterFailedWrite(uint32_t keep);
+    // Walks on from entry `from` to the next frame to fetch and asks for it; ends the save past the end index.
+    void RequestFrom(const CRecordIndex& index, int from);
     // Works out the tail length word for the bytes copied so far while the source is at hand: a recorder's index
     // goes with its connection, which can end before the copy is stopped.
     void PrepareTrailer();
@@ -115,6 +133,7 @@ private:
     std::vector<StoredIndexEntry> m_entries;
     uint32_t m_nLastBlockEnd = 0;  // end of the last complete block (or the write offset): a failure cuts back here
     std::vector<uint8_t> m_frame;   // one source frame
+    int m_nRequestedEntry = -1;     // the entry a remote save waits for, -1 none
     // The trailer of a Save All copy: the length it keeps and the word after it, for m_nTrailerFor bytes written.
     bool m_bTrailer = false;
     uint32_t m_nTrailerFor = 0, m_nTrailerKeep = 0, m_nTrailerWord = 0;

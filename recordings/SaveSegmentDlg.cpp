@@ -20,10 +20,6 @@ void PutU32(uint8_t* p, uint32_t v)
     for (int i = 0; i < 4; ++i)
         p[i] = uint8_t(v >> (8 * i));
 }
-uint32_t GetU32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-
-constexpr uint32_t kSaveAllPiece = 8192;
-
 }  // namespace
 
 BEGIN_MESSAGE_MAP(CSaveSegmentDlg, CDialog)
@@ -363,7 +359,6 @@ void CSaveSegmentDlg::EndSave(CRecordWriter& writer)
         m_pHost->ClearBusy();
     const bool open = writer.OutputFile() != nullptr;
     writer.m_params.bSaving = false;
-    m_nRequestedEntry = -1;
     if (m_hMutex)
         ::WaitForSingleObject(m_hMutex, 1000);
     if (open)
@@ -402,7 +397,7 @@ void CSaveSegmentDlg::OnDestroy()
     CDialog::OnDestroy();
 }
 
-bool CSaveSegmentDlg::SendRequest(uint32_t offset, uint32_t length, uint32_t entry)
+bool CSaveSegmentDlg::SendFrameRequest(uint32_t offset, uint32_t length, uint32_t entry)
 {
     uint8_t body[12];
     PutU32(body, offset);
@@ -411,42 +406,9 @@ bool CSaveSegmentDlg::SendRequest(uint32_t offset, uint32_t length, uint32_t ent
     return m_pHost->SendFileDataRequest(body);
 }
 
-void CSaveSegmentDlg::RequestFrom(int from)
-{
-    const CRecordIndex* index = m_pHost->GetRecordIndex();
-    const SaveParams& p = m_writer.m_params;
-    const int last = index ? (int(p.nEndIndex) < index->m_nEntryCount ? int(p.nEndIndex) : index->m_nEntryCount - 1) : -1;
-    for (int i = from; i <= last && p.bSaving; ++i) {
-        const IndexEntry& e = index->m_pEntries[i];
-        if (CRecordIndex::IsBlockEnd(e)) {
-            LockStep();
-            m_writer.WriteIndexBlock();
-            UnlockStep();
-            continue;
-        }
-        if (e.channel >= 16 || !((p.wChannels >> e.channel) & 1))
-            continue;
-        const uint32_t span = index->Span(i);
-        if (span == 0) {
-            // Nothing to fetch: the recorder would answer with no data, which ends a save.
-            LockStep();
-            m_writer.WriteFrame(&e, nullptr, 0);
-            UnlockStep();
-            continue;
-        }
-        m_nRequestedEntry = i;
-        if (!SendRequest(e.offset, span, uint32_t(i)))
-            break;
-        return;
-    }
-    if (m_writer.m_params.bSaving || m_writer.OutputFile())
-        EndSave(m_writer);
-}
-
 void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
 {
-    SaveParams& p = m_writer.m_params;
-    if (!p.bSaving)
+    if (!m_writer.m_params.bSaving)
         return;  // a late reply after an abort
     // The recorder's index goes (or is replaced) when its connection ends: the save cannot go on without it.
     const CRecordIndex* index = m_pHost->GetRecordIndex();
@@ -457,56 +419,8 @@ void CSaveSegmentDlg::OnDownloadData(const uint8_t* pReply)
     if (!pReply) {
         m_strStatus = LoadLangString(7250);
         SetDlgItemText(IDC_SEG_STATUS, m_strStatus);
-        if (p.bSaveAll) {
-            if (!SendRequest(p.nWritten, kSaveAllPiece, 0))
-                EndSave(m_writer);
-            return;
-        }
-        RequestFrom(int(p.nStartIndex));
-        return;
     }
-    const uint32_t length = GetU32(pReply + 4);
-    const uint32_t entry = GetU32(pReply + 8);
-    const uint8_t* data = pReply + 12;
-    if (length == 0) {
-        EndSave(m_writer);
-        return;
-    }
-    if (p.bSaveAll) {
-        // Only the piece asked for goes into the file. A recorder that answers with another piece cannot be
-        // followed: the save ends there, and what it copied can be continued later.
-        if (GetU32(pReply) != p.nWritten) {
-            EndSave(m_writer);
-            return;
-        }
-        LockStep();
-        // Never past the recorder's own length: a reply longer than asked for is cut to what belongs to the file.
-        const uint32_t room = p.nTotal > p.nWritten ? p.nTotal - p.nWritten : 0;
-        const bool written = m_writer.WriteFrame(nullptr, data, length < room ? length : room);
-        UnlockStep();
-        if (!written || !p.bSaving || p.nWritten >= p.nTotal) {
-            EndSave(m_writer);
-            return;
-        }
-        if (!SendRequest(p.nWritten, kSaveAllPiece, 0))
-            EndSave(m_writer);
-        return;
-    }
-    // Only the frame asked for is taken: a reply for another entry could name one outside the index. Waiting on
-    // would wait for ever, so the save ends there.
-    if (m_nRequestedEntry < 0 || entry != uint32_t(m_nRequestedEntry) || int(entry) >= index->m_nEntryCount) {
-        EndSave(m_writer);
-        return;
-    }
-    m_nRequestedEntry = -1;
-    LockStep();
-    const bool written = m_writer.WriteFrame(&index->m_pEntries[entry], data, length);
-    UnlockStep();
-    if (!written || !p.bSaving) {
-        EndSave(m_writer);
-        return;
-    }
-    RequestFrom(int(entry) + 1);
+    m_writer.OnRemoteData(*index, pReply);
 }
 
 void CSaveSegmentDlg::ShowAlreadyDownloaded()

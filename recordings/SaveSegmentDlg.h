@@ -91,18 +91,13 @@ protected:
     void ShowSize(uint32_t nSize);
     uint32_t IdleMask() const;
     bool IsRemote();
-    // Sends the request for entry n (or the Save All piece); false when it could not be sent.
-    bool SendRequest(uint32_t offset, uint32_t length, uint32_t entry);
-    // Walks on from entry `from`: closes blocks, writes empty frames, and sends the next frame request; ends the
-    // save past the end index.
-    void RequestFrom(int from);
+    bool SendFrameRequest(uint32_t offset, uint32_t length, uint32_t entry) override;
     int ReadMinute(UINT nID, int fallback);
     // OpenOutputFile, with "Fail to create the file!" when the file could not be made (not when the operator
     // declined).
     bool OpenOutput();
 
     ISaveSegmentHost* m_pHost;
-    int m_nRequestedEntry = -1;
     const CRecordIndex* m_pSaveSource = nullptr;  // the index a remote save started from
     bool m_bDeclined = false;  // the operator said no to writing the output
     CButton m_channelButtons[16];

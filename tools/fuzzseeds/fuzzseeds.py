@@ -312,6 +312,51 @@ def recordings_seeds():
     return out
 
 
+def download_seeds():
+    """The recorder's index (as for the recordings fuzzer's recorder case), the save {channels u16, start u16,
+    end u16, Save All byte}, then steps: [0][u16 length][bytes] a receive, [1] a failure status, [2] Abort."""
+    def receive(reply):
+        return struct.pack("<BH", 0, len(reply)) + reply
+
+    def recording(data, blocks):
+        index = struct.pack("<III", len(data), blocks[-1][2], blocks[-1][0])
+        for at, _, _ in reversed(blocks):
+            previous, count, _ = struct.unpack_from("<III", data, at + 16)
+            index += struct.pack("<IHB", previous, count, 1) + data[at + 28:at + 28 + 4 * count]
+        entries, _ = recfixture.read_index(data)
+        offsets = [e[3] for e in entries] + [len(data)]
+        frames = [(k, offsets[k], offsets[k + 1] - offsets[k]) for k, e in enumerate(entries)
+                  if e[2] != recfixture.END_TIME]
+        return index, frames
+
+    def frame_reply(data, offset, length, entry):
+        return wire.header(wire.CMD_FILE_DATA) + struct.pack("<III", offset, length, entry) + data[offset:offset + length]
+
+    data, blocks = small_recording()
+    index, frames = recording(data, blocks)
+    segment = b"".join(receive(frame_reply(data, o, n, k)) for k, o, n in frames)
+    save = struct.pack("<HHHB", 0xFFFF, 0, 100, 0)
+    k, first, length = frames[0]
+    # A frame longer than one chunk, sent as two that the dispatch gathers.
+    long_data, long_blocks = recfixture.make_recording([[[0x10, 0, 9000], [0x00, 1, 40]]], recfixture.DEFAULT_KEY_CODE,
+                                                       recfixture.FIXED_TEXT)
+    long_index, long_frames = recording(long_data, long_blocks)
+    (k0, o0, n0), (k1, o1, n1) = long_frames
+    long_replies = (receive(wire.header(wire.CMD_FILE_DATA) + struct.pack("<III", o0, 8192, k0) +
+                            long_data[o0:o0 + 8192]) +
+                    receive(wire.header(wire.CMD_FILE_DATA) + struct.pack("<III", o0 + 8192, n0 - 8192, k0) +
+                            long_data[o0 + 8192:o0 + n0]) +
+                    receive(frame_reply(long_data, o1, n1, k1)))
+    return {
+        "segment": index + save + segment,
+        "segment-one-channel": index + struct.pack("<HHHB", 0x0001, 0, 100, 0) + segment,
+        "segment-chunked-frame": long_index + save + long_replies,
+        "save-all": index + struct.pack("<HHHB", 0, 0, 0, 1) + receive(frame_reply(data, 0, len(data), 0)),
+        "failure": index + save + receive(frame_reply(data, first, length, k)) + b"\x01",
+        "other-entry": index + save + receive(frame_reply(data, first, length, k + 1)),
+    }
+
+
 def config_seeds():
     store = {"settings": {"ui_language": 1033, "prompt_flags": 3},
              "sites": [{"name": "A", "address": "127.0.0.2", "user_id": "u", "password": "p"},
@@ -402,7 +447,7 @@ def command_line_seeds():
 TARGETS = {
     "mp4dec_fuzzer": mp4dec_seeds, "h263_fuzzer": h263_seeds, "pane_fuzzer": pane_seeds,
     "link_reply_fuzzer": link_reply_seeds, "reply_dispatch_fuzzer": dispatch_seeds,
-    "recordings_fuzzer": recordings_seeds, "config_file_fuzz": config_seeds, "sensor_log_fuzzer": sensor_log_seeds,
+    "recordings_fuzzer": recordings_seeds, "download_fuzzer": download_seeds, "config_file_fuzz": config_seeds, "sensor_log_fuzzer": sensor_log_seeds,
     "info_records_fuzzer": info_seeds, "chanconf_fuzzer": chanconf_seeds, "file_tree_fuzzer": file_tree_seeds,
     "site_routing_fuzzer": site_routing_seeds, "sensor_ring_fuzzer": sensor_ring_seeds,
     "command_line_fuzzer": command_line_seeds,
