@@ -186,7 +186,8 @@ TEST(SessionEndE2E, RefusedLogoutLeavesLiveVideoRunning)
 }
 
 // A group of two recorders, one of which drops its connection while live: after its message, the other's live
-// video goes on.
+// video goes on. Which recorder the first layout shows depends on whose channel status arrives first, so the
+// test shows both before the bad one drops, on a keep-alive poll well after the login.
 TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
 {
     ASSERT_TRUE(WriteConfiguration(
@@ -196,25 +197,39 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
         " \"groups\": [{\"name\": \"Pair\", \"entries\": [[\"127.0.0.76\", 0], [\"127.0.0.77\", 0]]}]}"));
     Simulator good("group-good", "--address 127.0.0.76 --channels 0x0001");
     Simulator bad("group-bad", "--address 127.0.0.77 --channels 0x0001 --rule "
-                               "'{\"on\": \"CMD_LIVE_CHANNELS\", \"action\": \"disconnect\", \"skip\": 1}'");
+                               "'{\"on\": \"CMD_POLL\", \"action\": \"disconnect\", \"skip\": 2}'");
     ASSERT_TRUE(good.WaitReady());
     ASSERT_TRUE(bad.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
-    HWND view = LogInAndGoLive(p, good, "127.0.0.76");
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
     ASSERT_NE(view, nullptr);
+    ::PostMessageA(view, kRemoteView, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    ASSERT_NE(login, nullptr);
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(WaitUntil([&] {
+        return !good.Requests("CMD_LIVE_CHANNELS").empty() && !bad.Requests("CMD_LIVE_CHANNELS").empty();
+    }, kSlowStep)) << "both recorders of the group are logged in";
 
-    // 4-Split shows both recorders' channels: the second request makes the bad one drop its connection.
+    // 4-Split shows both recorders' channels.
     ::PostMessageA(view, kSplit4, kClick, 0);
+    ASSERT_TRUE(good.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.76", 0x0001, kSlowStep));
+    ASSERT_TRUE(bad.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.77", 0x0001, kSlowStep));
+
+    // The bad recorder drops its connection at its third poll, some 20 s after the login.
     HWND box = WaitForDialog(p.Id(), "Bad", kSlowStep);
     ASSERT_NE(box, nullptr) << VisibleWindows(p.Id());
     EXPECT_NE(ChildTexts(box).find("System is Disconnected!"), std::string::npos);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    EXPECT_TRUE(good.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.76", 0x0001, 10000))
+        << "the good recorder's live video goes on";
     PumpFor(1500);
     auto live = good.Requests("CMD_LIVE_CHANNELS", "127.0.0.76");
     ASSERT_FALSE(live.empty());
-    EXPECT_EQ(live.back().parameter, 0x0001) << "the good recorder's live video goes on";
+    EXPECT_EQ(live.back().parameter, 0x0001) << "and stays on";
     EXPECT_TRUE(LivePanelShown(view));
     EXPECT_TRUE(good.Requests("CMD_LOGOUT").empty());
     p.Kill();
