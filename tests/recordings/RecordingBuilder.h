@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,11 @@ class TempFile {
 public:
     explicit TempFile(const std::string& tag)
     {
+        // The run's own token keeps test programs that run side by side (other presets, other checkouts) apart.
+        static const std::string run = std::to_string(std::random_device{}());
         static int serial = 0;
         path_ = (std::filesystem::temp_directory_path() /
-                 ("ovrin-rec-" + tag + "-" + std::to_string(++serial) + ".qv2")).string();
+                 ("ovrin-rec-" + tag + "-" + run + "-" + std::to_string(++serial) + ".qv2")).string();
         std::remove(path_.c_str());
     }
     ~TempFile()
