@@ -2,8 +2,9 @@
 // decodes and renders every picture into the caller's buffer; libavcodec's decodes and copies every picture into
 // one I420 buffer. Each side runs at three processor levels: everything the machine has (our best kernel table,
 // libavcodec's full SIMD), what a PC with SSE2 only has (our SSE2 table, libavcodec limited to MMX/SSE/SSE2) and
-// no SIMD at all. The runs alternate between the sides round by round and the best round of each counts, so that
-// load from elsewhere on the machine hits both alike. Prints frames per second and the ratios per stream.
+// no SIMD at all. The runs alternate between the sides round by round, and for every stretch of ten frames the
+// best round counts, so that load from elsewhere on the machine hits both alike and spoils no whole figure.
+// Prints frames per second and the ratios per stream.
 //
 //   mp4dec_bench [--rounds N] [--dir DIR] [--ours-only] [STREAM...]
 //       STREAM names a file DIR/STREAM.m4v (default: all of make_streams.sh). --ours-only times this decoder
@@ -83,14 +84,42 @@ Frames split(const std::vector<uint8_t>& d)
     return out;
 }
 
-double seconds_since(std::chrono::steady_clock::time_point t)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
-}
+// Each run is timed in segments of kSegment frames. The best time of each segment over the rounds counts: a
+// preemption or a burst of load elsewhere then spoils one segment of one round, not a whole figure.
+constexpr size_t kSegment = 10;
+
+struct Clock {
+    std::chrono::steady_clock::time_point last = std::chrono::steady_clock::now();
+    std::vector<double> segments;
+    void lap()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        segments.push_back(std::chrono::duration<double>(now - last).count());
+        last = now;
+    }
+};
 
 struct Run {
-    double fps;
+    std::vector<double> segments;
     long pictures;
+};
+
+// Frames per second from the best time of every segment.
+struct Best {
+    std::vector<double> segments;
+    size_t frames = 0;
+    void add(const Run& run, size_t n)
+    {
+        frames = n;
+        if (segments.size() < run.segments.size()) segments.resize(run.segments.size(), 1e9);
+        for (size_t i = 0; i < run.segments.size(); ++i) segments[i] = std::min(segments[i], run.segments[i]);
+    }
+    double fps() const
+    {
+        double t = 0;
+        for (double s : segments) t += s;
+        return t > 0 ? frames / t : 0;
+    }
 };
 
 // This decoder with the kernel table of `level`: decode and render every frame.
@@ -112,17 +141,17 @@ Run ours(const Frames& frames, int w, int h, int level)
     std::vector<uint8_t> out((size_t)w * h * 3 / 2);
     mp4dec_status st;
     long pictures = 0;
-    const auto t = std::chrono::steady_clock::now();
-    for (const auto& f : frames) {
-        mp4dec_decode(dec, 0, f.data(), (uint32_t)f.size(), 0, &st);
+    Clock clock;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        mp4dec_decode(dec, 0, frames[i].data(), (uint32_t)frames[i].size(), 0, &st);
         if (st.picture_ready) {
             mp4dec_render(dec, out.data(), 0, nullptr);
             ++pictures;
         }
+        if ((i + 1) % kSegment == 0 || i + 1 == frames.size()) clock.lap();
     }
-    const double s = seconds_since(t);
     mp4dec_close_stream(dec, 0);
-    return {pictures / s, pictures};
+    return {clock.segments, pictures};
 }
 
 #if OVRIN_BENCH_REFERENCE
@@ -154,22 +183,25 @@ Run reference(const Frames& frames, int w, int h, int cpu_flags)
             ++pictures;
         }
     };
-    const auto t = std::chrono::steady_clock::now();
-    for (AVPacket* q : packets) {
-        av_packet_ref(pkt, q);
+    // Without B-VOPs and with one thread, every packet gives its picture at once.
+    Clock clock;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        av_packet_ref(pkt, packets[i]);
         avcodec_send_packet(c, pkt);
         av_packet_unref(pkt);
         take();
+        if (i + 1 == packets.size()) {
+            avcodec_send_packet(c, nullptr);
+            take();
+        }
+        if ((i + 1) % kSegment == 0 || i + 1 == packets.size()) clock.lap();
     }
-    avcodec_send_packet(c, nullptr);
-    take();
-    const double s = seconds_since(t);
     for (AVPacket* q : packets) av_packet_free(&q);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&c);
     av_force_cpu_flags(-1);
-    return {pictures / s, pictures};
+    return {clock.segments, pictures};
 }
 #endif
 
@@ -188,7 +220,7 @@ int ours_only(const std::string& dir, int rounds, const std::vector<std::string>
     const int best = mp4dec_cpu_kernel_level();
     std::printf("%-14s %6s", "stream", "frames");
     for (int l = best; l >= 0; --l) std::printf(" %8s", mp4dec_kernel_level_name(l));
-    std::printf("   (frames per second, best of %d alternating rounds)\n", rounds);
+    std::printf("   (frames per second, best of %d alternating rounds per 10 frames)\n", rounds);
     for (const Stream& s : kStreams) {
         if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end()) continue;
         const Frames frames = split(read_file(dir + "/" + s.name + ".m4v"));
@@ -196,16 +228,16 @@ int ours_only(const std::string& dir, int rounds, const std::vector<std::string>
             std::printf("%-14s missing in %s\n", s.name, dir.c_str());
             continue;
         }
-        double o[MP4DEC_KERNEL_LEVELS] = {};
+        Best o[MP4DEC_KERNEL_LEVELS];
         long pictures = 0;
         for (int round = 0; round < rounds; ++round)
             for (int l = best; l >= 0; --l) {
                 const Run a = ours(frames, s.w, s.h, l);
-                o[l] = std::max(o[l], a.fps);
+                o[l].add(a, frames.size());
                 pictures = a.pictures;
             }
         std::printf("%-14s %6ld", s.name, pictures);
-        for (int l = best; l >= 0; --l) std::printf(" %8.0f", o[l]);
+        for (int l = best; l >= 0; --l) std::printf(" %8.0f", o[l].fps());
         std::printf("\n");
     }
     mp4dec_set_kernel_level(best);
@@ -240,7 +272,7 @@ int main(int argc, char** argv)
         {"this PC", best, -1}, {"SSE2 PC", MP4DEC_KERNELS_SSE2, sse2_pc}, {"no SIMD", MP4DEC_KERNELS_C, 0}};
     const int nlevels = best >= MP4DEC_KERNELS_SSE2 ? 3 : 1;
 
-    std::printf("MPEG-4 decode + picture copy, one thread, best of %d alternating rounds (frames per second)\n",
+    std::printf("MPEG-4 decode + picture copy, one thread, best of %d alternating rounds per 10 frames (frames/s)\n",
                 rounds);
     std::printf("this PC: our %s kernels against libavcodec with all its SIMD; SSE2 PC: our sse2 kernels against\n"
                 "libavcodec limited to MMX/SSE/SSE2; no SIMD: plain C against libavcodec without SIMD.\n\n",
@@ -257,21 +289,22 @@ int main(int argc, char** argv)
             std::printf("%-14s missing in %s\n", s.name, dir.c_str());
             continue;
         }
-        double o[3] = {}, r[3] = {};
+        Best o[3], r[3];
         long po = 0, pr = 0;
         for (int round = 0; round < rounds; ++round)
             for (int l = 0; l < nlevels; ++l) {
                 const Run a = ours(frames, s.w, s.h, levels[l].ours);
                 const Run b = reference(frames, s.w, s.h, levels[l].reference);
-                o[l] = std::max(o[l], a.fps);
-                r[l] = std::max(r[l], b.fps);
+                o[l].add(a, frames.size());
+                r[l].add(b, frames.size());
                 po = a.pictures;
                 pr = b.pictures;
             }
         std::printf("%-14s %6ld", s.name, po);
         for (int l = 0; l < nlevels; ++l) {
-            std::printf(" | %-7s %6.0f %6.0f %5.2f", "", o[l], r[l], o[l] / r[l]);
-            worst[l] = std::min(worst[l], o[l] / r[l]);
+            const double ratio = o[l].fps() / r[l].fps();
+            std::printf(" | %-7s %6.0f %6.0f %5.2f", "", o[l].fps(), r[l].fps(), ratio);
+            worst[l] = std::min(worst[l], ratio);
         }
         if (po != pr) std::printf("   (libavcodec gave %ld pictures)", pr);
         std::printf("\n");
