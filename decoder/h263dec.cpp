@@ -7,10 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // ---- Code tables ---------------------------------------------------------------------------------------
@@ -385,72 +381,6 @@ struct Decoder {
 
     static uint8_t clamp235(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 235 ? 235 : v)); }
 
-    static void store_block(const int16_t *b, uint8_t *d, int stride)
-    {
-#if defined(__SSE2__)
-        const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
-        for (int y = 0; y < 8; ++y, d += stride, b += 8) {
-            __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b));
-            v = _mm_min_epi16(_mm_max_epi16(v, lo), hi);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
-        }
-#else
-        for (int y = 0; y < 8; ++y, d += stride, b += 8)
-            for (int x = 0; x < 8; ++x) d[x] = clamp235(b[x]);
-#endif
-    }
-
-    static void add_block(const int16_t *b, uint8_t *d, int stride)
-    {
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
-        for (int y = 0; y < 8; ++y, d += stride, b += 8) {
-            const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
-            // Prediction 0 .. 255 plus residual -256 .. 255 cannot overflow 16 bits.
-            __m128i v = _mm_add_epi16(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
-            v = _mm_min_epi16(_mm_max_epi16(v, zero), hi);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
-        }
-#else
-        for (int y = 0; y < 8; ++y, d += stride, b += 8)
-            for (int x = 0; x < 8; ++x) d[x] = clamp235(d[x] + b[x]);
-#endif
-    }
-
-#if defined(__SSE2__)
-    // The 16 x 16 luma prediction a row at a time; rounding type 0, so the byte average (a + b + 1) >> 1 is
-    // exactly the half-sample formula.
-    static void predict16(const uint8_t *s, uint8_t *d, int stride, int kind)
-    {
-        auto ld = [](const uint8_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
-        auto st = [](uint8_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
-        switch (kind) {
-        case 0:
-            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, ld(s));
-            break;
-        case 1:
-            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, _mm_avg_epu8(ld(s), ld(s + 1)));
-            break;
-        case 2:
-            for (int y = 0; y < 16; ++y, s += stride, d += stride) st(d, _mm_avg_epu8(ld(s), ld(s + stride)));
-            break;
-        default: {
-            const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-            for (int y = 0; y < 16; ++y, s += stride, d += stride) {
-                const __m128i a = ld(s), b = ld(s + 1), c = ld(s + stride), e = ld(s + stride + 1);
-                const __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)),
-                                                 _mm_add_epi16(_mm_unpacklo_epi8(c, zero), _mm_unpacklo_epi8(e, zero)));
-                const __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)),
-                                                 _mm_add_epi16(_mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(e, zero)));
-                st(d, _mm_packus_epi16(_mm_srli_epi16(_mm_add_epi16(lo, two), 2),
-                                       _mm_srli_epi16(_mm_add_epi16(hi, two), 2)));
-            }
-            break;
-        }
-        }
-    }
-#endif
-
     // One n x n prediction (n = 8 or 16) from the w x h plane src at (px + ix, py + iy) into dst at (px, py).
     // A half-sample neighbour outside the plane repeats the edge sample.
     static void predict(const uint8_t *src, uint8_t *dst, int stride, int w, int h, int px, int py, int ix,
@@ -461,12 +391,11 @@ struct Decoder {
         uint8_t *d = dst + py * stride + px;
         if (sx >= 0 && sy >= 0 && sx + n + hx <= w && sy + n + hy <= h) {
             const uint8_t *sp = src + sy * stride + sx;
-#if defined(__SSE2__)
+            // Rounding type 0: the 16 x 16 copy kernels are the four 8 x 8 ones.
             if (n == 16) {
-                predict16(sp, d, stride, hx + 2 * hy);
+                mp4dec_active_kernels.mc16_copy[hx + 2 * hy](sp, nullptr, d, 0, stride);
                 return;
             }
-#endif
             for (int by = 0; by < n; by += 8)
                 for (int bx = 0; bx < n; bx += 8)
                     mp4dec_active_kernels.mc[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0,
@@ -513,7 +442,7 @@ struct Decoder {
                 const int stride = k < 4 ? width : cwidth;
                 if (cbp & (32 >> k)) {
                     idct_8x8(b, 1);
-                    store_block(b, dst[k], stride);
+                    mp4dec_active_kernels.put_clamp235(b, dst[k], stride);
                 } else {
                     // DC only: the transform gives (D + 4) >> 3 everywhere.
                     const uint8_t v = clamp235((b[0] + 4) >> 3);
@@ -527,7 +456,7 @@ struct Decoder {
             if (cbp & (32 >> k)) {
                 int16_t *b = coef + 64 * k;
                 idct_8x8(b, 1);
-                add_block(b, dst[k], k < 4 ? width : cwidth);
+                mp4dec_active_kernels.add_clamp235(b, dst[k], k < 4 ? width : cwidth);
             }
     }
 

@@ -250,9 +250,9 @@ struct Memory {
     u32 get(int n) { return mp4dec_get_bits(r, n); }
 };
 
-// The reader held in registers for a block or a whole macroblock: the unread bits of `cur` at the top of `w`, the word at
-// `next` right after them. It fetches words exactly when the reader itself would (words at or beyond `limit` read
-// as zero), so writing it back leaves the reader as the same reads through it would have.
+// The reader held in registers for a block or a whole macroblock: the unread bits of `cur` at the top of `w`, the
+// word at `next` right after them. It fetches words exactly when the reader itself would (words at or beyond
+// `limit` read as zero), so writing it back leaves the reader as the same reads through it would have.
 struct Window {
     uint64_t w;
     int left;  // bits_left

@@ -130,6 +130,20 @@ inline void mc_copy(const uint8_t *src, uint8_t *dst, int r, int ss, int ds)
         for (int i = 0; i < 8; ++i) dst[i] = static_cast<uint8_t>(P::at(src, i, ss, r));
 }
 
+inline uint8_t clamp235(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 235 ? 235 : v)); }
+
+void put_clamp235_c(const int16_t *b, uint8_t *d, int stride)
+{
+    for (int y = 0; y < 8; ++y, d += stride, b += 8)
+        for (int x = 0; x < 8; ++x) d[x] = clamp235(b[x]);
+}
+
+void add_clamp235_c(const int16_t *b, uint8_t *d, int stride)
+{
+    for (int y = 0; y < 8; ++y, d += stride, b += 8)
+        for (int x = 0; x < 8; ++x) d[x] = clamp235(d[x] + b[x]);
+}
+
 // The macroblock forms are the block kernels on each block.
 template <class P>
 void mc16_add_c(const uint8_t *src, const int16_t *const res[4], uint8_t *dst, int r, int st)
@@ -204,6 +218,8 @@ constexpr mp4dec_kernels plain_kernels()
         {mc16_add_c<Full>, mc16_add_c<HalfX>, mc16_add_c<HalfY>, mc16_add_c<HalfXY>},
         {mc16_copy_c<Full>, mc16_copy_c<HalfX>, mc16_copy_c<HalfY>, mc16_copy_c<HalfXY>},
         {mc_chroma_c<Full>, mc_chroma_c<HalfX>, mc_chroma_c<HalfY>, mc_chroma_c<HalfXY>},
+        put_clamp235_c,
+        add_clamp235_c,
     };
 }
 

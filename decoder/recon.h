@@ -109,6 +109,10 @@ typedef struct mp4dec_kernels {
     mp4dec_mc16_kernel mc16_add[4];
     mp4dec_mc16_kernel mc16_copy[4];
     mp4dec_mc_chroma_kernel mc_chroma[4];
+    /* The H.263 decoder's block stores: the block's values (put) or their sums with the 8 x 8 pixels at dst (add),
+     * clamped to 0 .. 235; rows `stride` apart. */
+    void (*put_clamp235)(const int16_t *block, uint8_t *dst, int stride);
+    void (*add_clamp235)(const int16_t *block, uint8_t *dst, int stride);
 } mp4dec_kernels;
 
 /* The table in use. Streams copy its mc kernels when their VOL is set up. */

@@ -260,6 +260,27 @@ void mc_chroma(const uint8_t *cb, const uint8_t *cr, const int16_t *res_cb, cons
     }
 }
 
+void put_clamp235_sse2(const int16_t *b, uint8_t *d, int stride)
+{
+    const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
+    for (int y = 0; y < 8; ++y, d += stride, b += 8) {
+        const __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), lo), hi);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+    }
+}
+
+// Prediction 0 .. 255 plus any 16-bit residual of the transform's range cannot overflow 16 bits.
+void add_clamp235_sse2(const int16_t *b, uint8_t *d, int stride)
+{
+    const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
+    for (int y = 0; y < 8; ++y, d += stride, b += 8) {
+        const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
+        __m128i v = _mm_add_epi16(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+        v = _mm_min_epi16(_mm_max_epi16(v, zero), hi);
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+    }
+}
+
 }  // namespace
 
 void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
@@ -279,6 +300,8 @@ void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
     const mp4dec_mc16_kernel add16[4] = {mc16_add<0>, mc16_add<1>, mc16_add<2>, mc16_add<3>};
     const mp4dec_mc16_kernel copy16[4] = {mc16_copy<0>, mc16_copy<1>, mc16_copy<2>, mc16_copy<3>};
     const mp4dec_mc_chroma_kernel chroma[4] = {mc_chroma<0>, mc_chroma<1>, mc_chroma<2>, mc_chroma<3>};
+    k->put_clamp235 = put_clamp235_sse2;
+    k->add_clamp235 = add_clamp235_sse2;
     for (int i = 0; i < 4; ++i) {
         k->mc16_add[i] = add16[i];
         k->mc16_copy[i] = copy16[i];

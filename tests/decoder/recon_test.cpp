@@ -354,6 +354,32 @@ TEST(Padding, BorderHoldsEdgePixels)
         }
 }
 
+TEST_P(Level, H263StoresClampAt235)
+{
+    int16_t blk[64];
+    const int16_t values[] = {-256, -1, 0, 1, 234, 235, 236, 255, 300, 32767, -32768};
+    for (int i = 0; i < 64; ++i) blk[i] = values[i % 11];
+    uint8_t dst[8 * 12];
+    std::memset(dst, 0x5A, sizeof dst);
+    kernels.put_clamp235(blk, dst, 12);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const int v = blk[y * 8 + (x & 7)];
+            ASSERT_EQ(x >= 8 ? 0x5A : std::min(235, std::max(0, v)), dst[y * 12 + x]) << x << "," << y;
+        }
+    // A sample of 240 is stored as 235, -3 as 0; sums alike.
+    int16_t res[64];
+    for (int i = 0; i < 64; ++i) res[i] = static_cast<int16_t>(i % 2 ? 255 : -256 + i);
+    uint8_t pix[8 * 12], before[8 * 12];
+    for (int i = 0; i < 8 * 12; ++i) pix[i] = before[i] = static_cast<uint8_t>(i * 7);
+    kernels.add_clamp235(res, pix, 12);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x) {
+            const int sum = before[y * 12 + x] + res[y * 8 + (x & 7)];
+            ASSERT_EQ(x >= 8 ? before[y * 12 + x] : std::min(235, std::max(0, sum)), pix[y * 12 + x]) << x << "," << y;
+        }
+}
+
 TEST_P(Level, IntraStoreAndClear)
 {
     int16_t blk[64];
@@ -428,6 +454,19 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         plain.put_intra_block(tb, pb, 16);
         plain.put_intra_block(tb + 64, pb + 8 * 24 + 9, 16);
         ASSERT_EQ(0, std::memcmp(pa, pb, sizeof pa)) << "idct_put_pair, trial " << t;
+
+        // The H.263 stores clamped to 0 .. 235: put any 16-bit value, add the transform's range to any pixels.
+        std::memset(da, 0x77, sizeof da);
+        std::memset(db, 0x77, sizeof db);
+        kernels.put_clamp235(blk, da, 24);
+        plain.put_clamp235(blk, db, 24);
+        ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "put_clamp235, trial " << t;
+        int16_t res235[64];
+        for (int16_t &v : res235) v = static_cast<int16_t>(t % 3 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
+        for (int i = 0; i < 8 * 24; ++i) da[i] = db[i] = static_cast<uint8_t>(px(rng));
+        kernels.add_clamp235(res235, da, 24);
+        plain.add_clamp235(res235, db, 24);
+        ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "add_clamp235, trial " << t;
 
         // Every prediction kernel, both rounding types, with residuals of the transform's range.
         const int ss = 8 + 1 + t % 23, ds = 8 + t % 17;
