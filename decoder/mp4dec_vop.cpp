@@ -148,6 +148,10 @@ enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
 MarkerTest resync_marker_ahead(const mp4dec_stream_state* st)
 {
     const mp4dec_bitreader* r = &st->reader;
+    // Asked before every macroblock, and mostly answered by the 16 bits after the stuffing: a marker has only zeros
+    // there, so a one among loaded bits rules it out.
+    const int stuffing = (r->bits_left & 7) ? (r->bits_left & 7) : 8;
+    if (loaded_bits_left(r) >= 24 && (mp4dec_peek_bits(r, stuffing + 16) & 0xFFFF) != 0) return NO_MARKER;
     if (mp4dec_is_resync_marker(r, st->vop_coding_type != 0, st->vop_fcode_forward)) {
         mp4dec_bitreader c = *r;
         mp4dec_skip_stuffing(&c);
