@@ -68,7 +68,7 @@ void HandleReceiveMessage(WPARAM wParam, LPARAM lParam) {
     // Any program can post this: act only on a channel of the current login or recording.
     if (!g_pView || !::IsWindow(g_pView->m_hWnd)) return;
     int channel = ReceiveMessageChannel(wParam, lParam, g_pView->m_wPresentMask);
-    if (channel >= 0) g_pView->SendMessage(3021 + channel, static_cast<WPARAM>(-1), 0);
+    if (channel >= 0) g_pView->SendMessage(ID_CHANNEL_1 + channel, static_cast<WPARAM>(-1), 0);
 }
 
 int ParseOptions(const CString& commandLine) {

@@ -24,64 +24,64 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_WM_LBUTTONDOWN()
     ON_WM_LBUTTONUP()
     ON_WM_MOUSEMOVE()
-    ON_MESSAGE(3005, OnHelp)
-    ON_MESSAGE(3006, OnLock)
-    ON_MESSAGE(3007, OnExit)
-    ON_MESSAGE(3008, OnRemoteView)
-    ON_MESSAGE(3009, OnRemotePlayback)
-    ON_MESSAGE(3010, OnLocalPlayback)
-    ON_MESSAGE(3011, OnConfiguration)
-    ON_MESSAGE(3012, OnImageSave)
-    ON_MESSAGE(3013, OnImagePrint)
-    ON_MESSAGE(3014, OnFullScreen)
-    ON_MESSAGE(3015, OnMinimize)
-    ON_MESSAGE(3016, OnSensorInformation)
-    ON_MESSAGE(3017, OnSiteConnect)
-    ON_MESSAGE(3021, OnChannel1)
-    ON_MESSAGE(3022, OnChannel2)
-    ON_MESSAGE(3023, OnChannel3)
-    ON_MESSAGE(3024, OnChannel4)
-    ON_MESSAGE(3025, OnChannel5)
-    ON_MESSAGE(3026, OnChannel6)
-    ON_MESSAGE(3027, OnChannel7)
-    ON_MESSAGE(3028, OnChannel8)
-    ON_MESSAGE(3029, OnChannel9)
-    ON_MESSAGE(3030, OnChannel10)
-    ON_MESSAGE(3031, OnChannel11)
-    ON_MESSAGE(3032, OnChannel12)
-    ON_MESSAGE(3033, OnChannel13)
-    ON_MESSAGE(3034, OnChannel14)
-    ON_MESSAGE(3035, OnChannel15)
-    ON_MESSAGE(3036, OnChannel16)
-    ON_MESSAGE(3038, OnSplit1)
-    ON_MESSAGE(3039, OnSplit4)
-    ON_MESSAGE(3040, OnSlide)
-    ON_MESSAGE(3041, OnSplit16)
-    ON_MESSAGE(3042, OnPin)
-    ON_MESSAGE(3101, OnLivePlayPause)
-    ON_MESSAGE(3102, OnSetup)
-    ON_MESSAGE(3103, OnInformation)
-    ON_MESSAGE(3104, OnPanTilt)
-    ON_MESSAGE(3105, OnZoom)
-    ON_MESSAGE(3106, OnFocus)
-    ON_MESSAGE(3107, OnPtzUp)
-    ON_MESSAGE(3108, OnPtzDown)
-    ON_MESSAGE(3109, OnPtzLeft)
-    ON_MESSAGE(3110, OnPtzRight)
-    ON_MESSAGE(3204, OnFastBackward)
-    ON_MESSAGE(3205, OnBackwardPlay)
-    ON_MESSAGE(3206, OnBackwardShift)
-    ON_MESSAGE(3207, OnShift)
-    ON_MESSAGE(3208, OnPlay)
-    ON_MESSAGE(3209, OnFastForward)
-    ON_MESSAGE(3201, OnTimeSlider)
-    ON_MESSAGE(3202, OnSpeedSlider)
-    ON_MESSAGE(3210, OnPause)
-    ON_MESSAGE(3211, OnStop)
-    ON_MESSAGE(3214, OnFileList)
+    ON_MESSAGE(ID_HELP, OnHelp)
+    ON_MESSAGE(ID_LOCK, OnLock)
+    ON_MESSAGE(ID_EXIT, OnExit)
+    ON_MESSAGE(ID_REMOTE_VIEW, OnRemoteView)
+    ON_MESSAGE(ID_REMOTE_PLAYBACK, OnRemotePlayback)
+    ON_MESSAGE(ID_LOCAL_PLAYBACK, OnLocalPlayback)
+    ON_MESSAGE(ID_CONFIGURATION, OnConfiguration)
+    ON_MESSAGE(ID_IMAGE_SAVE, OnImageSave)
+    ON_MESSAGE(ID_IMAGE_PRINT, OnImagePrint)
+    ON_MESSAGE(ID_FULL_SCREEN, OnFullScreen)
+    ON_MESSAGE(ID_MINIMIZE, OnMinimize)
+    ON_MESSAGE(ID_SENSOR_INFORMATION, OnSensorInformation)
+    ON_MESSAGE(ID_SITE_CONNECT, OnSiteConnect)
+    ON_MESSAGE(ID_CHANNEL_1, OnChannel1)
+    ON_MESSAGE(ID_CHANNEL_2, OnChannel2)
+    ON_MESSAGE(ID_CHANNEL_3, OnChannel3)
+    ON_MESSAGE(ID_CHANNEL_4, OnChannel4)
+    ON_MESSAGE(ID_CHANNEL_5, OnChannel5)
+    ON_MESSAGE(ID_CHANNEL_6, OnChannel6)
+    ON_MESSAGE(ID_CHANNEL_7, OnChannel7)
+    ON_MESSAGE(ID_CHANNEL_8, OnChannel8)
+    ON_MESSAGE(ID_CHANNEL_9, OnChannel9)
+    ON_MESSAGE(ID_CHANNEL_10, OnChannel10)
+    ON_MESSAGE(ID_CHANNEL_11, OnChannel11)
+    ON_MESSAGE(ID_CHANNEL_12, OnChannel12)
+    ON_MESSAGE(ID_CHANNEL_13, OnChannel13)
+    ON_MESSAGE(ID_CHANNEL_14, OnChannel14)
+    ON_MESSAGE(ID_CHANNEL_15, OnChannel15)
+    ON_MESSAGE(ID_CHANNEL_16, OnChannel16)
+    ON_MESSAGE(ID_SPLIT_1, OnSplit1)
+    ON_MESSAGE(ID_SPLIT_4, OnSplit4)
+    ON_MESSAGE(ID_SLIDE, OnSlide)
+    ON_MESSAGE(ID_SPLIT_16, OnSplit16)
+    ON_MESSAGE(ID_PIN, OnPin)
+    ON_MESSAGE(ID_LIVE_PLAY_PAUSE, OnLivePlayPause)
+    ON_MESSAGE(IDC_SETUP, OnSetup)
+    ON_MESSAGE(ID_INFORMATION, OnInformation)
+    ON_MESSAGE(ID_PAN_TILT, OnPanTilt)
+    ON_MESSAGE(ID_ZOOM, OnZoom)
+    ON_MESSAGE(ID_FOCUS, OnFocus)
+    ON_MESSAGE(ID_PTZ_UP, OnPtzUp)
+    ON_MESSAGE(ID_PTZ_DOWN, OnPtzDown)
+    ON_MESSAGE(ID_PTZ_LEFT, OnPtzLeft)
+    ON_MESSAGE(ID_PTZ_RIGHT, OnPtzRight)
+    ON_MESSAGE(ID_FAST_BACKWARD, OnFastBackward)
+    ON_MESSAGE(ID_BACKWARD_PLAY, OnBackwardPlay)
+    ON_MESSAGE(ID_BACKWARD_SHIFT, OnBackwardShift)
+    ON_MESSAGE(ID_SHIFT, OnShift)
+    ON_MESSAGE(ID_PLAY, OnPlay)
+    ON_MESSAGE(ID_FAST_FORWARD, OnFastForward)
+    ON_MESSAGE(ID_TIME_SLIDER, OnTimeSlider)
+    ON_MESSAGE(ID_SPEED_SLIDER, OnSpeedSlider)
+    ON_MESSAGE(ID_PAUSE, OnPause)
+    ON_MESSAGE(ID_STOP, OnStop)
+    ON_MESSAGE(IDC_FILE_LIST, OnFileList)
     ON_MESSAGE(WM_VIEW_LOCAL_STEP, OnLocalPlaybackStep)
-    ON_MESSAGE(3212, OnDownload)
-    ON_MESSAGE(3213, OnDigitalSignature)
+    ON_MESSAGE(ID_DOWNLOAD, OnDownload)
+    ON_MESSAGE(ID_DIGITAL_SIGNATURE, OnDigitalSignature)
     ON_MESSAGE(WM_VIEW_CONNECT, OnConnect)
     ON_MESSAGE(WM_VIEW_DISCONNECT, OnDisconnect)
     ON_MESSAGE(WM_VIEW_RESET, ResetToIdle)
@@ -174,70 +174,70 @@ void COvrinView::CreateMainControls() {
     const SIZE infoSize = {115, 127};
     const POINT infoPos = {675, 72};
     m_infoBoard.Create(IDC_INFO_BOARD, &infoSize, &infoPos, this);
-    MakeButton(m_btnHelp, 3005, 55, 521, 31, 31, this);
-    MakeButton(m_btnLock, 3006, 91, 521, 31, 31, this);
+    MakeButton(m_btnHelp, ID_HELP, 55, 521, 31, 31, this);
+    MakeButton(m_btnLock, ID_LOCK, 91, 521, 31, 31, this);
     m_btnLock.Enable(FALSE);
-    MakeButton(m_btnExit, 3007, 746, 14, 46, 46, this);
-    MakeButton(m_btnFullScreen, 3014, 671, 22, 31, 31, this);
-    MakeButton(m_btnMinimize, 3015, 707, 22, 31, 31, this);
-    for (int k = 0; k < 3; ++k) MakeButton(m_btnMode[k], 3008 + k, 154 + 127 * k, 567, 127, 23, this);
-    MakeButton(m_btnConfiguration, 3011, 15, 547, 47, 47, this);
+    MakeButton(m_btnExit, ID_EXIT, 746, 14, 46, 46, this);
+    MakeButton(m_btnFullScreen, ID_FULL_SCREEN, 671, 22, 31, 31, this);
+    MakeButton(m_btnMinimize, ID_MINIMIZE, 707, 22, 31, 31, this);
+    for (int k = 0; k < 3; ++k) MakeButton(m_btnMode[k], ID_REMOTE_VIEW + k, 154 + 127 * k, 567, 127, 23, this);
+    MakeButton(m_btnConfiguration, ID_CONFIGURATION, 15, 547, 47, 47, this);
     m_btnConfiguration.Enable(TRUE);
-    MakeButton(m_btnImageSave, 3012, 107, 553, 31, 31, this);
-    MakeButton(m_btnImagePrint, 3013, 70, 553, 31, 31, this);
+    MakeButton(m_btnImageSave, ID_IMAGE_SAVE, 107, 553, 31, 31, this);
+    MakeButton(m_btnImagePrint, ID_IMAGE_PRINT, 70, 553, 31, 31, this);
     for (int k = 0; k < 16; ++k) {
-        MakeButton(m_btnChannel[k], 3021 + k, 667 + 32 * (k % 4), 326 + 34 * (k / 4), 31, 31, this);
+        MakeButton(m_btnChannel[k], ID_CHANNEL_1 + k, 667 + 32 * (k % 4), 326 + 34 * (k / 4), 31, 31, this);
         m_btnChannel[k].Enable(FALSE);
     }
-    MakeButton(m_btnSplit[0], 3037, 710, 509, 39, 39, this);
+    MakeButton(m_btnSplit[0], ID_SELECT, 710, 509, 39, 39, this);
     m_btnSplit[0].Enable(FALSE);
-    MakeButton(m_btnSplit[1], 3038, 702, 470, 55, 43, this);
-    MakeButton(m_btnSplit[2], 3039, 745, 502, 44, 54, this);
-    MakeButton(m_btnSplit[3], 3040, 702, 544, 55, 43, this);
-    MakeButton(m_btnSplit[4], 3041, 670, 502, 44, 54, this);
-    MakeButton(m_btnPin, 3042, 13, 508, 32, 22, this);
+    MakeButton(m_btnSplit[1], ID_SPLIT_1, 702, 470, 55, 43, this);
+    MakeButton(m_btnSplit[2], ID_SPLIT_4, 745, 502, 44, 54, this);
+    MakeButton(m_btnSplit[3], ID_SLIDE, 702, 544, 55, 43, this);
+    MakeButton(m_btnSplit[4], ID_SPLIT_16, 670, 502, 44, 54, this);
+    MakeButton(m_btnPin, ID_PIN, 13, 508, 32, 22, this);
     m_btnPin.SetState(m_bPin ? 1 : 0);
-    MakeButton(m_btnSensor, 3016, 668, 250, 31, 31, this);
-    MakeButton(m_btnSiteConnect, 3017, 668, 283, 123, 29, this);
+    MakeButton(m_btnSensor, ID_SENSOR_INFORMATION, 668, 250, 31, 31, this);
+    MakeButton(m_btnSiteConnect, ID_SITE_CONNECT, 668, 283, 123, 29, this);
 }
 
 void COvrinView::CreateLiveViewPanel() {
     const SIZE size = {539, 88};
     const POINT pos = {119, 505};
-    m_liveViewPanel.Create(3002, &size, &pos, this);
+    m_liveViewPanel.Create(ID_LIVE_VIEW_PANEL, &size, &pos, this);
     CWnd* panel = &m_liveViewPanel;
-    MakeButton(m_btnPlayPause, 3101, 29, 10, 46, 46, panel);
-    MakeButton(m_btnSetup, 3102, 152, 14, 31, 31, panel);
-    MakeButton(m_btnInformation, 3103, 197, 14, 31, 31, panel);
-    for (int k = 0; k < 3; ++k) MakeButton(m_btnPtzMode[k], 3104 + k, 269 + 53 * k, 12, 43, 43, panel);
-    MakeButton(m_btnPtzCenter, 3111, 480, 30, 28, 28, panel);
-    MakeButton(m_btnDirection[0], 3107, 472, 12, 44, 21, panel);
-    MakeButton(m_btnDirection[1], 3108, 472, 55, 44, 21, panel);
-    MakeButton(m_btnDirection[2], 3109, 462, 22, 21, 44, panel);
-    MakeButton(m_btnDirection[3], 3110, 505, 22, 21, 44, panel);
+    MakeButton(m_btnPlayPause, ID_LIVE_PLAY_PAUSE, 29, 10, 46, 46, panel);
+    MakeButton(m_btnSetup, IDC_SETUP, 152, 14, 31, 31, panel);
+    MakeButton(m_btnInformation, ID_INFORMATION, 197, 14, 31, 31, panel);
+    for (int k = 0; k < 3; ++k) MakeButton(m_btnPtzMode[k], ID_PAN_TILT + k, 269 + 53 * k, 12, 43, 43, panel);
+    MakeButton(m_btnPtzCenter, ID_PTZ_CENTER, 480, 30, 28, 28, panel);
+    MakeButton(m_btnDirection[0], ID_PTZ_UP, 472, 12, 44, 21, panel);
+    MakeButton(m_btnDirection[1], ID_PTZ_DOWN, 472, 55, 44, 21, panel);
+    MakeButton(m_btnDirection[2], ID_PTZ_LEFT, 462, 22, 21, 44, panel);
+    MakeButton(m_btnDirection[3], ID_PTZ_RIGHT, 505, 22, 21, 44, panel);
 }
 
 void COvrinView::CreatePlaybackViewPanel() {
     const SIZE size = {539, 88};
     const POINT pos = {119, 505};
-    m_playbackViewPanel.Create(3003, &size, &pos, this);
+    m_playbackViewPanel.Create(ID_PLAYBACK_VIEW_PANEL, &size, &pos, this);
     CWnd* panel = &m_playbackViewPanel;
     const SIZE timeSize = {307, 17}, speedSize = {127, 17};
     const POINT timePos = {25, 8}, speedPos = {345, 8};
-    m_timeSlider.Create(3201, &timeSize, &timePos, panel, SW_SHOW);
+    m_timeSlider.Create(ID_TIME_SLIDER, &timeSize, &timePos, panel, SW_SHOW);
     m_timeSlider.SetRange(0, 159);
     m_timeSlider.SetPos(0);
-    m_speedSlider.Create(3202, &speedSize, &speedPos, panel, SW_SHOW);
+    m_speedSlider.Create(ID_SPEED_SLIDER, &speedSize, &speedPos, panel, SW_SHOW);
     m_speedSlider.SetRange(0, 190);
     int speed = 190;
     if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) speed = frame->m_nSpeed;
     m_speedSlider.SetPos(speed);
     // The control keeps the restored position in its range; the delay follows what it holds.
     OnSpeedSlider(0, 0);
-    for (int k = 0; k < 8; ++k) MakeButton(m_btnPlayback[k], 3204 + k, 39 + 38 * k, 30, 31, 31, panel);
-    MakeButton(m_btnDownload, 3212, 416, 30, 31, 31, panel);
-    MakeButton(m_btnDigitalSignature, 3213, 449, 47, 31, 31, panel);
-    MakeButton(m_btnFileList, 3214, 478, 16, 47, 47, panel);
+    for (int k = 0; k < 8; ++k) MakeButton(m_btnPlayback[k], ID_FAST_BACKWARD + k, 39 + 38 * k, 30, 31, 31, panel);
+    MakeButton(m_btnDownload, ID_DOWNLOAD, 416, 30, 31, 31, panel);
+    MakeButton(m_btnDigitalSignature, ID_DIGITAL_SIGNATURE, 449, 47, 31, 31, panel);
+    MakeButton(m_btnFileList, IDC_FILE_LIST, 478, 16, 47, 47, panel);
 }
 
 std::vector<CSkinButton*> COvrinView::ToolTipButtons() {

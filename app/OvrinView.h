@@ -3,12 +3,11 @@
 #pragma once
 
 #include "app/CommandLine.h"
-#include "app/ViewTypes.h"
+#include "ViewVocabulary.h"
 #include "controls/InfoBoard.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinSlider.h"
 #include "display/ChannelPane.h"
-#include "display/SplitMode.h"
 #include "display/VideoBoard.h"
 #include "display/VideoBoardLogic.h"
 #include "framework/framework.h"

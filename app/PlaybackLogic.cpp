@@ -4,14 +4,6 @@
 #include <cstdio>
 
 namespace {
-constexpr unsigned kFirstPlayButton = 3204;
-constexpr unsigned kPauseButton = 3210;
-constexpr unsigned kStopButton = 3211;
-constexpr unsigned kDownloadButton = 3212;
-constexpr unsigned kSignatureButton = 3213;
-constexpr unsigned kFileListButton = 3214;
-constexpr unsigned kExitMessage = 3007;
-constexpr int kLocalPlayback = 2;
 
 void SetStateButton(IPlaybackSurface& s, int state, int buttonState)
 {
@@ -37,7 +29,7 @@ void StartRun(PlaybackFields& v, IPlaybackSurface& s)
 
 unsigned PlayStateButton(int state)
 {
-    return state >= PLAY_FAST_BACKWARD && state <= PLAY_STOP ? kFirstPlayButton + (unsigned)state : 0;
+    return state >= PLAY_FAST_BACKWARD && state <= PLAY_STOP ? ID_FAST_BACKWARD + (unsigned)state : 0;
 }
 
 bool IsContinuousState(int state)
@@ -59,10 +51,10 @@ int FrameDelayForSpeed(int position)
 void UpdateIdleButtons(PlaybackFields& v, IPlaybackSurface& s)
 {
     const bool idle = !v.bRunning;
-    s.EnableButton(kDownloadButton, idle);
-    s.EnableButton(kFileListButton, idle);
-    if (v.nMode == kLocalPlayback)
-        s.EnableButton(kSignatureButton, idle);
+    s.EnableButton(ID_DOWNLOAD, idle);
+    s.EnableButton(IDC_FILE_LIST, idle);
+    if (v.nMode == MODE_LOCAL_PLAYBACK)
+        s.EnableButton(ID_DIGITAL_SIGNATURE, idle);
 }
 
 void RunContinuousButton(PlaybackFields& v, IPlaybackSurface& s, int state)
@@ -102,14 +94,14 @@ void RunPause(PlaybackFields& v, IPlaybackSurface& s)
     if (IsContinuousState(v.nPlayState) && v.bRunning) {
         v.nPausedState = v.nPlayState;
         v.nPlayState = PLAY_PAUSE;
-        s.SetButtonState(kPauseButton, 1);
+        s.SetButtonState(ID_PAUSE, 1);
         v.bRunning = 0;
     } else if (v.nPlayState == PLAY_PAUSE) {
-        s.SetButtonState(kPauseButton, 0);
+        s.SetButtonState(ID_PAUSE, 0);
         v.nPlayState = v.nPausedState;
         StartRun(v, s);
     } else {
-        s.SetButtonState(kPauseButton, 0);
+        s.SetButtonState(ID_PAUSE, 0);
     }
     UpdateIdleButtons(v, s);
 }
@@ -118,14 +110,14 @@ void RunStop(PlaybackFields& v, IPlaybackSurface& s)
 {
     ReleaseCurrentButtons(v, s);
     v.nPlayState = PLAY_STOP;
-    s.SetButtonState(kStopButton, 1);
+    s.SetButtonState(ID_STOP, 1);
     v.bStepPending = 0;
     if (!v.bRunning)
         PlaybackStep(v, s, PLAY_STOP);
-    s.EnableButton(kDownloadButton, true);
-    s.EnableButton(kFileListButton, true);
-    if (v.nMode == kLocalPlayback)
-        s.EnableButton(kSignatureButton, true);
+    s.EnableButton(ID_DOWNLOAD, true);
+    s.EnableButton(IDC_FILE_LIST, true);
+    if (v.nMode == MODE_LOCAL_PLAYBACK)
+        s.EnableButton(ID_DIGITAL_SIGNATURE, true);
 }
 
 void RunTimeSlider(PlaybackFields& v, IPlaybackSurface& s)
@@ -181,26 +173,26 @@ bool PlaybackStep(PlaybackFields& v, IPlaybackSurface& s, int state)
             v.bRunning = 0;
             UpdateIdleButtons(v, s);
         }
-        if (v.nMode != kLocalPlayback)
+        if (v.nMode != MODE_LOCAL_PLAYBACK)
             s.ClearRemoteBusy();
-        s.PostControlMessage(kExitMessage);
+        s.PostControlMessage(ID_EXIT);
         return true;
     default: break;  // PLAY_PAUSE chooses nothing
     }
     v.nNextFrame = next;
     if (next >= 0) {
-        if (v.nMode == kLocalPlayback)
+        if (v.nMode == MODE_LOCAL_PLAYBACK)
             s.PostLocalStep(next);
         else
             s.RequestRemoteFrame(next);
         return true;
     }
-    if (v.nMode == kLocalPlayback)
-        s.EnableButton(kSignatureButton, true);
+    if (v.nMode == MODE_LOCAL_PLAYBACK)
+        s.EnableButton(ID_DIGITAL_SIGNATURE, true);
     else
         s.ClearRemoteBusy();
-    s.EnableButton(kDownloadButton, true);
-    s.EnableButton(kFileListButton, true);
+    s.EnableButton(ID_DOWNLOAD, true);
+    s.EnableButton(IDC_FILE_LIST, true);
     v.bStepPending = 0;
     SetStateButton(s, v.nPlayState, 0);
     v.bRunning = 0;

@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
-#include "app/PlayState.h"
+#include "ViewVocabulary.h"
 
 // The view's playback fields (members of the view, held by reference).
 struct PlaybackFields {
-    int& nMode;          // ViewMode: 1 Remote Playback, 2 Local Playback
+    int& nMode;          // ViewMode: MODE_REMOTE_PLAYBACK or MODE_LOCAL_PLAYBACK
     int& nPlayState;
     int& nPausedState;
     int& nResumeState;
@@ -24,7 +24,8 @@ enum IndexScan { SCAN_FAST_BACKWARD, SCAN_PREV_KEY_FRAME, SCAN_NEXT_FRAME, SCAN_
 // What the engine does outside its fields.
 class IPlaybackSurface {
 public:
-    // Skinned buttons by control id (3204-3214): CSkinButton::GetState/SetState, CSkinButton::Enable.
+    // Skinned buttons by control id (ID_FAST_BACKWARD to IDC_FILE_LIST): CSkinButton::GetState/SetState,
+    // CSkinButton::Enable.
     virtual int GetButtonState(unsigned id) = 0;
     virtual void SetButtonState(unsigned id, int state) = 0;
     virtual void EnableButton(unsigned id, bool enable) = 0;
@@ -37,7 +38,7 @@ public:
     virtual void RequestRemoteFrame(int entry) = 0;
     // The first site's control connection is no longer busy.
     virtual void ClearRemoteBusy() = 0;
-    // A control message posted to the view (Exit, 3007).
+    // A control message posted to the view (ID_EXIT).
     virtual void PostControlMessage(unsigned id) = 0;
 
 protected:

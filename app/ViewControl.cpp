@@ -1,12 +1,12 @@
 #include "app/ViewControl.h"
 
-#include "app/PlayState.h"
+#include "config/ConfigRecords.h"
 
 namespace {
 
 unsigned SplitButton(int split)
 {
-    return ID_SPLIT_PAD + (unsigned)split;
+    return ID_SELECT + (unsigned)split;
 }
 
 // Steps 7 to 10 of every layout change.
@@ -14,7 +14,7 @@ void FinishLayoutChange(ViewFields& v, IViewSurface& s)
 {
     UpdateChannelButtons(s, v.wAvailableMask, v.wDisplayedMask);
     s.InvalidateBoard();
-    if (v.nMode == 0 && v.bRunning)
+    if (v.nMode == MODE_REMOTE_VIEW && v.bRunning)
         s.StartLive(v.wDisplayedMask);
     s.EnableControl(ID_IMAGE_SAVE, true);
     s.EnableControl(ID_IMAGE_PRINT, true);
@@ -72,7 +72,7 @@ void RunChannelButton(ViewFields& v, IViewSurface& s, int k)
     if (k < 0 || k > 15)
         return;
     ShowSingleChannel(v, s, (uint16_t)(1u << k));
-    s.SetButtonState(ID_CHANNEL_FIRST + (unsigned)k, 1);
+    s.SetButtonState(ID_CHANNEL_1 + (unsigned)k, 1);
 }
 
 void SplitForMask(IViewSurface& s, uint16_t mask)
@@ -85,8 +85,8 @@ void SplitForMask(IViewSurface& s, uint16_t mask)
 void UpdateChannelButtons(IViewSurface& s, uint16_t available, uint16_t displayed)
 {
     for (unsigned k = 0; k < 16; ++k) {
-        s.EnableControl(ID_CHANNEL_FIRST + k, (available >> k) & 1u);
-        s.SetButtonState(ID_CHANNEL_FIRST + k, (displayed >> k) & 1u ? 1 : 0);
+        s.EnableControl(ID_CHANNEL_1 + k, (available >> k) & 1u);
+        s.SetButtonState(ID_CHANNEL_1 + k, (displayed >> k) & 1u ? 1 : 0);
     }
 }
 
@@ -133,7 +133,7 @@ void RunSetupButton(ViewFields& v, IViewSurface& s)
 {
     if (v.wSelectedChannel <= 15)
         s.SendToSelectedSite(CONFIG_REQUEST);
-    s.SetButtonState(ID_SETUP_BUTTON, 0);
+    s.SetButtonState(IDC_SETUP, 0);
 }
 
 void RunDirection(ViewFields& v, IViewSurface& s, PtzDirection direction, bool released)
@@ -227,7 +227,7 @@ void EnableLocalPlaybackControls(ViewFields& v, IViewSurface& s, bool b)
 
 void RunModeButton(ViewFields& v, IViewSurface& s, int buttonMode)
 {
-    if (buttonMode < 0 || buttonMode > 2)
+    if (buttonMode < MODE_REMOTE_VIEW || buttonMode > MODE_LOCAL_PLAYBACK)
         return;
     const unsigned button = ID_REMOTE_VIEW + (unsigned)buttonMode;
     s.SetButtonState(button, v.nMode == buttonMode ? 1 : 0);
@@ -242,11 +242,11 @@ void RunModeButton(ViewFields& v, IViewSurface& s, int buttonMode)
     v.nMode = buttonMode;
     s.SetButtonState(button, 1);
     switch (buttonMode) {
-    case 0:
+    case MODE_REMOTE_VIEW:
         s.ShowLivePanel(true);
         RunSelectSite(s);
         break;
-    case 1:
+    case MODE_REMOTE_PLAYBACK:
         s.ShowLivePanel(false);
         EnableRemotePlaybackControls(v, s, false);
         RunSelectSite(s);
@@ -290,7 +290,7 @@ StoppedRun StopForDisconnect(ViewFields& v, IViewSurface& s)
 {
     if (!v.bRunning)
         return STOPPED_NOTHING;
-    if (v.nMode == 0) {
+    if (v.nMode == MODE_REMOTE_VIEW) {
         RunLivePlayPause(v, s);
         return v.bRunning ? STOPPED_NOTHING : STOPPED_LIVE;
     }
@@ -335,15 +335,15 @@ bool RunDisconnect(ViewFields& v, IViewSurface& s, uintptr_t wParam, intptr_t lP
 void RunExit(ViewFields& v, IViewSurface& s)
 {
     s.SetButtonState(ID_EXIT, 0);
-    if ((v.nMode == 1 || v.nMode == 2) && v.bRunning) {
+    if ((v.nMode == MODE_REMOTE_PLAYBACK || v.nMode == MODE_LOCAL_PLAYBACK) && v.bRunning) {
         // The step engine posts Exit again when it stops.
         v.nResumeState = v.nPlayState;
-        v.nPlayState = PLAY_STATE_EXIT;
+        v.nPlayState = PLAY_EXIT;
         return;
     }
     if (!RunDisconnect(v, s, 0, 0))
         return;
-    if (!RunCheckPassword(s, PROMPT_FLAG_EXIT))
+    if (!RunCheckPassword(s, PROMPT_EXIT))
         return;
     s.CloseMainWindow();
 }
@@ -360,10 +360,10 @@ void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
     if (kind == 0) {
         bool allowed = true;
         if (CommandLineStartChecksLogin(s.PromptFlags()))
-            allowed = RunCheckPassword(s, PROMPT_FLAG_LOGIN);
+            allowed = RunCheckPassword(s, PROMPT_LOGIN);
         if (allowed) {
             if (s.LoginToNamedSite()) {
-                v.nMode = 0;
+                v.nMode = MODE_REMOTE_VIEW;
                 s.SetButtonState(ID_REMOTE_VIEW, 1);
                 s.ShowLivePanel(true);
                 s.SendConnect();
@@ -388,7 +388,7 @@ void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
 static void StopForImage(ViewFields& v, IViewSurface& s)
 {
     if (v.bRunning) {
-        if (v.nMode == 0)
+        if (v.nMode == MODE_REMOTE_VIEW)
             RunLivePlayPause(v, s);
         else
             s.SendControlMessage(ID_PAUSE);
@@ -413,7 +413,7 @@ void RunImagePrint(ViewFields& v, IViewSurface& s)
 
 void RunConfiguration(IViewSurface& s)
 {
-    if (RunCheckPassword(s, PROMPT_FLAG_CONFIG))
+    if (RunCheckPassword(s, PROMPT_CONFIG))
         s.RunConfigurationSheet();
     s.SetButtonState(ID_CONFIGURATION, 0);
 }
@@ -421,7 +421,7 @@ void RunConfiguration(IViewSurface& s)
 void RunFullScreen(ViewFields& v, IViewSurface& s)
 {
     s.SetButtonState(ID_FULL_SCREEN, 0);
-    if (s.FullScreenOn() || v.nMode == -1)
+    if (s.FullScreenOn() || v.nMode == MODE_IDLE)
         return;
     s.EnterFullScreen();
 }

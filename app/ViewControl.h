@@ -43,14 +43,14 @@ public:
     // CSessionWindow::StartLive / StopLive; false when there is no session window.
     virtual bool StartLive(uint16_t displayedMask) = 0;
     virtual bool StopLive() = 0;
-    // A split message sent to the view itself (3038-3041) with the mask as lParam.
+    // A split message sent to the view itself (ID_SPLIT_1 to ID_SPLIT_16) with the mask as lParam.
     virtual void SendSplitMessage(unsigned message, uint16_t mask) = 0;
     // A command without body to the control connection of the site showing the selected pane, parameter = its
     // recorder channel; false when there is no such site or connection.
     virtual bool SendToSelectedSite(uint16_t command) = 0;
 
-    // Messages to the view itself, by control id (3007 Exit, 3010, 3101, 3208, 3210 Pause, 3211 Stop), sent or
-    // posted, and the view messages of a connect and a reset (sent).
+    // Control messages to the view itself (ID_EXIT, ID_LOCAL_PLAYBACK, ID_LIVE_PLAY_PAUSE, ID_PLAY, ID_PAUSE,
+    // ID_STOP), sent or posted, and the view messages of a connect and a reset (sent).
     virtual void SendControlMessage(unsigned id) = 0;
     virtual void PostControlMessage(unsigned id) = 0;
     virtual void SendConnect() = 0;

@@ -157,13 +157,13 @@ const ControlRow kRows[] = {
     {ID_IMAGE_SAVE, ID_IMAGE_PRINT, {D, U, U, U}},
     {ID_SITE_CONNECT, ID_SITE_CONNECT, {D, U, U, U}},
     {ID_LIVE_PLAY_PAUSE, ID_LIVE_PLAY_PAUSE, {D, B, U, U}},
-    {ID_SETUP_BUTTON, ID_PTZ_CENTER, {D, D, U, U}},
+    {IDC_SETUP, ID_PTZ_CENTER, {D, D, U, U}},
     {ID_TIME_SLIDER, ID_TIME_SLIDER, {D, U, B, B}},
-    {ID_PLAYBACK_FIRST, ID_PLAYBACK_LAST, {D, U, B, B}},
+    {ID_FAST_BACKWARD, ID_STOP, {D, U, B, B}},
     {ID_DOWNLOAD, ID_DOWNLOAD, {D, U, B, B}},
     {ID_DIGITAL_SIGNATURE, ID_DIGITAL_SIGNATURE, {D, U, D, D}},
-    {ID_FILE_LIST_BUTTON, ID_FILE_LIST_BUTTON, {D, U, U, U}},
-    {ID_CHANNEL_FIRST, ID_CHANNEL_LAST, {D, U, U, U}},
+    {IDC_FILE_LIST, IDC_FILE_LIST, {D, U, U, U}},
+    {ID_CHANNEL_1, ID_CHANNEL_16, {D, U, U, U}},
 };
 
 const unsigned* BuildIds(int* pCount)
@@ -197,7 +197,7 @@ const unsigned* ControlSetIds(int* pCount)
 
 bool ModeButtonSwitches(int currentMode, int buttonMode)
 {
-    return !(buttonMode == 2 && currentMode == 2);
+    return !(buttonMode == MODE_LOCAL_PLAYBACK && currentMode == MODE_LOCAL_PLAYBACK);
 }
 
 int ModeButtonCheckedBeforeSwitch(int currentMode)

@@ -4,27 +4,10 @@
 #pragma once
 #include <cstdint>
 
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 
-// Camera modes of the direction buttons; m_btnPtzMode[mode] is the checked camera button.
-enum PtzMode { PTZ_NONE = -1, PTZ_PAN_TILT = 0, PTZ_ZOOM = 1, PTZ_FOCUS = 2 };
-
-// The four direction buttons in control-id order (3107 to 3110).
+// The four direction buttons in control-id order (ID_PTZ_UP to ID_PTZ_RIGHT).
 enum PtzDirection { PTZ_UP = 0, PTZ_DOWN = 1, PTZ_LEFT = 2, PTZ_RIGHT = 3 };
-
-// Control ids the view logic speaks of (a skinned control's message number is its id).
-enum : unsigned {
-    ID_REMOTE_VIEW = 3008, ID_REMOTE_PLAYBACK = 3009, ID_LOCAL_PLAYBACK = 3010,
-    ID_EXIT = 3007, ID_CONFIGURATION = 3011, ID_FULL_SCREEN = 3014,
-    ID_IMAGE_SAVE = 3012, ID_IMAGE_PRINT = 3013, ID_SITE_CONNECT = 3017,
-    ID_CHANNEL_FIRST = 3021, ID_CHANNEL_LAST = 3036,
-    ID_SPLIT_PAD = 3037, ID_SPLIT_1 = 3038, ID_SPLIT_4 = 3039, ID_SLIDE = 3040, ID_SPLIT_16 = 3041,
-    ID_LIVE_PLAY_PAUSE = 3101, ID_SETUP_BUTTON = 3102, ID_INFORMATION = 3103,
-    ID_PAN_TILT = 3104, ID_ZOOM = 3105, ID_FOCUS = 3106,
-    ID_PTZ_UP = 3107, ID_PTZ_DOWN = 3108, ID_PTZ_LEFT = 3109, ID_PTZ_RIGHT = 3110, ID_PTZ_CENTER = 3111,
-    ID_TIME_SLIDER = 3201, ID_PLAYBACK_FIRST = 3204, ID_PLAY = 3208, ID_PAUSE = 3210, ID_STOP = 3211, ID_PLAYBACK_LAST = 3211,
-    ID_DOWNLOAD = 3212, ID_DIGITAL_SIGNATURE = 3213, ID_FILE_LIST_BUTTON = 3214,
-};
 
 // ---- Channels and splits -------------------------------------------------------------------------------------
 
@@ -49,7 +32,8 @@ bool SplitHasChannels(SplitMode layout, uint16_t available, uint16_t present);
 uint16_t ChooseDisplayedMask(SplitMode layout, int currentSplit, uint16_t lParamMask, uint16_t displayed,
                              uint16_t available);
 
-// The split message that shows mask by its number of channels: 3038, 3039 or 3041; 0 for an empty mask.
+// The split message that shows mask by its number of channels: ID_SPLIT_1, ID_SPLIT_4 or ID_SPLIT_16; 0 for an
+// empty mask.
 unsigned SplitMessageForMask(uint16_t mask);
 
 struct PanePoint {
@@ -97,18 +81,10 @@ bool ModeButtonSwitches(int currentMode, int buttonMode);
 // The mode button whose check mark a click leaves: the button of the current mode, -1 for none.
 int ModeButtonCheckedBeforeSwitch(int currentMode);
 
-
-// The play state that defers an exit until the playback steps stop.
-inline constexpr int PLAY_STATE_EXIT = 11;
-
 // ---- Program password ----------------------------------------------------------------------------------------
 
-// Prompt flags (as the system settings keep them) of the checks the view makes itself.
-inline constexpr uint32_t PROMPT_FLAG_CONFIG = 1;
-inline constexpr uint32_t PROMPT_FLAG_LOGIN = 2;
-inline constexpr uint32_t PROMPT_FLAG_EXIT = 16;
-
-// Whether an operation with this prompt flag asks the program password.
+// Whether an operation with this prompt flag (PROMPT_CONFIG, PROMPT_LOGIN, ... of the system settings) asks the
+// program password.
 bool PasswordPromptNeeded(bool passwordSet, uint32_t promptFlags, uint32_t flag);
 // The command-line start of a site asks the login password only when the start itself did not ask.
 bool CommandLineStartChecksLogin(uint32_t promptFlags);

@@ -87,7 +87,7 @@ LRESULT COvrinView::OnDigitalSignature(WPARAM, LPARAM)
                               MB_OK | MB_ICONINFORMATION);
     }
     m_btnDigitalSignature.SetState(0);
-    SendMessage(3211, (WPARAM)-1, 0);
+    SendMessage(ID_STOP, (WPARAM)-1, 0);
     return 0;
 }
 

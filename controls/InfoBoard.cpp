@@ -1,5 +1,6 @@
 #include "controls/InfoBoard.h"
 
+#include "ViewVocabulary.h"
 #include "controls/InfoBoardLogic.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinHost.h"
@@ -126,7 +127,7 @@ void CInfoBoard::RunLimitTick() {
   KillTimer(TIMER_RUN_LIMIT);
   const skin::Host& host = skin::GetHost();
   if (host.markUnattended) host.markUnattended();
-  skin::PostToView(3007, 0);
+  skin::PostToView(ID_EXIT, 0);
 }
 
 void CInfoBoard::OnTimer(UINT_PTR id) {

@@ -1,5 +1,7 @@
 #include "controls/SkinButtonLogic.h"
 
+#include "ViewVocabulary.h"
+
 namespace skin {
 namespace {
 
@@ -25,34 +27,36 @@ RegionSpec Polygon(const RegionPoint (&pts)[N]) {
 
 RegionSpec ButtonRegion(int id) {
   switch (id) {
-    case 3038: return Polygon(k1Split);
-    case 3039: return Polygon(k4Split);
-    case 3040: return Polygon(kSlide);
-    case 3041: return Polygon(k16Split);
-    case 3107: return Polygon(kUp);
-    case 3108: return Polygon(kDown);
-    case 3109: return Polygon(kLeft);
-    case 3110: return Polygon(kRight);
-    case 3008: case 3009: case 3010: case 3042:
+    case ID_SPLIT_1: return Polygon(k1Split);
+    case ID_SPLIT_4: return Polygon(k4Split);
+    case ID_SLIDE: return Polygon(kSlide);
+    case ID_SPLIT_16: return Polygon(k16Split);
+    case ID_PTZ_UP: return Polygon(kUp);
+    case ID_PTZ_DOWN: return Polygon(kDown);
+    case ID_PTZ_LEFT: return Polygon(kLeft);
+    case ID_PTZ_RIGHT: return Polygon(kRight);
+    case ID_REMOTE_VIEW: case ID_REMOTE_PLAYBACK: case ID_LOCAL_PLAYBACK: case ID_PIN:
       return RegionSpec{RegionKind::Rectangle};
-    case 3017:
+    case ID_SITE_CONNECT:
       return RegionSpec{RegionKind::RoundRect};
     default:
       break;
   }
-  if ((id >= 3005 && id <= 3007) || (id >= 3011 && id <= 3016) || (id >= 3021 && id <= 3037) ||
-      (id >= 3101 && id <= 3106) || id == 3111 || (id >= 3204 && id <= 3214))
+  const unsigned u = unsigned(id);
+  if ((u >= ID_HELP && u <= ID_EXIT) || (u >= ID_CONFIGURATION && u <= ID_SENSOR_INFORMATION) ||
+      (u >= ID_CHANNEL_1 && u <= ID_SELECT) || (u >= ID_LIVE_PLAY_PAUSE && u <= ID_FOCUS) || u == ID_PTZ_CENTER ||
+      (u >= ID_FAST_BACKWARD && u <= IDC_FILE_LIST))
     return RegionSpec{RegionKind::Ellipse};
   return RegionSpec{};
 }
 
 int ButtonCellCount(int id) {
-  if (id >= 3021 && id <= 3036) return 10;
-  if (id == 3016) return 8;
+  if (id >= int(ID_CHANNEL_1) && id <= int(ID_CHANNEL_16)) return 10;
+  if (id == int(ID_SENSOR_INFORMATION)) return 8;
   return 7;
 }
 
-bool IsDirectionButton(int id) { return id >= 3107 && id <= 3110; }
+bool IsDirectionButton(int id) { return id >= int(ID_PTZ_UP) && id <= int(ID_PTZ_RIGHT); }
 
 int ChooseButtonCell(bool selected, bool disabled, int state, bool hover) {
   if (selected) return 3 * (state + 1);

@@ -1,6 +1,6 @@
 #include "display/ChannelPane.h"
 
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 #include "link/FrameHeader.h"
 #include "recordings/RecordFormat.h"
 

@@ -1,12 +1,11 @@
 #include "display/FullScreenLogic.h"
 
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 
 namespace {
 // Virtual-key codes, so that this file needs no Windows header.
 constexpr unsigned kVkControl = 0x11, kVkEscape = 0x1B, kVkLeftWin = 0x5B;
 constexpr unsigned kVkF1 = 0x70, kVkF2 = 0x71, kVkF3 = 0x72, kVkF4 = 0x73;
-constexpr unsigned kSplit1 = 3038, kSplit4 = 3039, kSlide = 3040, kSplit16 = 3041;
 constexpr int kSlideStep = 162;
 }  // namespace
 
@@ -18,13 +17,13 @@ FullScreenKey FullScreenKeyAction(unsigned virtualKey)
     case kVkLeftWin:
         return {true, 0};
     case kVkF1:
-        return {false, kSplit1};
+        return {false, ID_SPLIT_1};
     case kVkF2:
-        return {false, kSplit4};
+        return {false, ID_SPLIT_4};
     case kVkF3:
-        return {false, kSplit16};
+        return {false, ID_SPLIT_16};
     case kVkF4:
-        return {false, kSlide};
+        return {false, ID_SLIDE};
     default:
         return {false, 0};
     }

@@ -1,6 +1,6 @@
 #include "display/PrintLayout.h"
 
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 
 namespace {
 

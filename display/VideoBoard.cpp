@@ -4,7 +4,7 @@
 #include "config/LangString.h"
 #include "display/ChannelPane.h"
 #include "display/FullScreenDlg.h"
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 #include "display/VideoBoardLogic.h"
 
 #include <cstdio>
@@ -81,7 +81,7 @@ void CVideoBoard::SetPaneSize(int split) {
 void CVideoBoard::ResetSelection() {
     for (uint16_t& s : m_wPaneState) s = 0;
     if (!g_pView) return;
-    if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(3104 + g_pView->m_nPtzMode, (WPARAM)-1, 0);
+    if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(ID_PAN_TILT + g_pView->m_nPtzMode, (WPARAM)-1, 0);
     g_pView->m_wSelectedChannel = kNoChannel;
     g_pView->SetSelectionButtons(nullptr);
     Invalidate(TRUE);
@@ -148,7 +148,8 @@ void CVideoBoard::SelectPaneAt(int x, int y) {
     const bool remote = g_pView->m_nMode == MODE_REMOTE_VIEW;
     if (change.action == SELECT_DESELECT) {
         if (remote) {
-            if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(3104 + g_pView->m_nPtzMode, (WPARAM)-1, 0);
+            if (g_pView->m_nPtzMode != PTZ_NONE)
+                g_pView->SendMessage(ID_PAN_TILT + g_pView->m_nPtzMode, (WPARAM)-1, 0);
             // Site Connect goes off with the selection here, unlike at a reset.
             SelectionEnables none = {false, false, false, false};
             g_pView->SetSelectionButtons(&none);

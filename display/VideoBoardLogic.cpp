@@ -1,6 +1,6 @@
 #include "display/VideoBoardLogic.h"
 
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "app/CommandLine.h"
-#include "app/ViewTypes.h"
+#include "ViewVocabulary.h"
 #include "framework/App.h"
 #include "framework/DocView.h"
 #include "link/LinkHost.h"

@@ -3,8 +3,9 @@
 #include <cstring>
 #include <new>
 
-#include "link/LinkView.h"
+#include "config/ConfigRecords.h"
 #include "framework/App.h"
+#include "link/LinkView.h"
 #include "link/ControlSocket.h"
 #include "link/FrameHeader.h"
 #include "link/LoginCipher.h"
@@ -15,7 +16,6 @@
 UINT CSessionWindow::s_nKeepAlivePeriod = 10000;
 
 namespace {
-constexpr uint32_t PROMPT_FLAG_LOGOUT = 4;
 constexpr UINT STRING_DISCONNECT_QUESTION = 8013;
 constexpr UINT STRING_QUESTION_CAPTION = 9019;
 
@@ -191,7 +191,7 @@ BOOL CSessionWindow::LogoutAll()
         return TRUE;
     StopLive();
     if (m_pView->m_options.wTimeout != 0xFFFF) {
-        if (!m_pView->CheckPassword(PROMPT_FLAG_LOGOUT))
+        if (!m_pView->CheckPassword(PROMPT_LOGOUT))
             return FALSE;
         CString text = m_pView->LoadLangString(STRING_DISCONNECT_QUESTION);
         CString caption = m_pView->LoadLangString(STRING_QUESTION_CAPTION);

@@ -2,7 +2,7 @@
 // and pane size, and how many 30 frame/s channels one core would carry at that cost.
 //   bench_pane [SOURCE-DIR]   (default: the source tree this was built from)
 #include "display/ChannelPane.h"
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 #include "link/FrameHeader.h"
 
 #include <chrono>

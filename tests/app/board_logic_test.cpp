@@ -1,4 +1,4 @@
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 #include "display/VideoBoardLogic.h"
 
 #include <gtest/gtest.h>

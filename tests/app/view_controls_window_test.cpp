@@ -79,7 +79,7 @@ TEST_F(ViewControlsTest, EveryIdTheHandlersNameReachesItsWindow)
     ids.insert(set, set + count);
     for (unsigned id : {ID_EXIT, ID_CONFIGURATION, ID_FULL_SCREEN, ID_IMAGE_SAVE, ID_IMAGE_PRINT, ID_SITE_CONNECT,
                         ID_PAN_TILT, ID_ZOOM, ID_FOCUS, ID_PTZ_UP, ID_PTZ_DOWN, ID_PTZ_LEFT, ID_PTZ_RIGHT,
-                        ID_PLAY, ID_PAUSE, ID_STOP, ID_SPLIT_PAD})
+                        ID_PLAY, ID_PAUSE, ID_STOP, ID_SELECT})
         ids.insert(id);
     ASSERT_GT(ids.size(), 50u);
 

@@ -1,5 +1,5 @@
 #include "display/ChannelPane.h"
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 #include "link/FrameHeader.h"
 #include "recordings/RecordFormat.h"
 

@@ -9,7 +9,7 @@
 //   op 3: a live frame: sequence = argument & 0x3F unless bit 6 is set (then the next one), width flag = bit 7
 //   op 4: a recorded frame: width flag = bit 7 of the argument, drawn when bit 0 is set
 #include "display/ChannelPane.h"
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 #include "link/FrameHeader.h"
 #include "recordings/RecordFormat.h"
 

@@ -1,6 +1,6 @@
 // The printed page's geometry and the print-contents dialog's choices, as tables of cases.
 #include "display/PrintLayout.h"
-#include "display/SplitMode.h"
+#include "ViewVocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/PlayState.h"
+#include "ViewVocabulary.h"
 #include "app/ViewControl.h"
+#include "config/ConfigRecords.h"
 
 namespace {
 
@@ -158,8 +159,8 @@ TEST_F(ViewControl, SplitChangesPlacePanesCheckTheirButtonAndAskForChannelsOnlyW
     EXPECT_EQ(s.state[ID_SPLIT_4], 1);
     EXPECT_EQ(s.placed[0], std::make_pair(4, 4));
     EXPECT_EQ(s.placed[3], std::make_pair(326, 246));
-    EXPECT_EQ(s.state[ID_CHANNEL_FIRST + 2], 1);
-    EXPECT_EQ(s.state[ID_CHANNEL_FIRST + 4], 0);
+    EXPECT_EQ(s.state[ID_CHANNEL_1 + 2], 1);
+    EXPECT_EQ(s.state[ID_CHANNEL_1 + 4], 0);
     EXPECT_TRUE(s.enabled[ID_IMAGE_SAVE]);
     EXPECT_TRUE(s.enabled[ID_IMAGE_PRINT]);
     EXPECT_TRUE(s.liveRequests.empty());  // paused: nothing goes to the recorders
@@ -200,7 +201,7 @@ TEST_F(ViewControl, NoChannelsLeaveEverythingButTheButtonAndSixteenSplitNeedsOnl
     EXPECT_EQ(s.placed.size(), 16u);
     // Every channel button stays disabled: none is available.
     for (unsigned k = 0; k < 16; ++k)
-        EXPECT_FALSE(s.enabled[ID_CHANNEL_FIRST + k]);
+        EXPECT_FALSE(s.enabled[ID_CHANNEL_1 + k]);
     present = 0;
     RunSplit(v, s, SPLIT_16, 0);
     EXPECT_EQ(s.state[ID_SPLIT_16], 0);
@@ -215,7 +216,7 @@ TEST_F(ViewControl, ChannelButtonsAndSplitForMask)
     EXPECT_EQ(displayed, 0x0040);
     EXPECT_EQ(s.state[ID_SPLIT_4], 0);
     EXPECT_EQ(s.state[ID_SPLIT_1], 1);
-    EXPECT_EQ(s.state[ID_CHANNEL_FIRST + 6], 1);
+    EXPECT_EQ(s.state[ID_CHANNEL_1 + 6], 1);
     EXPECT_EQ(s.placed[6], std::make_pair(5, 5));
     ShowSingleChannel(v, s, 0);  // nothing
     EXPECT_EQ(displayed, 0x0040);
@@ -287,14 +288,14 @@ TEST_F(ViewControl, SetupAsksForTheSelectedChannelsConfiguration)
                          Case{3, false, 0}}) {
         FakeSurface fresh;
         fresh.hasSite = c.hasSite;
-        fresh.state[ID_SETUP_BUTTON] = 1;
+        fresh.state[IDC_SETUP] = 1;
         selected = c.selected;
         RunSetupButton(v, fresh);
         EXPECT_EQ(fresh.commands.size(), c.requests) << "pane " << c.selected;
         if (!fresh.commands.empty()) {
             EXPECT_EQ(fresh.commands[0], 0x0801);
         }
-        EXPECT_EQ(fresh.state[ID_SETUP_BUTTON], 0) << "pane " << c.selected;
+        EXPECT_EQ(fresh.state[IDC_SETUP], 0) << "pane " << c.selected;
     }
 }
 
@@ -311,7 +312,7 @@ TEST_F(ViewControl, ControlSetsFollowTheirArgument)
     ApplyControlSet(s, SET_LIVE, true);
     EXPECT_TRUE(s.enabled[ID_SPLIT_1]);
     EXPECT_TRUE(s.enabled[ID_LIVE_PLAY_PAUSE]);
-    EXPECT_FALSE(s.enabled[ID_SETUP_BUTTON]);
+    EXPECT_FALSE(s.enabled[IDC_SETUP]);
     EXPECT_FALSE(s.enabled[ID_PTZ_RIGHT]);
     EXPECT_EQ(s.enabled.count(ID_TIME_SLIDER), 0u);
     ApplyControlSet(s, SET_REMOTE_PLAYBACK, false);
@@ -325,8 +326,8 @@ TEST_F(ViewControl, ControlSetsFollowTheirArgument)
     ApplyControlSet(s, SET_IDLE, false);
     EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
     EXPECT_EQ(s.enabled.count(ID_REMOTE_VIEW), 0u);  // unchecked, never disabled
-    EXPECT_FALSE(s.enabled[ID_CHANNEL_LAST]);
-    EXPECT_FALSE(s.enabled[ID_FILE_LIST_BUTTON]);
+    EXPECT_FALSE(s.enabled[ID_CHANNEL_16]);
+    EXPECT_FALSE(s.enabled[IDC_FILE_LIST]);
 }
 
 TEST_F(ViewControl, RemoteViewAgainAsksTheLogoutAndNoKeepsTheSessions)
@@ -442,7 +443,7 @@ TEST_F(ViewControl, SiteStartFromTheCommandLine)
     s.events.clear();
     s.siteFound = true;
     s.passwordSet = true;
-    s.promptFlags = PROMPT_FLAG_LOGIN;
+    s.promptFlags = PROMPT_LOGIN;
     s.passwordOk = false;
     timeout = 5;
     RunCommandLineStart(v, s, 0);
@@ -450,7 +451,7 @@ TEST_F(ViewControl, SiteStartFromTheCommandLine)
 
     // The start prompt already asked: no second question.
     s.events.clear();
-    s.promptFlags = PROMPT_FLAG_LOGIN | 8;
+    s.promptFlags = PROMPT_LOGIN | 8;
     timeout = 0;
     RunCommandLineStart(v, s, 0);
     EXPECT_EQ(s.events, (Events{"find site", "live panel", "connect"}));
@@ -475,7 +476,7 @@ TEST_F(ViewControl, ExitIsDeferredInPlaybackAndStopsAtEachRefusal)
     running = 1;
     playState = 4;
     RunExit(v, s);
-    EXPECT_EQ(playState, PLAY_STATE_EXIT);
+    EXPECT_EQ(playState, PLAY_EXIT);
     EXPECT_EQ(resumeState, 4);
     EXPECT_TRUE(s.events.empty());
 
@@ -487,7 +488,7 @@ TEST_F(ViewControl, ExitIsDeferredInPlaybackAndStopsAtEachRefusal)
     s.events.clear();
     s.logoutAllowed = true;
     s.passwordSet = true;
-    s.promptFlags = PROMPT_FLAG_EXIT;
+    s.promptFlags = PROMPT_EXIT;
     s.passwordOk = false;
     RunExit(v, s);
     EXPECT_EQ(s.events, (Events{"logout", "password"}));
@@ -624,7 +625,7 @@ TEST_F(ViewControl, SingleButtonsStopGuardAndIgnoreAsTheyShould)
     // Configuration behind flag 1.
     s.events.clear();
     s.passwordSet = true;
-    s.promptFlags = PROMPT_FLAG_CONFIG;
+    s.promptFlags = PROMPT_CONFIG;
     s.passwordOk = false;
     s.state[ID_CONFIGURATION] = 1;
     RunConfiguration(s);

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Draws Ovrin's skin: every button strip, panel, slider, frame picture, image list, cursor, the icon and the
 animation clip, into OUTDIR, with a resource script that names them by id and a manifest of probe points (a pixel
-of a flat area in each cell and its colour) that screenshot tests compare against.
+of a flat area in each cell and its colour) that screenshot tests compare against. The buttons, their cell sizes,
+cell counts and window regions are the skinned controls of the view's vocabulary table (resources/view.tsv).
 
-    skingen.py OUTDIR
+    skingen.py VIEW_TABLE OUTDIR
 
 Python 3 standard library only. The look: one dark control-room palette; a slate face for the resting state,
 teal for the lit state, red for the alarm state, lighter on hover, darker and shifted when pushed. Pixels of a
@@ -50,7 +51,8 @@ LOOK = {
 CELL_LOOKS = ["disabled", "normal", "hover", "pushed", "lit", "lit_hover", "lit_pushed",
               "alarm", "alarm_hover", "alarm_pushed"]
 
-# ---- buttons: id -> (size, cells, region) -------------------------------------------------------------------
+# ---- buttons: id -> (size, cells, region), from the view's vocabulary table; the polygon regions' points -------
+BUTTONS = {}
 POLYGONS = {
     3038: [(0, 30), (6, 13), (19, 0), (36, 0), (49, 13), (55, 30), (42, 43), (31, 39), (22, 39), (13, 43)],
     3039: [(0, 12), (12, 0), (30, 6), (42, 18), (42, 36), (30, 48), (12, 54), (0, 42), (4, 32), (4, 22)],
@@ -63,40 +65,11 @@ POLYGONS = {
 }
 
 
-def button_table():
-    t = {}
-    for i in (3005, 3006, 3012, 3013, 3014, 3015, 3102, 3103, 3212, 3213):
-        t[i] = ((31, 31), 7, "ellipse")
-    t[3007] = ((46, 46), 7, "ellipse")
-    t[3101] = ((46, 46), 7, "ellipse")
-    for i in (3008, 3009, 3010):
-        t[i] = ((127, 23), 7, "rect")
-    t[3011] = ((47, 47), 7, "ellipse")
-    t[3214] = ((47, 47), 7, "ellipse")
-    t[3016] = ((31, 31), 8, "ellipse")
-    t[3017] = ((123, 29), 7, "roundrect")
-    for i in range(3021, 3037):
-        t[i] = ((31, 31), 10, "ellipse")
-    t[3037] = ((39, 39), 7, "ellipse")
-    t[3038] = ((55, 43), 7, "polygon")
-    t[3039] = ((44, 54), 7, "polygon")
-    t[3040] = ((55, 43), 7, "polygon")
-    t[3041] = ((44, 54), 7, "polygon")
-    t[3042] = ((32, 22), 7, "rect")
-    for i in (3104, 3105, 3106):
-        t[i] = ((43, 43), 7, "ellipse")
-    t[3107] = ((44, 21), 7, "polygon")
-    t[3108] = ((44, 21), 7, "polygon")
-    t[3109] = ((21, 44), 7, "polygon")
-    t[3110] = ((21, 44), 7, "polygon")
-    t[3111] = ((28, 28), 7, "ellipse")
-    for i in range(3204, 3212):
-        t[i] = ((31, 31), 7, "ellipse")
-    return t
-
-
-BUTTONS = button_table()
-assert len(BUTTONS) == 57
+def load_buttons(table):
+    sys.path.insert(0, os.path.dirname(os.path.abspath(table)))
+    import view_gen
+    BUTTONS.update(view_gen.controls(table))
+    assert len(BUTTONS) == 57 and all(BUTTONS[i][2] != "polygon" or i in POLYGONS for i in BUTTONS)
 
 
 def region_shape(kind, cx, cy, bid):
@@ -872,10 +845,11 @@ def write_manifest(outdir, probes):
 
 
 def main(argv):
-    if len(argv) != 2:
-        sys.stderr.write("usage: skingen.py OUTDIR\n")
+    if len(argv) != 3:
+        sys.stderr.write("usage: skingen.py VIEW_TABLE OUTDIR\n")
         return 2
-    outdir = os.path.abspath(argv[1])
+    load_buttons(argv[1])
+    outdir = os.path.abspath(argv[2])
     os.makedirs(outdir, exist_ok=True)
     probes = Probes()
     for bid in sorted(BUTTONS):
