@@ -77,19 +77,12 @@ void idct_c(int16_t *blocks, int n)
     for (int i = 0; i < n; ++i) idct_block(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
-void put_intra_block_c(const int16_t *block, uint8_t *dst, int stride_minus_8)
-{
-    for (int y = 0; y < 8; ++y, dst += 8 + stride_minus_8, block += 8)
-        for (int i = 0; i < 8; ++i)
-            dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
-}
-
 void idct_put_pair_c(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride)
 {
     idct_block(blocks);
     idct_block(blocks + MP4DEC_BLOCK_COEFS);
-    put_intra_block_c(blocks, dst0, stride - 8);
-    put_intra_block_c(blocks + MP4DEC_BLOCK_COEFS, dst1, stride - 8);
+    mp4dec_put_intra_block(blocks, dst0, stride - 8);
+    mp4dec_put_intra_block(blocks + MP4DEC_BLOCK_COEFS, dst1, stride - 8);
 }
 
 void clear_blocks_c(int16_t *blocks, int n)
@@ -187,6 +180,23 @@ void pad_plane(uint8_t *base, int width, int height, int border)
     }
 }
 
+// The plain table, constant: the active table holds it from the start, before any initialiser has run.
+constexpr mp4dec_kernels plain_kernels()
+{
+    return {
+        idct_c,
+        idct_put_pair_c,
+        clear_blocks_c,
+        {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,
+         mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy},
+        {mc16_add_c<Full>, mc16_add_c<HalfX>, mc16_add_c<HalfY>, mc16_add_c<HalfXY>},
+        {mc16_copy_c<Full>, mc16_copy_c<HalfX>, mc16_copy_c<HalfY>, mc16_copy_c<HalfXY>},
+        {mc_chroma_c<Full>, mc_chroma_c<HalfX>, mc_chroma_c<HalfY>, mc_chroma_c<HalfXY>},
+        put_clamp235_c,
+        add_clamp235_c,
+    };
+}
+
 int requested_level()
 {
     const char *v = std::getenv("OVRIN_DECODER_KERNELS");
@@ -200,28 +210,6 @@ int g_level = MP4DEC_KERNELS_C;
 
 // Chooses the table before main; until then (other initialisers) the plain one serves.
 [[maybe_unused]] const int g_chosen = mp4dec_set_kernel_level(requested_level());
-
-}  // namespace
-
-namespace {
-
-// The plain table, constant: the active table holds it from the start, before any initialiser has run.
-constexpr mp4dec_kernels plain_kernels()
-{
-    return {
-        idct_c,
-        idct_put_pair_c,
-        put_intra_block_c,
-        clear_blocks_c,
-        {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,
-         mp4dec_mc_copy_half_x, mp4dec_mc_copy_half_y, mp4dec_mc_copy_half_xy},
-        {mc16_add_c<Full>, mc16_add_c<HalfX>, mc16_add_c<HalfY>, mc16_add_c<HalfXY>},
-        {mc16_copy_c<Full>, mc16_copy_c<HalfX>, mc16_copy_c<HalfY>, mc16_copy_c<HalfXY>},
-        {mc_chroma_c<Full>, mc_chroma_c<HalfX>, mc_chroma_c<HalfY>, mc_chroma_c<HalfXY>},
-        put_clamp235_c,
-        add_clamp235_c,
-    };
-}
 
 }  // namespace
 
@@ -276,10 +264,10 @@ void idct_8x8(int16_t *blocks, int n) { mp4dec_active_kernels.idct(blocks, n); }
 
 void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus_8)
 {
-    mp4dec_active_kernels.put_intra_block(block, dst, stride_minus_8);
+    for (int y = 0; y < 8; ++y, dst += 8 + stride_minus_8, block += 8)
+        for (int i = 0; i < 8; ++i)
+            dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
 }
-
-void mp4dec_clear_block(int16_t *block) { mp4dec_active_kernels.clear_blocks(block, 1); }
 
 void mp4dec_mc_add_full(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
 {

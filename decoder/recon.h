@@ -69,17 +69,15 @@ void mp4dec_pad_luma(uint8_t *base, int width, int height);
 void mp4dec_pad_chroma(uint8_t *base, int width, int height);
 
 /* Writes 8x8 pixels: values below 0 become 0, others their low 8 bits; dst advances by 8 + stride_minus_8
- * per row. */
+ * per row. The plain intra store, which idct_put_pair of the kernel table performs after the transform. */
 void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus_8);
-
-void mp4dec_clear_block(int16_t *block);
 
 /* ---- kernel table --------------------------------------------------------------------------------------
  * Every routine above that the decoders spend their time in exists in a plain form and, where the processor
  * has them, in SIMD forms that give identical results. One table holds one form of each; the active table is
  * chosen once, from the processor's features, before main runs, and the public routines above call through
- * it. The environment variable OVRIN_DECODER_KERNELS (c, sse2 or avx2) caps the level, and so does
- * mp4dec_set_kernel_level; a level the processor lacks falls back to the best one it has. */
+ * it. The environment variable OVRIN_DECODER_KERNELS (c, sse2 or avx2; anything else caps nothing) caps the
+ * level, and so does mp4dec_set_kernel_level; a level the processor lacks falls back to the best one it has. */
 
 enum {
     MP4DEC_KERNELS_C = 0,
@@ -102,7 +100,6 @@ typedef struct mp4dec_kernels {
     /* idct_8x8 of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
      * dst1 (rows `stride` apart); the blocks are left in an unspecified state. */
     void (*idct_put_pair)(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride);
-    void (*put_intra_block)(const int16_t *block, uint8_t *dst, int stride_minus_8);
     /* n consecutive blocks to zero. */
     void (*clear_blocks)(int16_t *blocks, int n);
     mp4dec_mc_kernel mc[8];

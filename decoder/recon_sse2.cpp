@@ -85,21 +85,6 @@ void idct_put_pair_sse2(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int strid
     idct_put(blocks + MP4DEC_BLOCK_COEFS, dst1, stride);
 }
 
-// Any 16-bit value: below 0 gives 0, others their low 8 bits.
-void put_intra_block_sse2(const int16_t *block, uint8_t *dst, int stride_minus_8)
-{
-    const __m128i low8 = _mm_set1_epi16(0xFF), zero = _mm_setzero_si128();
-    const int stride = stride_minus_8 + 8;
-    for (int i = 0; i < 8; i += 2, dst += 2 * stride) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 8 * i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + 8 * i + 8));
-        const __m128i v = _mm_packus_epi16(_mm_and_si128(_mm_max_epi16(a, zero), low8),
-                                           _mm_and_si128(_mm_max_epi16(b, zero), low8));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), v);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + stride), _mm_srli_si128(v, 8));
-    }
-}
-
 void clear_blocks_sse2(int16_t *blocks, int n)
 {
     const __m128i zero = _mm_setzero_si128();
@@ -287,7 +272,6 @@ void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
 {
     k->idct = idct_sse2;
     k->idct_put_pair = idct_put_pair_sse2;
-    k->put_intra_block = put_intra_block_sse2;
     k->clear_blocks = clear_blocks_sse2;
     k->mc[0] = mc<0, true>;
     k->mc[1] = mc<1, true>;

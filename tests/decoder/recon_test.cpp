@@ -380,7 +380,7 @@ TEST_P(Level, H263StoresClampAt235)
         }
 }
 
-TEST_P(Level, IntraStoreAndClear)
+TEST(IntraStore, NegativeToZeroAndTheLowEightBits)
 {
     int16_t blk[64];
     // Beyond the transform's -256 .. 255 the store keeps the low 8 bits of non-negative values.
@@ -388,13 +388,17 @@ TEST_P(Level, IntraStoreAndClear)
     for (int i = 0; i < 64; ++i) blk[i] = values[i % 11];
     uint8_t dst[8 * 20];
     std::memset(dst, 0x5A, sizeof dst);
-    kernels.put_intra_block(blk, dst, 12);
+    mp4dec_put_intra_block(blk, dst, 12);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 20; ++x) {
             if (x >= 8) { ASSERT_EQ(0x5A, dst[y * 20 + x]); continue; }
             const int v = blk[y * 8 + x];
             ASSERT_EQ(v < 0 ? 0 : v & 0xFF, dst[y * 20 + x]);
         }
+}
+
+TEST_P(Level, ClearBlocksClearsThoseAndNoMore)
+{
     int16_t blocks[3 * 64];
     for (int i = 0; i < 3 * 64; ++i) blocks[i] = static_cast<int16_t>(i + 1);
     kernels.clear_blocks(blocks, 2);
@@ -432,16 +436,8 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         plain.idct(b.data(), n);
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), 64 * n * sizeof(int16_t))) << "idct, trial " << t;
 
-        // The intra store over any 16-bit value, with a stride that leaves bytes between the rows untouched.
-        int16_t blk[64];
-        fill_block(blk, t % 5);
-        uint8_t da[8 * 24], db[8 * 24];
-        std::memset(da, 0x77, sizeof da);
-        std::memset(db, 0x77, sizeof db);
-        kernels.put_intra_block(blk, da, 16);
-        plain.put_intra_block(blk, db, 16);
-        ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "intra store, trial " << t;
-        // The transform and the store in one, two blocks to two places.
+        // The transform and the intra store in one, two blocks to two places, with a stride that leaves bytes
+        // between the rows untouched.
         int16_t ta[128], tb[128];
         fill_block(ta, (t + 2) % 5);
         fill_block(ta + 64, (t + 3) % 5);
@@ -451,11 +447,14 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         std::memset(pb, 0x77, sizeof pb);
         kernels.idct_put_pair(ta, pa, pa + 8 * 24 + 9, 24);
         plain.idct(tb, 2);
-        plain.put_intra_block(tb, pb, 16);
-        plain.put_intra_block(tb + 64, pb + 8 * 24 + 9, 16);
+        mp4dec_put_intra_block(tb, pb, 16);
+        mp4dec_put_intra_block(tb + 64, pb + 8 * 24 + 9, 16);
         ASSERT_EQ(0, std::memcmp(pa, pb, sizeof pa)) << "idct_put_pair, trial " << t;
 
         // The H.263 stores clamped to 0 .. 235: put any 16-bit value, add the transform's range to any pixels.
+        int16_t blk[64];
+        fill_block(blk, t % 5);
+        uint8_t da[8 * 24], db[8 * 24];
         std::memset(da, 0x77, sizeof da);
         std::memset(db, 0x77, sizeof db);
         kernels.put_clamp235(blk, da, 24);
