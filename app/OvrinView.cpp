@@ -91,7 +91,14 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
     ON_MESSAGE(WM_VIEW_COMMAND_LINE, OnCommandLineStart)
 END_MESSAGE_MAP()
 
-COvrinView::COvrinView() {
+COvrinView::COvrinView()
+    : m_fields{m_nMode,          m_nSplit,         m_nPtzMode,     m_bRunning,         m_wDisplayedMask,
+               m_wAvailableMask, m_wPresentMask,   m_wSelectedChannel, m_bStepPending, m_nPlayState,
+               m_nResumeState,   m_options.wTimeout, m_options.wChannelMask, m_options.bAutoPlay},
+      m_surface(this),
+      m_playbackFields{m_nMode, m_nPlayState, m_nPausedState, m_nResumeState, m_bRunning, m_bStepPending,
+                       m_nNextFrame},
+      m_playbackSurface(this) {
     for (CChannelPane& pane : m_panes) pane.SetHost(this);
 }
 

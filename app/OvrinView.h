@@ -2,8 +2,11 @@
 // long-lived objects of the other subsystems, and carries the operating modes, layouts, selection and playback.
 #pragma once
 
-#include "app/CommandLine.h"
 #include "ViewVocabulary.h"
+#include "app/CommandLine.h"
+#include "app/PlaybackLogic.h"
+#include "app/ViewControl.h"
+#include "app/ViewSurface.h"
 #include "controls/InfoBoard.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinSlider.h"
@@ -240,6 +243,13 @@ public:
     CString m_strPrintTitle, m_strPrintSubject;
     CString m_strPrintMemo[5];
     BOOL m_bPrintCurrentChannels = FALSE, m_bPrintEnlarge = FALSE;
+
+    // What the window-free sequences and the playback step engine run over: the fields above, by reference,
+    // and the view's side of their calls; made once with the view.
+    ViewFields m_fields;
+    CViewSurface m_surface;
+    PlaybackFields m_playbackFields;
+    CPlaybackSurface m_playbackSurface;
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -7,38 +7,41 @@
 
 #include "ViewVocabulary.h"
 
-// The view's playback fields (members of the view, held by reference).
+// The view's playback fields (members of the view, held by reference; the names are theirs without the m_).
 struct PlaybackFields {
     int& nMode;          // ViewMode: MODE_REMOTE_PLAYBACK or MODE_LOCAL_PLAYBACK
-    int& nPlayState;
-    int& nPausedState;
-    int& nResumeState;
-    int& bRunning;
-    int& bStepPending;
-    int& nNextFrame;
+    int& nPlayState;     // PlayState: what the next step does
+    int& nPausedState;   // the state Pause interrupted
+    int& nResumeState;   // the state a seek or a deferred exit goes back to
+    int& bRunning;       // the steps run
+    int& bStepPending;   // a step was issued and its frame has not arrived
+    int& nNextFrame;     // the next frame entry to play, -1 at the end
 };
 
 // The index's scans a step chooses its entry with.
 enum IndexScan { SCAN_FAST_BACKWARD, SCAN_PREV_KEY_FRAME, SCAN_NEXT_FRAME, SCAN_FAST_FORWARD, SCAN_FIRST_KEY_FRAME };
 
-// What the engine does outside its fields.
+// What the engine does outside its fields: the playback buttons, the recording index and the fetch of a frame.
+// Every call happens inside the handler or the frame arrival that runs the engine.
 class IPlaybackSurface {
 public:
-    // Skinned buttons by control id (ID_FAST_BACKWARD to IDC_FILE_LIST): CSkinButton::GetState/SetState,
-    // CSkinButton::Enable.
+    // A playback button's state (0 normal, 1 lit), read or set, and the button enabled or disabled (which also
+    // returns it to state 0). An id without a button reads as 0 and is otherwise ignored.
     virtual int GetButtonState(unsigned id) = 0;
     virtual void SetButtonState(unsigned id, int state) = 0;
     virtual void EnableButton(unsigned id, bool enable) = 0;
-    // The recording index: a scan's next entry, or SeekToTime of the time slider's current position; -1 for
-    // none (also without an index).
+    // The open recording's index: the entry a scan moves to, or the entry at the time slider's position; -1 when
+    // there is none (also when no recording is open).
     virtual int Scan(IndexScan scan) = 0;
     virtual int SeekToSliderTime() = 0;
-    // The step's fetch: WM_VIEW_LOCAL_STEP posted with the entry, or the frame asked of the login's first site.
+    // A step's fetch of an entry's frame: in Local Playback read after the running handler (its arrival runs the
+    // next step), in Remote Playback asked of the login's first site (its reply does). Each counts as a step
+    // issued.
     virtual void PostLocalStep(int entry) = 0;
     virtual void RequestRemoteFrame(int entry) = 0;
-    // The first site's control connection is no longer busy.
+    // The first site's connection may send other requests again (no frame is outstanding any more).
     virtual void ClearRemoteBusy() = 0;
-    // A control message posted to the view (ID_EXIT).
+    // A control message (a control id) posted to the view, to be handled after the running handler.
     virtual void PostControlMessage(unsigned id) = 0;
 
 protected:

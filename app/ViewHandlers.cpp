@@ -1,28 +1,19 @@
-// The main view's control and view messages: each forwards to its sequence, run against the view's surface.
+// The main view's control and view messages: each runs its sequence over the view's fields and surface.
 #include "link/ControlSocket.h"
 #include "link/SessionWindow.h"
 
 #include "app/OvrinView.h"
 
 #include "app/AboutDlg.h"
-#include "app/ViewControl.h"
-#include "app/ViewSurface.h"
+#include "app/ViewChannels.h"
+#include "app/ViewCommandLine.h"
+#include "app/ViewModes.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
 #include "dvrinfo/ChannelConfigDlg.h"
 #include "dvrinfo/SensorDlg.h"
 
 namespace {
-// One handler's run: the view's fields and surface for the length of the call.
-template <class F>
-LRESULT Run(COvrinView* view, F&& f)
-{
-    CViewSurface surface(view);
-    ViewFields fields = CViewSurface::FieldsOf(*view);
-    f(fields, surface);
-    return 0;
-}
-
 // The sheet reaches the information panel and re-texts the windows outside it through the view.
 class CViewConfigurationHost : public IConfigurationHost {
 public:
@@ -45,42 +36,78 @@ void COvrinView::InstallConfigurationHost(bool install)
     SetConfigurationHost(install ? &g_configurationHost : nullptr);
 }
 
-LRESULT COvrinView::OnRemoteView(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunModeButton(v, s, 0); }); }
-LRESULT COvrinView::OnRemotePlayback(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunModeButton(v, s, 1); }); }
-LRESULT COvrinView::OnLocalPlayback(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunModeButton(v, s, 2); }); }
-LRESULT COvrinView::OnExit(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunExit(v, s); }); }
-LRESULT COvrinView::OnConfiguration(WPARAM, LPARAM) { return Run(this, [](auto&, auto& s) { RunConfiguration(s); }); }
-LRESULT COvrinView::OnImageSave(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImageSave(v, s); }); }
-LRESULT COvrinView::OnImagePrint(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunImagePrint(v, s); }); }
-LRESULT COvrinView::OnFullScreen(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunFullScreen(v, s); }); }
-LRESULT COvrinView::OnSiteConnect(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunSiteConnect(v, s); }); }
+LRESULT COvrinView::OnRemoteView(WPARAM, LPARAM)
+{
+    RunModeButton(m_fields, m_surface, MODE_REMOTE_VIEW);
+    return 0;
+}
+LRESULT COvrinView::OnRemotePlayback(WPARAM, LPARAM)
+{
+    RunModeButton(m_fields, m_surface, MODE_REMOTE_PLAYBACK);
+    return 0;
+}
+LRESULT COvrinView::OnLocalPlayback(WPARAM, LPARAM)
+{
+    RunModeButton(m_fields, m_surface, MODE_LOCAL_PLAYBACK);
+    return 0;
+}
+LRESULT COvrinView::OnExit(WPARAM, LPARAM)
+{
+    RunExit(m_fields, m_surface);
+    return 0;
+}
+LRESULT COvrinView::OnConfiguration(WPARAM, LPARAM)
+{
+    RunConfiguration(m_surface);
+    return 0;
+}
+LRESULT COvrinView::OnImageSave(WPARAM, LPARAM)
+{
+    RunImageSave(m_fields, m_surface);
+    return 0;
+}
+LRESULT COvrinView::OnImagePrint(WPARAM, LPARAM)
+{
+    RunImagePrint(m_fields, m_surface);
+    return 0;
+}
+LRESULT COvrinView::OnFullScreen(WPARAM, LPARAM)
+{
+    RunFullScreen(m_fields, m_surface);
+    return 0;
+}
+LRESULT COvrinView::OnSiteConnect(WPARAM, LPARAM)
+{
+    RunSiteConnect(m_fields, m_surface);
+    return 0;
+}
 LRESULT COvrinView::OnConnect(WPARAM, LPARAM)
 {
     // 0 when no session opened, 1 otherwise.
-    CViewSurface surface(this);
-    ViewFields fields = CViewSurface::FieldsOf(*this);
-    return RunConnect(fields, surface);
+    return RunConnect(m_fields, m_surface);
 }
 LRESULT COvrinView::OnSelectSite(WPARAM, LPARAM)
 {
-    Run(this, [](auto&, auto& s) { RunSelectSite(s); });
+    RunSelectSite(m_surface);
     return 1;
 }
 LRESULT COvrinView::OnCommandLineStart(WPARAM, LPARAM)
 {
-    const int kind = m_options.nKind;
-    return Run(this, [kind](auto& v, auto& s) { RunCommandLineStart(v, s, kind); });
+    RunCommandLineStart(m_fields, m_surface, m_options.nKind);
+    return 0;
 }
 
 BOOL COvrinView::OnDisconnect(WPARAM wParam, LPARAM lParam)
 {
-    CViewSurface surface(this);
-    ViewFields fields = CViewSurface::FieldsOf(*this);
-    return RunDisconnect(fields, surface, wParam, lParam) ? TRUE : FALSE;
+    return RunDisconnect(m_fields, m_surface, wParam, lParam) ? TRUE : FALSE;
 }
 
-#define OVRIN_CHANNEL_HANDLER(n) \
-    LRESULT COvrinView::OnChannel##n(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunChannelButton(v, s, n - 1); }); }
+#define OVRIN_CHANNEL_HANDLER(n)                           \
+    LRESULT COvrinView::OnChannel##n(WPARAM, LPARAM)       \
+    {                                                      \
+        RunChannelButton(m_fields, m_surface, n - 1);      \
+        return 0;                                          \
+    }
 OVRIN_CHANNEL_HANDLER(1)
 OVRIN_CHANNEL_HANDLER(2)
 OVRIN_CHANNEL_HANDLER(3)
@@ -99,15 +126,37 @@ OVRIN_CHANNEL_HANDLER(15)
 OVRIN_CHANNEL_HANDLER(16)
 #undef OVRIN_CHANNEL_HANDLER
 
-LRESULT COvrinView::OnSplit1(WPARAM, LPARAM l) { return Run(this, [l](auto& v, auto& s) { RunSplit(v, s, SPLIT_1, (uint16_t)l); }); }
-LRESULT COvrinView::OnSplit4(WPARAM, LPARAM l) { return Run(this, [l](auto& v, auto& s) { RunSplit(v, s, SPLIT_4, (uint16_t)l); }); }
-LRESULT COvrinView::OnSlide(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunSplit(v, s, SPLIT_SLIDE, 0); }); }
-LRESULT COvrinView::OnSplit16(WPARAM, LPARAM l) { return Run(this, [l](auto& v, auto& s) { RunSplit(v, s, SPLIT_16, (uint16_t)l); }); }
-LRESULT COvrinView::OnLivePlayPause(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunLivePlayPause(v, s); }); }
+LRESULT COvrinView::OnSplit1(WPARAM, LPARAM l)
+{
+    RunSplit(m_fields, m_surface, SPLIT_1, (uint16_t)l);
+    return 0;
+}
+LRESULT COvrinView::OnSplit4(WPARAM, LPARAM l)
+{
+    RunSplit(m_fields, m_surface, SPLIT_4, (uint16_t)l);
+    return 0;
+}
+LRESULT COvrinView::OnSlide(WPARAM, LPARAM)
+{
+    RunSplit(m_fields, m_surface, SPLIT_SLIDE, 0);
+    return 0;
+}
+LRESULT COvrinView::OnSplit16(WPARAM, LPARAM l)
+{
+    RunSplit(m_fields, m_surface, SPLIT_16, (uint16_t)l);
+    return 0;
+}
+LRESULT COvrinView::OnLivePlayPause(WPARAM, LPARAM)
+{
+    RunLivePlayPause(m_fields, m_surface);
+    return 0;
+}
 LRESULT COvrinView::OnSetup(WPARAM wParam, LPARAM lParam)
 {
-    if (wParam != 0)
-        return Run(this, [](auto& v, auto& s) { RunSetupButton(v, s); });
+    if (wParam != 0) {
+        RunSetupButton(m_fields, m_surface);
+        return 0;
+    }
     // A configuration reply (lParam: its connection). The dialog edits the block of the selected pane's
     // connection and sends it back as that pane's channel, so a block of another site or channel (the selection
     // moved while the reply was on its way) is not opened: it would overwrite the wrong channel's settings.
@@ -120,13 +169,41 @@ LRESULT COvrinView::OnSetup(WPARAM wParam, LPARAM lParam)
     dlg.DoModal();
     return 0;
 }
-LRESULT COvrinView::OnPanTilt(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunCameraMode(v, s, PTZ_PAN_TILT); }); }
-LRESULT COvrinView::OnZoom(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunCameraMode(v, s, PTZ_ZOOM); }); }
-LRESULT COvrinView::OnFocus(WPARAM, LPARAM) { return Run(this, [](auto& v, auto& s) { RunCameraMode(v, s, PTZ_FOCUS); }); }
-LRESULT COvrinView::OnPtzUp(WPARAM w, LPARAM) { return Run(this, [w](auto& v, auto& s) { RunDirection(v, s, PTZ_UP, w != 0); }); }
-LRESULT COvrinView::OnPtzDown(WPARAM w, LPARAM) { return Run(this, [w](auto& v, auto& s) { RunDirection(v, s, PTZ_DOWN, w != 0); }); }
-LRESULT COvrinView::OnPtzLeft(WPARAM w, LPARAM) { return Run(this, [w](auto& v, auto& s) { RunDirection(v, s, PTZ_LEFT, w != 0); }); }
-LRESULT COvrinView::OnPtzRight(WPARAM w, LPARAM) { return Run(this, [w](auto& v, auto& s) { RunDirection(v, s, PTZ_RIGHT, w != 0); }); }
+LRESULT COvrinView::OnPanTilt(WPARAM, LPARAM)
+{
+    RunCameraMode(m_fields, m_surface, PTZ_PAN_TILT);
+    return 0;
+}
+LRESULT COvrinView::OnZoom(WPARAM, LPARAM)
+{
+    RunCameraMode(m_fields, m_surface, PTZ_ZOOM);
+    return 0;
+}
+LRESULT COvrinView::OnFocus(WPARAM, LPARAM)
+{
+    RunCameraMode(m_fields, m_surface, PTZ_FOCUS);
+    return 0;
+}
+LRESULT COvrinView::OnPtzUp(WPARAM w, LPARAM)
+{
+    RunDirection(m_fields, m_surface, PTZ_UP, w != 0);
+    return 0;
+}
+LRESULT COvrinView::OnPtzDown(WPARAM w, LPARAM)
+{
+    RunDirection(m_fields, m_surface, PTZ_DOWN, w != 0);
+    return 0;
+}
+LRESULT COvrinView::OnPtzLeft(WPARAM w, LPARAM)
+{
+    RunDirection(m_fields, m_surface, PTZ_LEFT, w != 0);
+    return 0;
+}
+LRESULT COvrinView::OnPtzRight(WPARAM w, LPARAM)
+{
+    RunDirection(m_fields, m_surface, PTZ_RIGHT, w != 0);
+    return 0;
+}
 
 LRESULT COvrinView::OnHelp(WPARAM, LPARAM)
 {

@@ -1,8 +1,8 @@
 // The main view's side of the DVR link: the operations the control connections and the session window call.
 #include "app/OvrinView.h"
 
-#include "app/ViewControl.h"
-#include "app/ViewSurface.h"
+#include "app/ViewChannels.h"
+#include "app/ViewModes.h"
 #include "config/ConfigurationSheet.h"
 #include "config/LangString.h"
 #include "display/FullScreenDlg.h"
@@ -112,26 +112,20 @@ void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 
 void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
 {
-    CViewSurface surface(this);
-    ::UpdateChannelButtons(surface, wAvailable, wDisplayed);
+    ::UpdateChannelButtons(m_surface, wAvailable, wDisplayed);
 }
 
 BOOL COvrinView::CheckPassword(UINT nFlag)
 {
-    CViewSurface surface(this);
-    return RunCheckPassword(surface, nFlag) ? TRUE : FALSE;
+    return RunCheckPassword(m_surface, nFlag) ? TRUE : FALSE;
 }
 
 void COvrinView::EnableLiveControls(BOOL bEnable)
 {
-    CViewSurface surface(this);
-    ViewFields fields = CViewSurface::FieldsOf(*this);
-    ::EnableLiveControls(fields, surface, bEnable != FALSE);
+    ::EnableLiveControls(m_fields, m_surface, bEnable != FALSE);
 }
 
 void COvrinView::EnableRemotePlaybackControls(BOOL bEnable)
 {
-    CViewSurface surface(this);
-    ViewFields fields = CViewSurface::FieldsOf(*this);
-    ::EnableRemotePlaybackControls(fields, surface, bEnable != FALSE);
+    ::EnableRemotePlaybackControls(m_fields, m_surface, bEnable != FALSE);
 }

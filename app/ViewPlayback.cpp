@@ -15,6 +15,7 @@
 #include "app/MainFrm.h"
 #include "app/PlaybackLogic.h"
 #include "app/Resource.h"
+#include "app/ViewModes.h"
 #include "app/ViewSurface.h"
 #include "config/LangString.h"
 #include "recordings/FileTreeDlg.h"
@@ -22,17 +23,6 @@
 #include "recordings/RecordIndex.h"
 
 namespace {
-
-// Steps issued so far. A frame whose pacing wait saw a newer step issued (Pause pressed twice, Stop, a play
-// button starting a run) leaves the chain to that step: carrying on too would run two chains side by side, with
-// two frames outstanding.
-unsigned g_nStepsIssued = 0;
-
-PlaybackFields PlaybackFieldsOf(COvrinView& v)
-{
-    return PlaybackFields{v.m_nMode,    v.m_nPlayState,   v.m_nPausedState, v.m_nResumeState,
-                          v.m_bRunning, v.m_bStepPending, v.m_nNextFrame};
-}
 
 // The login's first site, where remote playback asks for its recordings and frames.
 SiteEntry* FirstSite(COvrinView& v)
@@ -46,76 +36,6 @@ CControlSocket* FirstControl(COvrinView& v)
 {
     SiteEntry* site = FirstSite(v);
     return site ? site->pControl : nullptr;
-}
-
-class CPlaybackSurface : public IPlaybackSurface {
-public:
-    explicit CPlaybackSurface(COvrinView* pView) : m_pView(pView) {}
-
-    int GetButtonState(unsigned id) override
-    {
-        CSkinButton* b = Button(id);
-        return b ? b->GetState() : 0;
-    }
-    void SetButtonState(unsigned id, int state) override
-    {
-        if (CSkinButton* b = Button(id))
-            b->SetState(state);
-    }
-    void EnableButton(unsigned id, bool enable) override
-    {
-        if (CSkinButton* b = Button(id))
-            b->Enable(enable ? TRUE : FALSE);
-    }
-    int Scan(IndexScan scan) override
-    {
-        CRecordIndex* index = m_pView->m_pRecordIndex;
-        if (!index)
-            return -1;
-        switch (scan) {
-        case SCAN_FAST_BACKWARD: return index->FastBackward();
-        case SCAN_PREV_KEY_FRAME: return index->PrevKeyFrame();
-        case SCAN_NEXT_FRAME: return index->NextFrame();
-        case SCAN_FAST_FORWARD: return index->FastForward();
-        case SCAN_FIRST_KEY_FRAME: return index->FirstKeyFrame();
-        }
-        return -1;
-    }
-    int SeekToSliderTime() override
-    {
-        CRecordIndex* index = m_pView->m_pRecordIndex;
-        return index ? index->SeekToTime(m_pView->m_timeSlider.GetPos()) : -1;
-    }
-    void PostLocalStep(int entry) override
-    {
-        ++g_nStepsIssued;
-        m_pView->PostMessage(WM_VIEW_LOCAL_STEP, WPARAM(entry), 0);
-    }
-    void RequestRemoteFrame(int entry) override
-    {
-        ++g_nStepsIssued;
-        if (CControlSocket* control = FirstControl(*m_pView))
-            control->RequestFrame(uint32_t(entry));
-    }
-    void ClearRemoteBusy() override
-    {
-        if (CControlSocket* control = FirstControl(*m_pView))
-            control->m_bBusy = FALSE;
-    }
-    void PostControlMessage(unsigned id) override { m_pView->PostMessage(id, (WPARAM)-1, 0); }
-
-private:
-    CSkinButton* Button(unsigned id) { return m_pView->SkinButtonById(id); }
-    COvrinView* m_pView;
-};
-
-template <class F>
-LRESULT RunPlayback(COvrinView* view, F&& f)
-{
-    CPlaybackSurface surface(view);
-    PlaybackFields fields = PlaybackFieldsOf(*view);
-    f(fields, surface);
-    return 0;
 }
 
 // The dialog's view of the first site's list; the connection is looked up at every call, since it may close
@@ -166,6 +86,66 @@ CString ProfileLocalPlayDirectory()
 
 }  // namespace
 
+int CPlaybackSurface::GetButtonState(unsigned id)
+{
+    CSkinButton* b = m_pView->SkinButtonById(id);
+    return b ? b->GetState() : 0;
+}
+
+void CPlaybackSurface::SetButtonState(unsigned id, int state)
+{
+    if (CSkinButton* b = m_pView->SkinButtonById(id))
+        b->SetState(state);
+}
+
+void CPlaybackSurface::EnableButton(unsigned id, bool enable)
+{
+    if (CSkinButton* b = m_pView->SkinButtonById(id))
+        b->Enable(enable ? TRUE : FALSE);
+}
+
+int CPlaybackSurface::Scan(IndexScan scan)
+{
+    CRecordIndex* index = m_pView->m_pRecordIndex;
+    if (!index)
+        return -1;
+    switch (scan) {
+    case SCAN_FAST_BACKWARD: return index->FastBackward();
+    case SCAN_PREV_KEY_FRAME: return index->PrevKeyFrame();
+    case SCAN_NEXT_FRAME: return index->NextFrame();
+    case SCAN_FAST_FORWARD: return index->FastForward();
+    case SCAN_FIRST_KEY_FRAME: return index->FirstKeyFrame();
+    }
+    return -1;
+}
+
+int CPlaybackSurface::SeekToSliderTime()
+{
+    CRecordIndex* index = m_pView->m_pRecordIndex;
+    return index ? index->SeekToTime(m_pView->m_timeSlider.GetPos()) : -1;
+}
+
+void CPlaybackSurface::PostLocalStep(int entry)
+{
+    ++m_nStepsIssued;
+    m_pView->PostMessage(WM_VIEW_LOCAL_STEP, WPARAM(entry), 0);
+}
+
+void CPlaybackSurface::RequestRemoteFrame(int entry)
+{
+    ++m_nStepsIssued;
+    if (CControlSocket* control = FirstControl(*m_pView))
+        control->RequestFrame(uint32_t(entry));
+}
+
+void CPlaybackSurface::ClearRemoteBusy()
+{
+    if (CControlSocket* control = FirstControl(*m_pView))
+        control->m_bBusy = FALSE;
+}
+
+void CPlaybackSurface::PostControlMessage(unsigned id) { m_pView->PostMessage(id, (WPARAM)-1, 0); }
+
 void COvrinView::SetTimeSelection(int first, int last)
 {
     if (m_timeSlider.GetSafeHwnd())
@@ -180,20 +160,54 @@ void COvrinView::SetTimePos(int pos)
 
 BOOL COvrinView::PlaybackStep(int nState)
 {
-    CPlaybackSurface surface(this);
-    PlaybackFields fields = PlaybackFieldsOf(*this);
-    return ::PlaybackStep(fields, surface, nState) ? TRUE : FALSE;
+    return ::PlaybackStep(m_playbackFields, m_playbackSurface, nState) ? TRUE : FALSE;
 }
 
-LRESULT COvrinView::OnFastBackward(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunContinuousButton(v, s, PLAY_FAST_BACKWARD); }); }
-LRESULT COvrinView::OnBackwardPlay(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunContinuousButton(v, s, PLAY_BACKWARD); }); }
-LRESULT COvrinView::OnPlay(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunContinuousButton(v, s, PLAY_FORWARD); }); }
-LRESULT COvrinView::OnFastForward(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunContinuousButton(v, s, PLAY_FAST_FORWARD); }); }
-LRESULT COvrinView::OnBackwardShift(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunStepButton(v, s, PLAY_BACKWARD_SHIFT); }); }
-LRESULT COvrinView::OnShift(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunStepButton(v, s, PLAY_SHIFT); }); }
-LRESULT COvrinView::OnPause(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunPause(v, s); }); }
-LRESULT COvrinView::OnStop(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunStop(v, s); }); }
-LRESULT COvrinView::OnTimeSlider(WPARAM, LPARAM) { return RunPlayback(this, [](auto& v, auto& s) { RunTimeSlider(v, s); }); }
+LRESULT COvrinView::OnFastBackward(WPARAM, LPARAM)
+{
+    RunContinuousButton(m_playbackFields, m_playbackSurface, PLAY_FAST_BACKWARD);
+    return 0;
+}
+LRESULT COvrinView::OnBackwardPlay(WPARAM, LPARAM)
+{
+    RunContinuousButton(m_playbackFields, m_playbackSurface, PLAY_BACKWARD);
+    return 0;
+}
+LRESULT COvrinView::OnPlay(WPARAM, LPARAM)
+{
+    RunContinuousButton(m_playbackFields, m_playbackSurface, PLAY_FORWARD);
+    return 0;
+}
+LRESULT COvrinView::OnFastForward(WPARAM, LPARAM)
+{
+    RunContinuousButton(m_playbackFields, m_playbackSurface, PLAY_FAST_FORWARD);
+    return 0;
+}
+LRESULT COvrinView::OnBackwardShift(WPARAM, LPARAM)
+{
+    RunStepButton(m_playbackFields, m_playbackSurface, PLAY_BACKWARD_SHIFT);
+    return 0;
+}
+LRESULT COvrinView::OnShift(WPARAM, LPARAM)
+{
+    RunStepButton(m_playbackFields, m_playbackSurface, PLAY_SHIFT);
+    return 0;
+}
+LRESULT COvrinView::OnPause(WPARAM, LPARAM)
+{
+    RunPause(m_playbackFields, m_playbackSurface);
+    return 0;
+}
+LRESULT COvrinView::OnStop(WPARAM, LPARAM)
+{
+    RunStop(m_playbackFields, m_playbackSurface);
+    return 0;
+}
+LRESULT COvrinView::OnTimeSlider(WPARAM, LPARAM)
+{
+    RunTimeSlider(m_playbackFields, m_playbackSurface);
+    return 0;
+}
 
 LRESULT COvrinView::OnSpeedSlider(WPARAM, LPARAM)
 {
@@ -206,11 +220,8 @@ LRESULT COvrinView::OnFileList(WPARAM, LPARAM)
     if (m_nMode == MODE_REMOTE_PLAYBACK) {
         RequestRemoteFile();
     } else if (m_nMode == MODE_LOCAL_PLAYBACK) {
-        if (OpenLocalFile()) {
-            CViewSurface surface(this);
-            ViewFields fields = CViewSurface::FieldsOf(*this);
-            ::EnableLocalPlaybackControls(fields, surface, true);
-        }
+        if (OpenLocalFile())
+            ::EnableLocalPlaybackControls(m_fields, m_surface, true);
     }
     m_btnFileList.Enable(TRUE);
     m_btnFileList.SetState(0);
@@ -241,10 +252,10 @@ LRESULT COvrinView::OnLocalPlaybackStep(WPARAM wParam, LPARAM)
         if (!m_timeSlider.m_bHover)
             m_timeSlider.SetPos(entry.time);
     }
-    const unsigned issued = g_nStepsIssued;
+    const unsigned issued = m_playbackSurface.StepsIssued();
     if (IsContinuousState(m_nPlayState))
         CMainFrame::WaitPumpingMessages(uint32_t(m_nFrameDelay));
-    if (g_nStepsIssued != issued)
+    if (m_playbackSurface.StepsIssued() != issued)
         return 0;
     m_bStepPending = FALSE;
     PumpOneMessage();
@@ -259,12 +270,12 @@ void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const
         return;
     // The control connection defers its reads while this runs, so header and data stay as they came.
     const PlaybackFrameHeader header = *pHeader;
-    const unsigned issued = g_nStepsIssued;
+    const unsigned issued = m_playbackSurface.StepsIssued();
     if (IsContinuousState(m_nPlayState))
         CMainFrame::WaitPumpingMessages(uint32_t(m_nFrameDelay));
     if (m_nMode != MODE_REMOTE_PLAYBACK)
         return;
-    if (g_nStepsIssued == issued) {
+    if (m_playbackSurface.StepsIssued() == issued) {
         m_bStepPending = FALSE;
         if (m_nNextFrame != -1 && m_pRecordIndex && m_nNextFrame < m_pRecordIndex->m_nEntryCount)
             m_pRecordIndex->m_nCurrent = m_nNextFrame;
@@ -326,17 +337,15 @@ BOOL COvrinView::OpenLocalFile()
         m_strOpenPath = dlg.GetPathName();
     }
 
-    CViewSurface surface(this);
-    ViewFields fields = CViewSurface::FieldsOf(*this);
     auto closeRecording = [&] {
-        surface.CloseOpenFiles();
+        m_surface.CloseOpenFiles();
         delete m_pRecordIndex;
         m_pRecordIndex = nullptr;
     };
     closeRecording();
     m_wDisplayedMask = m_wPresentMask = m_wAvailableMask = 0;
     UpdateChannelButtons(0, 0);
-    ::EnableLocalPlaybackControls(fields, surface, false);
+    ::EnableLocalPlaybackControls(m_fields, m_surface, false);
 
     const RecordingPathParts parts = SplitRecordingPath(std::string(m_strOpenPath));
     m_strDirectory = parts.directory.c_str();

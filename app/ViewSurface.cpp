@@ -16,14 +16,6 @@
 #include "display/PrintContentsDlg.h"
 #include "config/ProgramPassword.h"
 
-ViewFields CViewSurface::FieldsOf(COvrinView& v)
-{
-    return ViewFields{v.m_nMode,          v.m_nSplit,          v.m_nPtzMode,         v.m_bRunning,
-                      v.m_wDisplayedMask, v.m_wAvailableMask,  v.m_wPresentMask,     v.m_wSelectedChannel,
-                      v.m_bStepPending,   v.m_nPlayState,      v.m_nResumeState,     v.m_options.wTimeout,
-                      v.m_options.wChannelMask, v.m_options.bAutoPlay};
-}
-
 CSkinButton* CViewSurface::Button(unsigned id)
 {
     return m_pView->SkinButtonById(id);

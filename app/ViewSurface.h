@@ -1,6 +1,8 @@
-// The main view's side of the mode, split and camera handlers: their control ids mapped to the view's skinned
-// controls, the picture area, the panes, the session window, the store and the dialogs.
+// The main view's side of its window-free sequences and of the playback step engine: their control ids mapped to
+// the view's skinned controls, the picture area, the panes, the session window, the store and the dialogs. The
+// view holds one of each for its whole life.
 #pragma once
+#include "app/PlaybackLogic.h"
 #include "app/ViewControl.h"
 
 class COvrinView;
@@ -10,9 +12,6 @@ class CViewSurface : public IViewSurface {
 public:
     explicit CViewSurface(COvrinView* pView) : m_pView(pView) {}
 
-    // The view's fields as the handlers read and write them.
-    static ViewFields FieldsOf(COvrinView& view);
-
     void SetButtonState(unsigned id, int state) override;
     void EnableControl(unsigned id, bool enable) override;
     void ResetSelection() override;
@@ -21,8 +20,8 @@ public:
     void PlacePane(int channel, int x, int y) override;
     bool StartLive(uint16_t displayedMask) override;
     bool StopLive() override;
-    void SendSplitMessage(unsigned message, uint16_t mask) override;
     bool SendToSelectedSite(uint16_t command) override;
+    void SendSplitMessage(unsigned message, uint16_t mask) override;
     void SendControlMessage(unsigned id) override;
     void PostControlMessage(unsigned id) override;
     void SendConnect() override;
@@ -57,4 +56,28 @@ private:
     // The skinned button with this id, or NULL (the sliders and unknown ids).
     CSkinButton* Button(unsigned id);
     COvrinView* m_pView;
+};
+
+class CPlaybackSurface : public IPlaybackSurface {
+public:
+    explicit CPlaybackSurface(COvrinView* pView) : m_pView(pView) {}
+
+    int GetButtonState(unsigned id) override;
+    void SetButtonState(unsigned id, int state) override;
+    void EnableButton(unsigned id, bool enable) override;
+    int Scan(IndexScan scan) override;
+    int SeekToSliderTime() override;
+    void PostLocalStep(int entry) override;
+    void RequestRemoteFrame(int entry) override;
+    void ClearRemoteBusy() override;
+    void PostControlMessage(unsigned id) override;
+
+    // Steps issued so far. A frame whose pacing wait saw a newer step issued (Pause pressed twice, Stop, a play
+    // button starting a run) leaves the chain to that step: carrying on too would run two chains side by side,
+    // with two frames outstanding.
+    unsigned StepsIssued() const { return m_nStepsIssued; }
+
+private:
+    COvrinView* m_pView;
+    unsigned m_nStepsIssued = 0;
 };

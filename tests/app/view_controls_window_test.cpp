@@ -4,6 +4,7 @@
 #include "link/SessionWindow.h"  // winsock2.h before windows.h
 
 #include "app/OvrinView.h"
+#include "app/ViewModes.h"
 #include "app/ViewSurface.h"
 #include "config/LangString.h"
 

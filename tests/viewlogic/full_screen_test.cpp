@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/ViewLogic.h"
+#include "app/ViewChannels.h"
 #include "display/ChannelPane.h"
 #include "display/FullScreenLogic.h"
 

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "ViewVocabulary.h"
-#include "app/ViewControl.h"
+#include "app/ViewChannels.h"
+#include "app/ViewCommandLine.h"
+#include "app/ViewModes.h"
 #include "config/ConfigRecords.h"
 
 namespace {
@@ -188,13 +190,18 @@ TEST_F(ViewControl, SplitChangesPlacePanesCheckTheirButtonAndAskForChannelsOnlyW
 
 TEST_F(ViewControl, NoChannelsLeaveEverythingButTheButtonAndSixteenSplitNeedsOnlyPresentOnes)
 {
+    // 1-Split, 4-Split and Slide need a channel that can be shown now: present ones are not enough.
     available = 0;
     present = 0x00FF;
-    s.SetButtonState(ID_SPLIT_1, 1);  // the click's own toggle
-    RunSplit(v, s, SPLIT_1, 0);
-    EXPECT_EQ(s.state[ID_SPLIT_1], 0);
-    EXPECT_EQ(split, SPLIT_NONE);
-    EXPECT_TRUE(s.placed.empty());
+    for (SplitMode layout : {SPLIT_1, SPLIT_4, SPLIT_SLIDE}) {
+        const unsigned button = ID_SELECT + unsigned(layout);
+        s.SetButtonState(button, 1);  // the click's own toggle
+        RunSplit(v, s, layout, 0);
+        EXPECT_EQ(s.state[button], 0) << layout;
+        EXPECT_EQ(split, SPLIT_NONE) << layout;
+        EXPECT_TRUE(s.placed.empty()) << layout;
+        EXPECT_TRUE(s.events.empty()) << layout;
+    }
     RunSplit(v, s, SPLIT_16, 0);
     EXPECT_EQ(split, SPLIT_16);
     EXPECT_EQ(displayed, 0xFFFF);
@@ -202,9 +209,13 @@ TEST_F(ViewControl, NoChannelsLeaveEverythingButTheButtonAndSixteenSplitNeedsOnl
     // Every channel button stays disabled: none is available.
     for (unsigned k = 0; k < 16; ++k)
         EXPECT_FALSE(s.enabled[ID_CHANNEL_1 + k]);
+    // 16-Split needs a present channel: available ones without one are not enough.
     present = 0;
+    available = 0x00FF;
+    s.events.clear();
     RunSplit(v, s, SPLIT_16, 0);
     EXPECT_EQ(s.state[ID_SPLIT_16], 0);
+    EXPECT_TRUE(s.events.empty());
 }
 
 TEST_F(ViewControl, ChannelButtonsAndSplitForMask)
@@ -371,6 +382,68 @@ TEST_F(ViewControl, ModeButtonsFromIdleAndLocalPlaybackTwice)
     RunModeButton(v, s, 2);
     EXPECT_EQ(s.events.back(), "reset view");
     EXPECT_EQ(s.state[ID_REMOTE_VIEW], 0);
+}
+
+// Every mode button from every mode: Local Playback alone does nothing while it is current; the others log out
+// and start their mode again, and the button of the mode left loses its check.
+TEST_F(ViewControl, ModeButtonsSwitchFromEveryModeButLocalPlaybackFromItself)
+{
+    for (int current = MODE_IDLE; current <= MODE_LOCAL_PLAYBACK; ++current)
+        for (int button = MODE_REMOTE_VIEW; button <= MODE_LOCAL_PLAYBACK; ++button) {
+            FakeSurface fresh;
+            mode = current;
+            if (current != MODE_IDLE)
+                fresh.state[ID_REMOTE_VIEW + unsigned(current)] = 1;
+            RunModeButton(v, fresh, button);
+            const bool switches = !(button == MODE_LOCAL_PLAYBACK && current == MODE_LOCAL_PLAYBACK);
+            ASSERT_EQ(!fresh.events.empty(), switches) << current << " " << button;
+            EXPECT_EQ(mode, switches ? button : current) << current << " " << button;
+            EXPECT_EQ(fresh.state[ID_REMOTE_VIEW + unsigned(button)], 1) << current << " " << button;
+            if (!switches)
+                continue;
+            EXPECT_EQ(fresh.events.front(), "logout") << current << " " << button;
+            for (int other = MODE_REMOTE_VIEW; other <= MODE_LOCAL_PLAYBACK; ++other)
+                if (other != button)
+                    EXPECT_EQ(fresh.state[ID_REMOTE_VIEW + unsigned(other)], 0) << current << " " << button;
+        }
+}
+
+// The program password is asked only when one is set and the operation's prompt flag is on.
+TEST_F(ViewControl, PasswordAsksOnlyWithAPasswordAndTheFlag)
+{
+    struct Case {
+        bool set;
+        uint32_t flags, flag;
+        bool asks;
+    } cases[] = {
+        {true, PROMPT_LOGIN, PROMPT_LOGIN, true},
+        {true, PROMPT_CONFIG | PROMPT_EXIT, PROMPT_EXIT, true},
+        {true, PROMPT_CONFIG, PROMPT_LOGIN, false},
+        {false, 0x1F, PROMPT_LOGIN, false},
+        {false, 0x1F, PROMPT_EXIT, false},
+        {true, 0, PROMPT_START, false},
+        {true, 0x1F, PROMPT_LOGOUT, true},
+    };
+    for (const Case& c : cases)
+        for (bool answer : {true, false}) {
+            FakeSurface fresh;
+            fresh.passwordSet = c.set;
+            fresh.promptFlags = c.flags;
+            fresh.passwordOk = answer;
+            EXPECT_EQ(RunCheckPassword(fresh, c.flag), c.asks ? answer : true) << c.flags << " " << c.flag;
+            EXPECT_EQ(fresh.events, c.asks ? Events{"password"} : Events{}) << c.set << " " << c.flags << " " << c.flag;
+        }
+    // A site start asks at login only when the start prompt did not already ask.
+    const std::pair<uint32_t, bool> starts[] = {
+        {PROMPT_LOGIN, true}, {PROMPT_START | PROMPT_LOGIN, false}, {PROMPT_START, false}, {0, false}};
+    for (const auto& [flags, asks] : starts) {
+        FakeSurface fresh;
+        fresh.passwordSet = true;
+        fresh.promptFlags = flags;
+        RunCommandLineStart(v, fresh, 0);
+        ASSERT_FALSE(fresh.events.empty());
+        EXPECT_EQ(fresh.events.front() == "password", asks) << flags;
+    }
 }
 
 TEST_F(ViewControl, ConnectWithoutSitesResetsThenTellsAndTheFirstLiveSplitUsesTheMaskOnce)

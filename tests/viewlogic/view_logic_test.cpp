@@ -3,8 +3,8 @@
 #include <set>
 #include <vector>
 
-#include "app/ViewLogic.h"
-#include "config/ConfigRecords.h"
+#include "app/ViewChannels.h"
+#include "app/ViewModes.h"
 
 namespace {
 
@@ -54,18 +54,13 @@ TEST(SplitWalk, QuadWalkSkipsGroupsWithoutAnAvailableChannel)
     EXPECT_EQ(NextQuadGroup(0x3000, 0x0002), 0x000F);
 }
 
-TEST(SplitWalk, NothingAvailableChoosesNothingAndSixteenSplitNeedsOnlyPresentChannels)
+TEST(SplitWalk, NothingAvailableChoosesNothingAndSixteenSplitShowsAll)
 {
     EXPECT_EQ(NextChannel(0x0001, 0), 0);
     EXPECT_EQ(NextQuadGroup(0x000F, 0), 0);
     EXPECT_EQ(FirstQuadGroup(0), 0);
     EXPECT_EQ(NextChannel(0, 0x0010), 0x0010);  // no displayed channel starts at channel 1
 
-    EXPECT_FALSE(SplitHasChannels(SPLIT_1, 0, 0x00FF));
-    EXPECT_FALSE(SplitHasChannels(SPLIT_4, 0, 0x00FF));
-    EXPECT_FALSE(SplitHasChannels(SPLIT_SLIDE, 0, 0x00FF));
-    EXPECT_TRUE(SplitHasChannels(SPLIT_16, 0, 0x00FF));
-    EXPECT_FALSE(SplitHasChannels(SPLIT_16, 0x00FF, 0));
     EXPECT_EQ(ChooseDisplayedMask(SPLIT_16, SPLIT_NONE, 0, 0, 0), 0xFFFF);
     EXPECT_EQ(ChooseDisplayedMask(SPLIT_16, SPLIT_16, 0, 0xFFFF, 0), 0xFFFF);
 }
@@ -178,39 +173,6 @@ TEST(ControlSets, TheIdListHoldsEveryControlOnceAndOnlyThoseTheSetsTouch)
             touched |= ControlActionFor((ControlSet)set, id) != CTRL_UNTOUCHED;
         EXPECT_EQ(touched, seen.count(id) == 1) << id;
     }
-}
-
-TEST(Modes, LocalPlaybackAloneStaysWhenCurrent)
-{
-    for (int current = -1; current <= 2; ++current) {
-        EXPECT_TRUE(ModeButtonSwitches(current, 0)) << current;
-        EXPECT_TRUE(ModeButtonSwitches(current, 1)) << current;
-        EXPECT_EQ(ModeButtonSwitches(current, 2), current != 2) << current;
-        EXPECT_EQ(ModeButtonCheckedBeforeSwitch(current), current);
-    }
-}
-
-TEST(Password, PromptOnlyWithAPasswordAndTheFlag)
-{
-    struct Case {
-        bool set;
-        uint32_t flags, flag;
-        bool asks;
-    } cases[] = {
-        {true, PROMPT_LOGIN, PROMPT_LOGIN, true},
-        {true, PROMPT_CONFIG | PROMPT_EXIT, PROMPT_EXIT, true},
-        {true, PROMPT_CONFIG, PROMPT_LOGIN, false},
-        {false, 0x1F, PROMPT_LOGIN, false},
-        {false, 0x1F, PROMPT_EXIT, false},
-        {true, 0, PROMPT_START, false},
-        {true, 0x1F, PROMPT_LOGOUT, true},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(PasswordPromptNeeded(c.set, c.flags, c.flag), c.asks) << c.set << " " << c.flags << " " << c.flag;
-    // A site start asks at login only when the start prompt did not already ask.
-    EXPECT_TRUE(CommandLineStartChecksLogin(PROMPT_LOGIN));
-    EXPECT_TRUE(CommandLineStartChecksLogin(0));
-    EXPECT_FALSE(CommandLineStartChecksLogin(PROMPT_START | PROMPT_LOGIN));
 }
 
 }  // namespace

@@ -1,149 +1,54 @@
-#include "app/ViewControl.h"
+#include "app/ViewModes.h"
 
+#include "app/ViewChannels.h"
 #include "config/ConfigRecords.h"
 
 namespace {
 
-unsigned SplitButton(int split)
-{
-    return ID_SELECT + (unsigned)split;
-}
+struct ControlRow {
+    unsigned first, last;
+    ControlAction action[4];  // idle, live, remote playback, local playback
+};
 
-// Steps 7 to 10 of every layout change.
-void FinishLayoutChange(ViewFields& v, IViewSurface& s)
-{
-    UpdateChannelButtons(s, v.wAvailableMask, v.wDisplayedMask);
-    s.InvalidateBoard();
-    if (v.nMode == MODE_REMOTE_VIEW && v.bRunning)
-        s.StartLive(v.wDisplayedMask);
-    s.EnableControl(ID_IMAGE_SAVE, true);
-    s.EnableControl(ID_IMAGE_PRINT, true);
-}
+constexpr ControlAction U = CTRL_UNTOUCHED, X = CTRL_UNCHECK, D = CTRL_DISABLE, B = CTRL_FOLLOW;
+
+const ControlRow kRows[] = {
+    {ID_REMOTE_VIEW, ID_LOCAL_PLAYBACK, {X, U, U, U}},
+    {ID_SPLIT_1, ID_SPLIT_16, {D, B, B, B}},
+    {ID_IMAGE_SAVE, ID_IMAGE_PRINT, {D, U, U, U}},
+    {ID_SITE_CONNECT, ID_SITE_CONNECT, {D, U, U, U}},
+    {ID_LIVE_PLAY_PAUSE, ID_LIVE_PLAY_PAUSE, {D, B, U, U}},
+    {IDC_SETUP, ID_PTZ_CENTER, {D, D, U, U}},
+    {ID_TIME_SLIDER, ID_TIME_SLIDER, {D, U, B, B}},
+    {ID_FAST_BACKWARD, ID_STOP, {D, U, B, B}},
+    {ID_DOWNLOAD, ID_DOWNLOAD, {D, U, B, B}},
+    {ID_DIGITAL_SIGNATURE, ID_DIGITAL_SIGNATURE, {D, U, D, D}},
+    {IDC_FILE_LIST, IDC_FILE_LIST, {D, U, U, U}},
+    {ID_CHANNEL_1, ID_CHANNEL_16, {D, U, U, U}},
+};
 
 }  // namespace
 
-void RunSplit(ViewFields& v, IViewSurface& s, SplitMode layout, uint16_t lParamMask)
+ControlAction ControlActionFor(ControlSet set, unsigned id)
 {
-    if (layout < SPLIT_1 || layout > SPLIT_16)
-        return;
-    if (!SplitHasChannels(layout, v.wAvailableMask, v.wPresentMask)) {
-        s.SetButtonState(SplitButton(layout), 0);
-        return;
-    }
-    if (v.nSplit >= SPLIT_1 && v.nSplit <= SPLIT_16)
-        s.SetButtonState(SplitButton(v.nSplit), 0);
-    uint16_t mask = ChooseDisplayedMask(layout, v.nSplit, lParamMask, v.wDisplayedMask, v.wAvailableMask);
-    v.nSplit = layout;
-    s.SetButtonState(SplitButton(layout), 1);
-    s.ResetSelection();
-    s.SetPaneSize(layout);
-    v.wDisplayedMask = mask;
-    int k = 0;
-    for (int channel = 0; channel < 16; ++channel)
-        if (mask & (1u << channel)) {
-            PanePoint p = PanePosition(layout, k++);
-            s.PlacePane(channel, p.x, p.y);
-        }
-    FinishLayoutChange(v, s);
+    if (set < SET_IDLE || set > SET_LOCAL_PLAYBACK)
+        return CTRL_UNTOUCHED;
+    for (const ControlRow& row : kRows)
+        if (id >= row.first && id <= row.last)
+            return row.action[set];
+    return CTRL_UNTOUCHED;
 }
 
-void ShowSingleChannel(ViewFields& v, IViewSurface& s, uint16_t mask)
+const unsigned* ControlSetIds(int* pCount)
 {
-    if (mask == 0)
-        return;
-    if (v.nSplit >= SPLIT_1 && v.nSplit <= SPLIT_16)
-        s.SetButtonState(SplitButton(v.nSplit), 0);
-    v.nSplit = SPLIT_1;
-    s.SetButtonState(ID_SPLIT_1, 1);
-    s.ResetSelection();
-    s.SetPaneSize(SPLIT_1);
-    uint16_t channel = LowestChannel(mask);
-    int index = 0;
-    while (!(channel & (1u << index)))
-        ++index;
-    PanePoint p = PanePosition(SPLIT_1, 0);
-    s.PlacePane(index, p.x, p.y);
-    v.wDisplayedMask = channel;
-    FinishLayoutChange(v, s);
-}
-
-void RunChannelButton(ViewFields& v, IViewSurface& s, int k)
-{
-    if (k < 0 || k > 15)
-        return;
-    ShowSingleChannel(v, s, (uint16_t)(1u << k));
-    s.SetButtonState(ID_CHANNEL_1 + (unsigned)k, 1);
-}
-
-void SplitForMask(IViewSurface& s, uint16_t mask)
-{
-    unsigned message = SplitMessageForMask(mask);
-    if (message)
-        s.SendSplitMessage(message, mask);
-}
-
-void UpdateChannelButtons(IViewSurface& s, uint16_t available, uint16_t displayed)
-{
-    for (unsigned k = 0; k < 16; ++k) {
-        s.EnableControl(ID_CHANNEL_1 + k, (available >> k) & 1u);
-        s.SetButtonState(ID_CHANNEL_1 + k, (displayed >> k) & 1u ? 1 : 0);
-    }
-}
-
-void RunLivePlayPause(ViewFields& v, IViewSurface& s)
-{
-    if (v.bRunning) {
-        if (!s.StopLive())
-            return;
-        v.bRunning = 0;
-    } else {
-        if (!s.StartLive(v.wDisplayedMask))
-            return;
-        v.bRunning = 1;
-    }
-    s.SetButtonState(ID_LIVE_PLAY_PAUSE, v.bRunning ? 1 : 0);
-}
-
-void RunCameraMode(ViewFields& v, IViewSurface& s, int mode)
-{
-    if (mode < PTZ_PAN_TILT || mode > PTZ_FOCUS)
-        return;
-    unsigned button = ID_PAN_TILT + (unsigned)mode;
-    if (v.wSelectedChannel > 15) {
-        s.SetButtonState(button, 0);
-        return;
-    }
-    if (v.nPtzMode >= PTZ_PAN_TILT && v.nPtzMode <= PTZ_FOCUS)
-        s.SetButtonState(ID_PAN_TILT + (unsigned)v.nPtzMode, 0);
-    if (v.nPtzMode != mode) {
-        unsigned enabled = DirectionButtonsEnabled(mode);
-        for (unsigned d = 0; d < 4; ++d)
-            s.EnableControl(ID_PTZ_UP + d, (enabled >> d) & 1u);
-        v.nPtzMode = mode;
-        s.SetButtonState(button, 1);
-    } else {
-        for (unsigned d = 0; d < 4; ++d)
-            s.EnableControl(ID_PTZ_UP + d, false);
-        s.SetButtonState(button, 0);
-        v.nPtzMode = PTZ_NONE;
-    }
-}
-
-void RunSetupButton(ViewFields& v, IViewSurface& s)
-{
-    if (v.wSelectedChannel <= 15)
-        s.SendToSelectedSite(CONFIG_REQUEST);
-    s.SetButtonState(IDC_SETUP, 0);
-}
-
-void RunDirection(ViewFields& v, IViewSurface& s, PtzDirection direction, bool released)
-{
-    if (direction < PTZ_UP || direction > PTZ_RIGHT || v.wSelectedChannel > 15)
-        return;
-    uint16_t command = PtzCommandFor(v.nPtzMode, direction, released);
-    if (command != PTZCMD_NONE)
-        s.SendToSelectedSite(command);
-    s.SetButtonState(ID_PTZ_UP + (unsigned)direction, 0);
+    static unsigned ids[80];
+    static int count = 0;
+    if (count == 0)
+        for (const ControlRow& row : kRows)
+            for (unsigned id = row.first; id <= row.last; ++id)
+                ids[count++] = id;
+    *pCount = count;
+    return ids;
 }
 
 void ApplyControlSet(IViewSurface& s, ControlSet set, bool b)
@@ -231,14 +136,15 @@ void RunModeButton(ViewFields& v, IViewSurface& s, int buttonMode)
         return;
     const unsigned button = ID_REMOTE_VIEW + (unsigned)buttonMode;
     s.SetButtonState(button, v.nMode == buttonMode ? 1 : 0);
-    if (!ModeButtonSwitches(v.nMode, buttonMode))
+    if (buttonMode == MODE_LOCAL_PLAYBACK && v.nMode == MODE_LOCAL_PLAYBACK)
         return;
     if (!RunDisconnect(v, s, 0, 0))
         return;
     s.CloseOpenFiles();
     s.ClearInfoLines();
-    int previous = ModeButtonCheckedBeforeSwitch(v.nMode);
-    s.SetButtonState(ID_REMOTE_VIEW + (unsigned)(previous < 0 ? 0 : previous), 0);
+    // The button of the mode being left loses its check; idle had none, and Remote View's is cleared instead.
+    const bool hadMode = v.nMode >= MODE_REMOTE_VIEW && v.nMode <= MODE_LOCAL_PLAYBACK;
+    s.SetButtonState(ID_REMOTE_VIEW + (unsigned)(hadMode ? v.nMode : MODE_REMOTE_VIEW), 0);
     v.nMode = buttonMode;
     s.SetButtonState(button, 1);
     switch (buttonMode) {
@@ -350,42 +256,15 @@ void RunExit(ViewFields& v, IViewSurface& s)
 
 bool RunCheckPassword(IViewSurface& s, uint32_t flag)
 {
-    if (PasswordPromptNeeded(s.ProgramPasswordSet(), s.PromptFlags(), flag))
+    if (s.ProgramPasswordSet() && (s.PromptFlags() & flag) != 0)
         return s.RunPasswordDialog();
     return true;
 }
 
-void RunCommandLineStart(ViewFields& v, IViewSurface& s, int kind)
-{
-    if (kind == 0) {
-        bool allowed = true;
-        if (CommandLineStartChecksLogin(s.PromptFlags()))
-            allowed = RunCheckPassword(s, PROMPT_LOGIN);
-        if (allowed) {
-            if (s.LoginToNamedSite()) {
-                v.nMode = MODE_REMOTE_VIEW;
-                s.SetButtonState(ID_REMOTE_VIEW, 1);
-                s.ShowLivePanel(true);
-                s.SendConnect();
-            } else {
-                s.PostControlMessage(ID_EXIT);
-            }
-        }
-    } else if (kind == 2) {
-        s.TakeCommandLineFile();
-        s.SendControlMessage(ID_LOCAL_PLAYBACK);
-        v.wTimeout = 0;
-    } else {
-        s.PostControlMessage(ID_EXIT);
-        return;
-    }
-    if (v.wTimeout != 0)
-        s.SetRunLimitTimer(v.wTimeout * 1000u);
-    v.wTimeout = 0xFFFF;
-}
+namespace {
 
 // Live video or playback stopped (and left stopped) before the pictures are taken.
-static void StopForImage(ViewFields& v, IViewSurface& s)
+void StopForImage(ViewFields& v, IViewSurface& s)
 {
     if (v.bRunning) {
         if (v.nMode == MODE_REMOTE_VIEW)
@@ -394,6 +273,8 @@ static void StopForImage(ViewFields& v, IViewSurface& s)
             s.SendControlMessage(ID_PAUSE);
     }
 }
+
+}  // namespace
 
 void RunImageSave(ViewFields& v, IViewSurface& s)
 {
