@@ -33,6 +33,7 @@ UINT CControlSocket::s_nConnectTimeout = 20000;
 
 BEGIN_MESSAGE_MAP(CControlSocket, CSocketWnd)
     ON_MESSAGE(WM_CONTROL_SOCKET, OnSocketNotify)
+    ON_MESSAGE(WM_CONTROL_EMPTY_FRAME, OnEmptyFrame)
     ON_WM_TIMER()
 END_MESSAGE_MAP()
 
@@ -468,10 +469,28 @@ void CControlSocket::RequestFrame(uint32_t n)
     CRecordIndex none;
     const CRecordIndex& index = m_pView->m_pRecordIndex ? *m_pView->m_pRecordIndex : none;
     uint8_t body[12];
-    if (!BuildFrameRequest(index, n, downloading, body))
+    if (!BuildFrameRequest(index, n, downloading, body)) {
+        // An entry of the index that holds no bytes has nothing to fetch. It comes in turn as a frame without a
+        // picture, so that the playback steps on past it instead of waiting for an answer nothing asked for.
+        if (!downloading && m_pView->m_pRecordIndex && n < uint32_t(index.m_nEntryCount))
+            PostMessage(WM_CONTROL_EMPTY_FRAME, WPARAM(n), 0);
         return;
+    }
     m_bBusy = TRUE;
     Send(CMD_FILE_DATA, 0, body, sizeof body);
+}
+
+LRESULT CControlSocket::OnEmptyFrame(WPARAM wParam, LPARAM)
+{
+    CHandlerScope scope(this);
+    const CRecordIndex* index = m_pView->m_pRecordIndex;
+    if (m_bClosed || !m_bRemoteFile || index == nullptr)
+        return 0;
+    const ChunkView empty{0, 0, uint32_t(wParam), nullptr};
+    PlaybackFrameHeader header;
+    if (BuildPlaybackHeader(*index, empty, &header))
+        m_pView->OnRemotePlaybackFrame(&header, nullptr);
+    return 0;
 }
 
 void CControlSocket::OnFrameData(const ChunkView& chunk)

@@ -16,6 +16,8 @@ class CLinkView;
 class CVideoSocket;
 
 #define WM_CONTROL_SOCKET (WM_USER + 7)
+// Posted to itself for a playback entry that holds nothing to fetch; wParam is the entry.
+#define WM_CONTROL_EMPTY_FRAME (WM_USER + 21)
 
 class CControlSocket : public CSocketWnd, private IReplyHandler {
 public:
@@ -35,6 +37,7 @@ public:
     void Close();
 
     LRESULT OnSocketNotify(WPARAM wParam, LPARAM lParam);
+    LRESULT OnEmptyFrame(WPARAM wParam, LPARAM lParam);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
 
     // How long a connection attempt may take before it counts as failed (20,000 ms); tests shorten it.

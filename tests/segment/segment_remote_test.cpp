@@ -520,4 +520,61 @@ TEST(SaveSegmentRemote, ALateReplyToAStoppedCopyIsNotWrittenTwice)
     EXPECT_EQ(segtest::VerifyVerdict("Late.qv2"), "signature=original");
 }
 
+// Entries of the recorder's index that hold no bytes: playing steps past them as frames without a picture,
+// in turn and without asking the recorder for anything, and a download writes them as they are.
+TEST(SaveSegmentRemote, EmptyEntriesAreSteppedPastAndSaved)
+{
+    segtest::App();
+    ASSERT_TRUE(segtest::MakeRecording("20261206100000.qv2", "[[[16,0,3000],[0,1,0],[0,2,0],[0,3,400]]]"));
+    const std::string file = segtest::UnixDir() + "/20261206100000.qv2";
+    CScriptedMessageBoxes boxes;
+    CDvrSim sim("segment-empty", "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "'");
+    RemoteRig rig;
+    ASSERT_TRUE(rig.Open(sim));
+    ASSERT_EQ(rig.index->m_nEntryCount, 5);
+    ASSERT_EQ(rig.index->Span(1), 0u);
+
+    const size_t asked = sim.Count("CMD_FILE_DATA");
+    g_viewLog.playbackHeaders.clear();
+    g_viewLog.playbackData.clear();
+    rig.control->RequestFrame(1);
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackHeaders.empty(); }, 5000)) << "the empty frame comes in turn";
+    PlaybackFrameHeader header;
+    std::memcpy(&header, g_viewLog.playbackHeaders[0].data(), sizeof header);
+    EXPECT_EQ(header.length, 0u);
+    EXPECT_EQ(header.time, 1);
+    EXPECT_TRUE(g_viewLog.playbackData[0].empty());
+    PumpFor(300);
+    EXPECT_EQ(sim.Count("CMD_FILE_DATA"), asked) << "nothing to ask the recorder for";
+
+    ::DeleteFileA(segtest::WinPath("Empty.qv2").c_str());
+    RemoteHost host;
+    host.view = rig.view;
+    host.control = rig.control;
+    host.name = "Empty";
+    CSaveSegmentDlg dlg(nullptr, &host);
+    rig.Attach(&dlg);
+    std::string status;
+    ModalDriver driver(&dlg, {
+        [&](HWND h) {
+            Click(h, IDC_SEG_CHANNEL_FIRST);
+            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Empty.qv2").c_str());
+            Click(h, IDOK);
+            return true;
+        },
+        [&](HWND h) {
+            status = ItemText(h, IDC_SEG_STATUS);
+            if (status != "Completed..." && status != "Aborted...")
+                return false;
+            Click(h, IDCANCEL);
+            return true;
+        },
+    });
+    EXPECT_EQ(driver.Run(30000), IDCANCEL);
+    rig.Attach(nullptr);
+    EXPECT_EQ(status, "Completed...");
+    EXPECT_EQ(FileSize("Empty.qv2"), long(rig.index->m_nFileLength));
+    EXPECT_EQ(segtest::VerifyVerdict("Empty.qv2"), "signature=original");
+}
+
 }  // namespace
