@@ -178,6 +178,7 @@ void CControlSocket::OnReceive()
 
 void CControlSocket::OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length)
 {
+    m_keepAlive.Heard();
     if (m_bClosed)
         return;
     switch (command) {
@@ -224,8 +225,24 @@ void CControlSocket::OnRequestFailed(uint16_t command)
 
 void CControlSocket::OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length)
 {
+    m_keepAlive.Heard();
     if (!m_bClosed)
         OnChunkData(command, chunk, length);
+}
+
+// The transfer's answer never came: it fails as if the recorder had said so (a download ends, keeping what it
+// saved), and the keep-alive polls again, so that a recorder that went silent is found out.
+void CControlSocket::GiveUpTransfer()
+{
+    for (uint16_t command : {CMD_FILE_DATA, CMD_FILE_INDEX, CMD_FILE_LIST, CMD_FILE_INFO}) {
+        if (m_replies.Outstanding(command)) {
+            OnRequestFailed(command);
+            break;
+        }
+    }
+    m_bBusy = FALSE;
+    if (!m_bClosed && m_pSite && m_pSite->state == SITE_CONNECTED && m_keepAlive.Poll(true, false) == POLL_SEND)
+        Send(CMD_POLL, 0, nullptr, 0);
 }
 
 void CControlSocket::Login()
@@ -284,6 +301,7 @@ void CControlSocket::Poll()
     switch (m_keepAlive.Poll(m_pSite->state == SITE_CONNECTED, m_bBusy, m_bReadDeferred != FALSE)) {
     case POLL_SEND: Send(CMD_POLL, 0, nullptr, 0); break;
     case POLL_TIMEOUT: ReportStatus(ST_TIMEOUT); break;
+    case POLL_GIVE_UP: GiveUpTransfer(); break;
     case POLL_NOTHING: break;
     }
 }

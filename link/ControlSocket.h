@@ -70,6 +70,7 @@ private:
     void OnConfiguration(uint16_t parameter, const uint8_t* body, uint32_t length);
     void OnChunkData(uint16_t command, const uint8_t* chunk, uint32_t length);
     void OnRequestFailed(uint16_t command);
+    void GiveUpTransfer();
     void OnFileListChunk(const ChunkView& chunk);
     void OnFileIndexChunk(const ChunkView& chunk);
     void OnFrameData(const ChunkView& chunk);

@@ -113,11 +113,31 @@ TEST(KeepAlive, ElevenPollsThenTimeout)
         ASSERT_EQ(answered.Poll(true, false), POLL_SEND) << "a reply starts the count again";
 
     CMissCounter busy;
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
+        busy.Heard();
         ASSERT_EQ(busy.Poll(true, true), POLL_NOTHING);
-    EXPECT_EQ(busy.Misses(), 0) << "no polls and no count while a transfer runs";
+    }
+    EXPECT_EQ(busy.Misses(), 0) << "no polls and no count while a transfer runs and is answered";
     EXPECT_EQ(busy.Poll(false, false), POLL_NOTHING);
     EXPECT_EQ(busy.Poll(true, false), POLL_SEND);
+
+    // A transfer whose answer never comes is given up after three silent ticks, and then polled past.
+    CMissCounter stalled;
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 1; i < CMissCounter::kStallTicks; ++i)
+            ASSERT_EQ(stalled.Poll(true, true), POLL_NOTHING) << i;
+        EXPECT_EQ(stalled.Poll(true, true), POLL_GIVE_UP);
+    }
+    stalled.Poll(true, true);
+    stalled.Heard();
+    stalled.Poll(true, true);
+    for (int i = 1; i < CMissCounter::kStallTicks; ++i)
+        ASSERT_EQ(stalled.Poll(true, true), POLL_NOTHING) << "an answer starts the wait again";
+    EXPECT_EQ(stalled.Poll(true, true), POLL_GIVE_UP);
+    // Answers held back unread are answers: the transfer is not given up while they wait.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(stalled.Poll(true, true, true), POLL_NOTHING);
+    EXPECT_EQ(stalled.Misses(), 0);
 
     // Answers held back unread: polls go on, the session is not ended; once read, the count starts again.
     CMissCounter held;

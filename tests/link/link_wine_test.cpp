@@ -532,6 +532,37 @@ TEST_F(LinkTest, FailedTransfersLeaveTheKeepAliveRunning)
     Logout();
 }
 
+// A transfer whose answer never comes (lost, or withheld by the recorder) is given up after three silent
+// keep-alive ticks: the busy flag goes and the polls resume, so a recorder that went silent is found out. A
+// transfer that is being answered goes on however long it takes.
+TEST_F(LinkTest, TransferWithoutAnAnswerIsGivenUp)
+{
+    CDvrSim sim("stalled", "--address 127.0.0.1 --recordings 3",
+                R"([{"on": "CMD_FILE_DATA", "action": "ignore", "skip": 1, "times": 1}])");
+    ASSERT_TRUE(sim.WaitReady(1));
+    CSessionWindow::SetKeepAlivePeriod(100);
+    ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_TRUE(control->RequestFileInfo(0));
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.remotePlaybackControls > 0; }, 10000));
+
+    // Answered: the frame comes, and with it the end of the wait.
+    control->RequestFrame(0);
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackHeaders.empty(); }, 10000));
+    // Withheld: the connection waits three ticks, then gives up and polls.
+    const size_t polls = sim.Count("CMD_POLL");
+    control->m_bBusy = FALSE;
+    control->RequestFrame(1);
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 2));
+    EXPECT_TRUE(control->m_bBusy);
+    ASSERT_TRUE(PumpUntil([&] { return !control->m_bBusy; }, 5000)) << "given up";
+    EXPECT_TRUE(PumpUntil([&] { return sim.Count("CMD_POLL") >= polls + 2; }, 5000)) << "polls again";
+    EXPECT_TRUE(boxes.calls.empty()) << "nothing to tell the operator: the recorder said nothing";
+    EXPECT_EQ(session->m_table.sites[0].state, SITE_CONNECTED);
+    Logout();
+}
+
 TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 {
     CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");
