@@ -88,13 +88,13 @@ std::string OneSiteStore(const std::string& address, int protocol, const std::st
            std::to_string(protocol) + "}]}";
 }
 
-Simulator::Simulator(const std::string& tag, const std::string& args)
+Simulator::Simulator(const std::string& tag, const std::string& args, const std::string& tool, int seconds)
     : m_base(UnixTmp() + "/" + tag)
 {
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
-    std::string script = "cd '" + std::string(src ? src : ".") + "' && (python3 tools/dvrsim " + args +
-                         " --duration 90 --transcript '" + m_base + ".jsonl' > '" + m_base +
-                         ".out' 2>&1 & echo $! > '" + m_base + ".pid')";
+    std::string script = "cd '" + std::string(src ? src : ".") + "' && (python3 " + tool + " " + args +
+                         " --duration " + std::to_string(seconds) + " --transcript '" + m_base + ".jsonl' > '" +
+                         m_base + ".out' 2>&1 & echo $! > '" + m_base + ".pid')";
     m_started = RunLinux(script, m_base + ".started");
 }
 
@@ -109,7 +109,7 @@ Simulator::~Simulator()
 
 bool Simulator::WaitReady() const
 {
-    return m_started && WaitUntil([&] { return Slurp(m_base + ".out").find("dvrsim ready") != std::string::npos; },
+    return m_started && WaitUntil([&] { return Slurp(m_base + ".out").find(" ready ") != std::string::npos; },
                                   15000);
 }
 

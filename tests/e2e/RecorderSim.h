@@ -35,10 +35,12 @@ struct Request {
     std::string body;  // hex, as the transcript writes it
 };
 
-// The recorder simulator, started for one test on a loopback address and ended by its process id.
+// The recorder simulator (or another peer with its command line and transcript, such as tools/hostile), started
+// for one test on a loopback address for `seconds` at most and ended by its process id.
 class Simulator {
 public:
-    Simulator(const std::string& tag, const std::string& args);
+    Simulator(const std::string& tag, const std::string& args, const std::string& tool = "tools/dvrsim",
+              int seconds = 90);
     ~Simulator();
     Simulator(const Simulator&) = delete;
     Simulator& operator=(const Simulator&) = delete;
