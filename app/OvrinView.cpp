@@ -92,7 +92,8 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
 END_MESSAGE_MAP()
 
 COvrinView::COvrinView()
-    : m_fields{m_nMode,          m_nSplit,         m_nPtzMode,     m_bRunning,         m_wDisplayedMask,
+    : m_videoBoard(this),
+      m_fields{m_nMode,          m_nSplit,         m_nPtzMode,     m_bRunning,         m_wDisplayedMask,
                m_wAvailableMask, m_wPresentMask,   m_wSelectedChannel, m_bStepPending, m_nPlayState,
                m_nResumeState,   m_options.wTimeout, m_options.wChannelMask, m_options.bAutoPlay},
       m_surface(this),
@@ -314,28 +315,6 @@ LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     if (m_pFullScreenDlg && m_pFullScreenDlg->m_hWnd) ::InvalidateRect(m_pFullScreenDlg->m_hWnd, nullptr, TRUE);
     m_infoBoard.ClearLines();
     return 0;
-}
-
-// A pane without a site (no session window, no login entry, no registered record) reads as idle, with no name.
-PaneSiteInfo COvrinView::PaneSite(uint16_t channel) const {
-    PaneSiteInfo info{0, "", 0, 0, 0};
-    if (!m_pSession || channel >= 16) return info;
-    const uint16_t site = m_pSession->m_table.paneToSite[channel];
-    if (site >= SITE_TABLE_SIZE || static_cast<int>(site) >= m_pSession->m_table.siteCount) return info;
-    const SiteEntry& entry = m_pSession->m_table.sites[site];
-    info.state = entry.state;
-    if (entry.pSite) info.name = entry.pSite->name;
-    info.dvrChannel = m_pSession->m_loginRecord.entries[channel].channel + 1;
-    info.decoderKind = entry.decoderKind;
-    info.loginParameter = entry.loginParameter;
-    return info;
-}
-
-void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
-    if (e) m_btnSiteConnect.Enable(e->siteConnect);
-    m_btnSetup.Enable(e && e->setup);
-    m_btnInformation.Enable(e && e->information);
-    for (auto& m : m_btnPtzMode) m.Enable(e && e->ptz);
 }
 
 void COvrinView::SetInfoSiteLine(bool localPlayback) {

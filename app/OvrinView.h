@@ -31,16 +31,11 @@ class CInformationSheet;
 
 extern COvrinView* g_pView;
 
-// What the picture area needs of the site that shows a pane's channel.
-struct PaneSiteInfo {
-    int state;           // site state; SITE_IDLE without a site
-    const char* name;    // the site record's name ("" without one)
-    int dvrChannel;      // recorder channel + 1 from the login record's entry of the pane
-    int decoderKind;
-    int loginParameter;
-};
-
-class COvrinView : public CLinkView, public IPaneHost {
+class COvrinView : public CLinkView,
+                   public IPaneHost,
+                   public IVideoBoardHost,
+                   public IFullScreenHost,
+                   public IPrintContentsHost {
     DECLARE_DYNCREATE(COvrinView)
 public:
     COvrinView();
@@ -64,13 +59,26 @@ public:
     void CreatePlaybackViewPanel();
     void AddToolTips();
 
-    // The session window's site of a pane; a pane has none while no session window exists.
-    PaneSiteInfo PaneSite(uint16_t channel) const;
-    // The Remote View buttons a selection decides (nullptr: the reset set, which leaves Site Connect alone).
-    void SetSelectionButtons(const SelectionEnables* enables);
+    // The picture area, full screen and the print-contents dialog (ViewBoard.cpp). A pane's site is the
+    // session window's; a pane has none while no session window exists.
+    BoardState State() const override;
+    void SetSelectedChannel(uint16_t channel) override;
+    CChannelPane& Pane(int channel) override { return m_panes[channel]; }
+    PaneSiteInfo PaneSite(uint16_t channel) const override;
+    void ClickControl(unsigned id) override;
+    void SetSelectionButtons(const SelectionEnables* enables) override;
     // Information panel line 2: the open recording's site name, or the login's name.
-    void SetInfoSiteLine(bool localPlayback);
-    void SetInfoLine(int line, const char* text);
+    void SetInfoSiteLine(bool localPlayback) override;
+    void SetInfoLine(int line, const char* text) override;
+    HWND MessageOwner() const override { return m_hWnd; }
+    HWND FullScreenWindow() const override;
+    PrintParameters PrintSettings() const override;
+    CString InfoLine(int line) const override;
+    uint8_t InfoCharset() const override { return m_infoBoard.m_nCharset; }
+    void DrawChannelPicture(int channel) override;
+    void LeaveFullScreen() override { ExitFullScreen(); }
+    void SendSplitKey(unsigned id) override;
+    void SetPrintSettings(const PrintParameters& settings) override;
     // Every button in the order its tooltip is registered.
     std::vector<CSkinButton*> ToolTipButtons();
     // The skinned button with this control id, or NULL (the sliders and ids of no button).

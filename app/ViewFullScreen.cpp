@@ -26,7 +26,7 @@ DirectDrawCreateFn DirectDrawCreateEntry()
 BOOL COvrinView::EnterFullScreen()
 {
     ExitFullScreen();
-    m_pFullScreenDlg = new CFullScreenDlg(nullptr);
+    m_pFullScreenDlg = new CFullScreenDlg(nullptr, this);
     BOOL ok = m_pFullScreenDlg->Create(IDD_FULLSCREEN, this);
     if (ok) {
         SetDirectInput(TRUE);

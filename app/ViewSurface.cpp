@@ -203,7 +203,7 @@ void CViewSurface::SaveSnapshot() { m_pView->m_videoBoard.SaveSnapshot(); }
 
 int CViewSurface::RunPrintContents()
 {
-    CPrintContentsDlg dlg(m_pView);
+    CPrintContentsDlg dlg(m_pView, m_pView);
     if (dlg.DoModal() != IDOK)
         return PRINT_CANCELLED;
     return dlg.m_bPreview ? PRINT_PREVIEW : PRINT_TO_PRINTER;

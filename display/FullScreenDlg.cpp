@@ -1,6 +1,6 @@
 #include "display/FullScreenDlg.h"
 
-#include "app/OvrinView.h"
+#include "ViewVocabulary.h"
 
 IDirectDraw* g_pDD = nullptr;
 IDirectInputA* g_pDI = nullptr;
@@ -12,7 +12,8 @@ BEGIN_MESSAGE_MAP(CFullScreenDlg, CDialog)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CFullScreenDlg::CFullScreenDlg(CWnd* pParent) : CDialog(IDD_FULLSCREEN, pParent) {}
+CFullScreenDlg::CFullScreenDlg(CWnd* pParent, IFullScreenHost* pHost)
+    : CDialog(IDD_FULLSCREEN, pParent), m_pHost(pHost) {}
 
 void CFullScreenDlg::DoDataExchange(CDataExchange*) {}
 
@@ -25,12 +26,11 @@ void CFullScreenDlg::OnPaint()
     ::GetClientRect(m_hWnd, &all);
     ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     ::EndPaint(m_hWnd, &ps);
-    if (!g_pView)
-        return;
+    const BoardState view = m_pHost->State();
     uint8_t channels[16];
-    int n = FullScreenChannels(g_pView->m_nMode == MODE_IDLE, g_pView->m_wDisplayedMask, channels);
+    int n = FullScreenChannels(view.mode == MODE_IDLE, view.displayedMask, channels);
     for (int k = 0; k < n; ++k)
-        g_pView->m_videoBoard.DrawPanePicture(&g_pView->m_panes[channels[k]]);
+        m_pHost->DrawChannelPicture(channels[k]);
 }
 
 BOOL CFullScreenDlg::PreTranslateMessage(MSG* pMsg)
@@ -39,15 +39,13 @@ BOOL CFullScreenDlg::PreTranslateMessage(MSG* pMsg)
         return CDialog::PreTranslateMessage(pMsg);
     // Every key is taken here, so that none reaches the covered main window.
     FullScreenKey key = FullScreenKeyAction(static_cast<unsigned>(pMsg->wParam));
-    if (!g_pView)
-        return TRUE;
     if (key.leave) {
         // This window is gone afterwards: touch nothing of it.
-        g_pView->ExitFullScreen();
+        m_pHost->LeaveFullScreen();
         return TRUE;
     }
     if (key.splitControl) {
-        g_pView->SendMessage(key.splitControl, 0, 0);
+        m_pHost->SendSplitKey(key.splitControl);
         ::InvalidateRect(m_hWnd, nullptr, TRUE);
     }
     return TRUE;

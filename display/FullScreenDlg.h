@@ -1,11 +1,11 @@
 // The full-screen window: a borderless popup over the whole display that shows only the displayed channels'
-// pictures. It exists only while full screen is on; the view creates and destroys it (COvrinView::EnterFullScreen,
-// COvrinView::ExitFullScreen). The pictures themselves are drawn by the video board, which looks at g_pDD to
-// know where they go.
+// pictures. It exists only while full screen is on; its host, the view, creates and destroys it. The pictures
+// themselves are drawn by the video board, which looks at g_pDD to know where they go.
 #pragma once
 
 #include "display/FullScreenLogic.h"
 #include "display/FullScreenRes.h"
+#include "display/VideoBoardHost.h"
 #include "framework/framework.h"
 
 struct IDirectDraw;
@@ -25,7 +25,8 @@ class CFullScreenDlg : public CDialog {
 public:
     enum { IDD = IDD_FULLSCREEN };
 
-    explicit CFullScreenDlg(CWnd* pParent = nullptr);
+    // The host outlives the window.
+    CFullScreenDlg(CWnd* pParent, IFullScreenHost* pHost);
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
 
@@ -37,4 +38,7 @@ protected:
     void OnCancel() override {}
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+private:
+    IFullScreenHost* m_pHost;
 };

@@ -1,6 +1,5 @@
 #include "display/PrintContentsDlg.h"
 
-#include "app/OvrinView.h"
 #include "config/LangString.h"
 #include "display/PrintContentsDlgRes.h"
 
@@ -16,7 +15,8 @@ BEGIN_MESSAGE_MAP(CPrintContentsDlg, CDialog)
     ON_BN_CLICKED(IDC_PRINT_PREVIEW, OnPreview)
 END_MESSAGE_MAP()
 
-CPrintContentsDlg::CPrintContentsDlg(CWnd* pParent) : CDialog(IDD_PRINT_CONTENTS, pParent)
+CPrintContentsDlg::CPrintContentsDlg(CWnd* pParent, IPrintContentsHost* pHost)
+    : CDialog(IDD_PRINT_CONTENTS, pParent), m_pHost(pHost)
 {
     CWinApp* app = AfxGetApp();
     const CString section = LoadLangString(kProfileSection);
@@ -49,10 +49,9 @@ BOOL CPrintContentsDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     SetTexts();
-    const int split = g_pView ? g_pView->m_nSplit : SPLIT_NONE;
-    const uint16_t selected = g_pView ? g_pView->m_wSelectedChannel : kNoChannel;
+    const BoardState view = m_pHost->State();
     // The radio members hold the saved PrintCh as the constructor set them.
-    ApplyChoices(InitialPrintChoices(split, selected, m_nCurrentChannelsRadio + 1, m_bEnlarge != FALSE));
+    ApplyChoices(InitialPrintChoices(view.split, view.selectedChannel, m_nCurrentChannelsRadio + 1, m_bEnlarge != FALSE));
     return TRUE;
 }
 
@@ -114,18 +113,18 @@ void CPrintContentsDlg::OnOK()
         app->WriteProfileInt(section, "PrintCh", current ? 1 : 0);
         app->WriteProfileInt(section, "PrintSz", enlarge ? 1 : 0);
     }
-    if (g_pView) {
-        g_pView->m_strPrintTitle = m_strTitle;
-        g_pView->m_strPrintSubject = m_strSubject;
-        g_pView->m_bPrintCurrentChannels = current && m_btnCurrentChannels.IsWindowEnabled();
-        g_pView->m_bPrintEnlarge = enlarge;
-        const int lines = m_editMemo.GetLineCount();
-        for (int i = 0; i < 5; ++i) {
-            char line[kMemoLineBuffer] = {};
-            const int n = i < lines ? m_editMemo.GetLine(i, line, kMemoLineBuffer - 1) : 0;
-            line[n > 0 ? n : 0] = '\0';  // EM_GETLINE does not terminate the text
-            g_pView->m_strPrintMemo[i] = line;
-        }
+    PrintParameters settings;
+    settings.title = m_strTitle;
+    settings.subject = m_strSubject;
+    settings.currentChannels = current && m_btnCurrentChannels.IsWindowEnabled();
+    settings.enlarge = enlarge;
+    const int lines = m_editMemo.GetLineCount();
+    for (int i = 0; i < 5; ++i) {
+        char line[kMemoLineBuffer] = {};
+        const int n = i < lines ? m_editMemo.GetLine(i, line, kMemoLineBuffer - 1) : 0;
+        line[n > 0 ? n : 0] = '\0';  // EM_GETLINE does not terminate the text
+        settings.memo[i] = line;
     }
+    m_pHost->SetPrintSettings(settings);
     EndDialog(IDOK);
 }

@@ -1,14 +1,16 @@
 // The print-contents dialog of Image Print: title, subject, five memo lines, the selected channel or all current
-// channels, and Enlarge. It remembers its choices in the profile and hands them to the view as the print
-// parameters when Print or Preview closes it.
+// channels, and Enlarge. It remembers its choices in the profile and hands them to its host, the view, as the
+// print parameters when Print or Preview closes it.
 #pragma once
 
 #include "display/PrintLayout.h"
+#include "display/VideoBoardHost.h"
 #include "framework/framework.h"
 
 class CPrintContentsDlg : public CDialog {
 public:
-    explicit CPrintContentsDlg(CWnd* pParent = nullptr);
+    // The host takes the choices when Print or Preview closes the dialog; it outlives the dialog.
+    CPrintContentsDlg(CWnd* pParent, IPrintContentsHost* pHost);
 
     BOOL m_bPreview;
     CString m_strTitle;
@@ -35,5 +37,6 @@ private:
     // The radios and Enlarge as the members say, with the enables of state.
     void ApplyChoices(const PrintChoiceState& state);
     void OnChoiceClicked(bool current);
+    IPrintContentsHost* m_pHost;
     PrintChoiceState m_choices = {};
 };

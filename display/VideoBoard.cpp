@@ -1,10 +1,9 @@
 #include "display/VideoBoard.h"
 
-#include "app/OvrinView.h"
+#include "ViewVocabulary.h"
 #include "config/LangString.h"
 #include "display/ChannelPane.h"
 #include "display/FullScreenDlg.h"
-#include "ViewVocabulary.h"
 #include "display/VideoBoardLogic.h"
 
 #include <cstdio>
@@ -26,7 +25,7 @@ BEGIN_MESSAGE_MAP(CVideoBoard, CWnd)
     ON_WM_RBUTTONUP()
 END_MESSAGE_MAP()
 
-CVideoBoard::CVideoBoard() = default;
+CVideoBoard::CVideoBoard(IVideoBoardHost* pHost) : m_pHost(pHost) {}
 
 CVideoBoard::~CVideoBoard() {
     if (m_hWnd) DestroyWindow();
@@ -80,12 +79,13 @@ void CVideoBoard::SetPaneSize(int split) {
 
 void CVideoBoard::ResetSelection() {
     for (uint16_t& s : m_wPaneState) s = 0;
-    if (!g_pView) return;
-    if (g_pView->m_nPtzMode != PTZ_NONE) g_pView->SendMessage(ID_PAN_TILT + g_pView->m_nPtzMode, (WPARAM)-1, 0);
-    g_pView->m_wSelectedChannel = kNoChannel;
-    g_pView->SetSelectionButtons(nullptr);
+    // The active camera button's message switches its mode off.
+    const int ptzMode = m_pHost->State().ptzMode;
+    if (ptzMode != PTZ_NONE) m_pHost->ClickControl(ID_PAN_TILT + ptzMode);
+    m_pHost->SetSelectedChannel(kNoChannel);
+    m_pHost->SetSelectionButtons(nullptr);
     Invalidate(TRUE);
-    g_pView->SetInfoSiteLine(g_pView->m_nMode == MODE_LOCAL_PLAYBACK);
+    m_pHost->SetInfoSiteLine(m_pHost->State().mode == MODE_LOCAL_PLAYBACK);
 }
 
 void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
@@ -94,9 +94,9 @@ void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
     // full-screen position.
     HWND target = m_hWnd;
     int x = pane->BoardX(), y = pane->BoardY();
-    CFullScreenDlg* full = g_pView ? g_pView->m_pFullScreenDlg : nullptr;
-    if (g_pDD && full && full->m_hWnd) {
-        target = full->m_hWnd;
+    HWND full = m_pHost->FullScreenWindow();
+    if (g_pDD && full) {
+        target = full;
         x = pane->FullScreenX() + g_ptFullScreenOrigin.x;
         y = pane->FullScreenY() + g_ptFullScreenOrigin.y;
     }
@@ -104,7 +104,7 @@ void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
     const LONG w = m_pBitmapInfo->biWidth, h = m_pBitmapInfo->biHeight;
     const size_t slotBytes = static_cast<size_t>(w) * h * 3;
     PicturePoint places[4];
-    const bool slide = g_pView && g_pView->m_nSplit == SPLIT_SLIDE;
+    const bool slide = m_pHost->State().split == SPLIT_SLIDE;
     const int n = PicturePlaces(slide ? SPLIT_SLIDE : SPLIT_1, x, y, places);
     for (int k = 0; k < n; ++k) {
         // Slide shows the pane's four frames, oldest first.
@@ -116,19 +116,20 @@ void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
 }
 
 void CVideoBoard::DrawPaneCaption(uint16_t channel) {
-    if (!g_pView || channel >= 16) return;
-    if (g_pView->m_nMode != MODE_REMOTE_VIEW) {
+    if (channel >= 16) return;
+    const BoardState view = m_pHost->State();
+    if (view.mode != MODE_REMOTE_VIEW) {
         m_wPaneState[channel] = PANE_CONNECTED;
         return;
     }
-    PaneSiteInfo site = g_pView->PaneSite(channel);
+    PaneSiteInfo site = m_pHost->PaneSite(channel);
     const uint16_t bit = static_cast<uint16_t>(1u << channel);
-    ::PaneState state = ComputePaneState(true, (g_pView->m_wPresentMask & bit) != 0,
-                                       (g_pView->m_wAvailableMask & bit) != 0, site.state);
+    ::PaneState state = ComputePaneState(true, (view.presentMask & bit) != 0, (view.availableMask & bit) != 0,
+                                         site.state);
     m_wPaneState[channel] = state;
     std::string text = PaneCaption(state, site.name, site.dvrChannel);
     if (text.empty() || !m_hWnd) return;
-    const CChannelPane& pane = g_pView->m_panes[channel];
+    const CChannelPane& pane = m_pHost->Pane(channel);
     BoardRect br = CaptionRect(pane.BoardX(), pane.BoardY(), m_nPaneWidth, m_nPaneHeight);
     RECT r = {br.left, br.top, br.right, br.bottom};
     HDC dc = ::GetDC(m_hWnd);
@@ -139,51 +140,50 @@ void CVideoBoard::DrawPaneCaption(uint16_t channel) {
 }
 
 void CVideoBoard::SelectPaneAt(int x, int y) {
-    if (!g_pView) return;
-    SelectionChange change = DecideSelection(g_pView->m_nSplit, x, y, m_nPaneWidth, m_nPaneHeight,
-                                             g_pView->m_wDisplayedMask, g_pView->m_wPresentMask,
-                                             g_pView->m_wSelectedChannel);
+    const BoardState view = m_pHost->State();
+    SelectionChange change = DecideSelection(view.split, x, y, m_nPaneWidth, m_nPaneHeight, view.displayedMask,
+                                             view.presentMask, view.selectedChannel);
     if (change.action == SELECT_NOTHING) return;
     const int c = change.channel;
-    const bool remote = g_pView->m_nMode == MODE_REMOTE_VIEW;
+    const bool remote = view.mode == MODE_REMOTE_VIEW;
     if (change.action == SELECT_DESELECT) {
         if (remote) {
-            if (g_pView->m_nPtzMode != PTZ_NONE)
-                g_pView->SendMessage(ID_PAN_TILT + g_pView->m_nPtzMode, (WPARAM)-1, 0);
+            // The active camera button's message switches its mode off.
+            if (view.ptzMode != PTZ_NONE) m_pHost->ClickControl(ID_PAN_TILT + view.ptzMode);
             // Site Connect goes off with the selection here, unlike at a reset.
             SelectionEnables none = {false, false, false, false};
-            g_pView->SetSelectionButtons(&none);
-            g_pView->SetInfoSiteLine(false);
+            m_pHost->SetSelectionButtons(&none);
+            m_pHost->SetInfoSiteLine(false);
         }
-        g_pView->m_wSelectedChannel = kNoChannel;
-        DrawSelectionFrame(&g_pView->m_panes[c], FALSE);
+        m_pHost->SetSelectedChannel(kNoChannel);
+        DrawSelectionFrame(&m_pHost->Pane(c), FALSE);
         return;
     }
     if (remote) {
-        PaneSiteInfo site = g_pView->PaneSite(static_cast<uint16_t>(c));
-        SelectionEnables e =
-            EnablesForSelection(m_wPaneState[c], site.decoderKind, site.loginParameter, g_pView->m_bRunning != 0);
-        g_pView->SetSelectionButtons(&e);
-        g_pView->SetInfoLine(2, site.name);
+        PaneSiteInfo site = m_pHost->PaneSite(static_cast<uint16_t>(c));
+        SelectionEnables e = EnablesForSelection(m_wPaneState[c], site.decoderKind, site.loginParameter, view.running);
+        m_pHost->SetSelectionButtons(&e);
+        m_pHost->SetInfoLine(2, site.name);
     }
-    const uint16_t previous = g_pView->m_wSelectedChannel;
-    g_pView->m_wSelectedChannel = static_cast<uint16_t>(c);
-    if (previous < 16) DrawSelectionFrame(&g_pView->m_panes[previous], FALSE);
-    DrawSelectionFrame(&g_pView->m_panes[c], TRUE);
+    const uint16_t previous = m_pHost->State().selectedChannel;
+    m_pHost->SetSelectedChannel(static_cast<uint16_t>(c));
+    if (previous < 16) DrawSelectionFrame(&m_pHost->Pane(previous), FALSE);
+    DrawSelectionFrame(&m_pHost->Pane(c), TRUE);
 }
 
 void CVideoBoard::DrawSelectionFrame(CChannelPane* pane, BOOL on) {
-    if (!g_pView || !pane || !m_hWnd) return;
+    if (!pane || !m_hWnd) return;
+    const BoardState view = m_pHost->State();
     HPEN pen = nullptr;
     if (on) {
-        const uint16_t sel = g_pView->m_wSelectedChannel;
+        const uint16_t sel = view.selectedChannel;
         int32_t colour = SelectionFrameColour(sel < 16 ? m_wPaneState[sel] : uint16_t(PANE_ABSENT));
         if (colour >= 0) pen = ::CreatePen(PS_DASH, 2, static_cast<COLORREF>(colour));
     } else {
         pen = ::CreatePen(PS_DASH, 2, RGB(0, 0, 0));
     }
     SelectionOutline o = SelectionFrameOutline(pane->BoardX(), pane->BoardY(), m_nPaneWidth, m_nPaneHeight,
-                                               g_pView->m_nSplit == SPLIT_SLIDE);
+                                               view.split == SPLIT_SLIDE);
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ old = pen ? ::SelectObject(dc, pen) : nullptr;
     for (int k = 0; k < o.separators; ++k) {
@@ -203,13 +203,15 @@ void CVideoBoard::OnPaint() {
     RECT all = {0, 0, kBoardWidth, kBoardHeight};
     ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     ::EndPaint(m_hWnd, &ps);
-    if (!g_pView || g_pView->m_nMode == MODE_IDLE) return;
+    const BoardState view = m_pHost->State();
+    if (view.mode == MODE_IDLE) return;
     for (uint16_t ch = 0; ch < 16; ++ch) {
-        if (!(g_pView->m_wDisplayedMask & (1u << ch))) continue;
-        DrawPanePicture(&g_pView->m_panes[ch]);
+        if (!(view.displayedMask & (1u << ch))) continue;
+        DrawPanePicture(&m_pHost->Pane(ch));
         DrawPaneCaption(ch);
     }
-    if (g_pView->m_wSelectedChannel < 16) DrawSelectionFrame(&g_pView->m_panes[g_pView->m_wSelectedChannel], TRUE);
+    const uint16_t selected = m_pHost->State().selectedChannel;
+    if (selected < 16) DrawSelectionFrame(&m_pHost->Pane(selected), TRUE);
 }
 
 void CVideoBoard::OnDestroy() {
@@ -224,7 +226,7 @@ void CVideoBoard::OnDestroy() {
 }
 
 void CVideoBoard::OnLButtonDown(UINT, CPoint) {
-    if (g_pView && g_pView->m_wDisplayedMask != 0) m_bLButtonDown = TRUE;
+    if (m_pHost->State().displayedMask != 0) m_bLButtonDown = TRUE;
 }
 
 void CVideoBoard::OnLButtonUp(UINT, CPoint point) {
@@ -276,7 +278,7 @@ void CVideoBoard::SaveSnapshot() {
     ::DeleteDC(memDc);
     ::ReleaseDC(m_hWnd, boardDc);
 
-    HWND owner = g_pView ? g_pView->m_hWnd : nullptr;
+    HWND owner = m_pHost->MessageOwner();
     HGLOBAL block = CopyBoardToDib(&bitmap);
     if (!block) {
         AfxShowMessageBox(owner, LoadLangString(kSnapshotFailed), LoadLangString(kErrorCaption), MB_ICONHAND);

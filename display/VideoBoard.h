@@ -2,6 +2,7 @@
 // captions and the selection frame, selects panes by mouse and saves the whole area as a bitmap file.
 #pragma once
 
+#include "display/VideoBoardHost.h"
 #include "framework/framework.h"
 
 #include <vfw.h>
@@ -13,7 +14,8 @@ class CPrintInfo;
 
 class CVideoBoard : public CWnd {
 public:
-    CVideoBoard();
+    // The host is the main view, which makes the board with itself and outlives it.
+    explicit CVideoBoard(IVideoBoardHost* pHost);
     ~CVideoBoard() override;
 
     virtual BOOL Create(UINT id, SIZE* size, POINT* position, CWnd* parent);
@@ -44,6 +46,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    IVideoBoardHost* m_pHost;
     CWnd* m_pCreateParent = nullptr;
     UINT m_nCreateId = 0;
     SIZE m_createSize = {};

@@ -2,7 +2,6 @@
 // rounded memo box and a footer, in units of about a hundredth of an inch of the printer (also in preview).
 #include "display/VideoBoard.h"
 
-#include "app/OvrinView.h"
 #include "config/LangString.h"
 #include "display/ChannelPane.h"
 #include "display/PrintLayout.h"
@@ -69,13 +68,14 @@ private:
 
 void CVideoBoard::Print(CDC* pDC, CPrintInfo* pInfo)
 {
-    if (!pDC || !pInfo || !pDC->m_hDC || !g_pView)
+    if (!pDC || !pInfo || !pDC->m_hDC)
         return;
-    COvrinView& view = *g_pView;
+    const BoardState view = m_pHost->State();
+    const PrintParameters print = m_pHost->PrintSettings();
     const PrintScale scale = PrintScaleForDpi(pDC->GetDeviceCaps(LOGPIXELSX), pDC->GetDeviceCaps(LOGPIXELSY));
     const CRect& r = pInfo->m_rectDraw;
     const PrintPageLayout page = LayoutPrintPage(scale, {r.left, r.top, r.right, r.bottom});
-    const BYTE charset = view.m_infoBoard.m_nCharset;
+    const BYTE charset = m_pHost->InfoCharset();
 
     // Declared before the saved objects, so that they are deleted only after the originals are back.
     CFont titleFont, textFont, footerFont;
@@ -93,7 +93,7 @@ void CVideoBoard::Print(CDC* pDC, CPrintInfo* pInfo)
     // 1. Title.
     pDC->SelectObject(&titleFont);
     RECT title = {page.title.left, page.title.top, page.title.right, page.title.bottom};
-    pDC->DrawText(view.m_strPrintTitle, &title, DT_CENTER);
+    pDC->DrawText(print.title, &title, DT_CENTER);
 
     // 2. Bullets, with the context's own pen.
     pDC->SelectObject(&bulletBrush);
@@ -105,9 +105,9 @@ void CVideoBoard::Print(CDC* pDC, CPrintInfo* pInfo)
     pDC->SelectObject(&textFont);
     const UINT labels[3] = {9022, 9023, 9024};
     const CString values[3] = {
-        ": " + view.m_strPrintSubject,
+        ": " + print.subject,
         ": " + CTime::GetCurrentTime().Format("%Y-%m-%d   %I:%M:%S %p"),
-        ": " + view.m_infoBoard.m_strLine[2],
+        ": " + m_pHost->InfoLine(2),
     };
     for (int i = 0; i < 3; ++i) {
         pDC->TextOut(page.labels[i].x, page.labels[i].y, LoadLangString(labels[i]));
@@ -116,17 +116,18 @@ void CVideoBoard::Print(CDC* pDC, CPrintInfo* pInfo)
 
     // 5. Picture box and pictures.
     PrintPictureInput in = {};
-    in.split = view.m_nSplit;
-    in.currentChannels = view.m_bPrintCurrentChannels != FALSE;
-    in.enlarge = view.m_bPrintEnlarge != FALSE;
-    in.displayedMask = view.m_wDisplayedMask;
-    in.selectedChannel = view.m_wSelectedChannel;
+    in.split = view.split;
+    in.currentChannels = print.currentChannels;
+    in.enlarge = print.enlarge;
+    in.displayedMask = view.displayedMask;
+    in.selectedChannel = view.selectedChannel;
     in.paneWidth = m_nPaneWidth;
     in.paneHeight = m_nPaneHeight;
     for (int ch = 0; ch < 16; ++ch) {
-        in.boardX[ch] = view.m_panes[ch].BoardX();
-        in.boardY[ch] = view.m_panes[ch].BoardY();
-        in.ringSlot[ch] = view.m_panes[ch].RingSlot();
+        const CChannelPane& pane = m_pHost->Pane(ch);
+        in.boardX[ch] = pane.BoardX();
+        in.boardY[ch] = pane.BoardY();
+        in.ringSlot[ch] = pane.RingSlot();
     }
     const PrintPictureLayout pictures = LayoutPrintPictures(in, scale);
     pDC->SelectObject(&boxPen);
@@ -138,7 +139,7 @@ void CVideoBoard::Print(CDC* pDC, CPrintInfo* pInfo)
         header.biSizeImage = static_cast<DWORD>(pictureBytes);
         for (int i = 0; i < pictures.count; ++i) {
             const PrintPicture& p = pictures.pictures[i];
-            const uint8_t* ring = view.m_panes[p.channel].RgbRing();
+            const uint8_t* ring = m_pHost->Pane(p.channel).RgbRing();
             if (!ring)
                 continue;
             const size_t offset = p.slot < 0 ? 0 : static_cast<size_t>(p.slot) * pictureBytes;
@@ -156,7 +157,7 @@ void CVideoBoard::Print(CDC* pDC, CPrintInfo* pInfo)
                    page.memoCorner.y);
     pDC->TextOut(page.memoLabel.x, page.memoLabel.y, LoadLangString(9025));
     for (int i = 0; i < 5; ++i)
-        pDC->TextOut(page.memoLines[i].x, page.memoLines[i].y, view.m_strPrintMemo[i]);
+        pDC->TextOut(page.memoLines[i].x, page.memoLines[i].y, print.memo[i]);
 
     // 9, 10. Footer line and footer.
     pDC->MoveTo(page.footerLineFrom.x, page.footerLineFrom.y);

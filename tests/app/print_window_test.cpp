@@ -174,7 +174,7 @@ TEST_F(PrintDialogTest, OpensByLayoutAndSavedChoiceAndPrintsOnlyWhatWasEnabled)
         Show(c.split, c.displayed, c.selected);
         SaveProfile(c.printCh, c.printSz);
         view->m_bPrintCurrentChannels = !c.printsCurrent;
-        CPrintContentsDlg dlg(view);
+        CPrintContentsDlg dlg(view, view);
         INT_PTR result = RunDialog(dlg, [&](HWND h) {
             EXPECT_EQ(Checked(h, IDC_PRINT_SELECTED_CHANNEL), c.selChecked);
             EXPECT_EQ(Enabled(h, IDC_PRINT_SELECTED_CHANNEL), c.selEnabled);
@@ -197,7 +197,7 @@ TEST_F(PrintDialogTest, TextsComeInTheConfiguredLanguage)
 {
     Show(SPLIT_4, 0x0003, 0);
     settings.uiLanguage = 1031;
-    CPrintContentsDlg dlg(view);
+    CPrintContentsDlg dlg(view, view);
     RunDialog(dlg, [&](HWND h) {
         char caption[64] = {};
         ::GetWindowTextA(h, caption, sizeof caption);
@@ -214,7 +214,7 @@ TEST_F(PrintDialogTest, ChoicesReachTheViewAndAreOfferedAgainNextTime)
 {
     Show(SPLIT_4, 0x000F, 1);
     SaveProfile(0, 0);
-    CPrintContentsDlg first(view);
+    CPrintContentsDlg first(view, view);
     INT_PTR result = RunDialog(first, [&](HWND h) {
         ::SetDlgItemTextA(h, IDC_PRINT_TITLE, "Gate report");
         ::SetDlgItemTextA(h, IDC_PRINT_SUBJECT, "Night shift");
@@ -251,7 +251,7 @@ TEST_F(PrintDialogTest, ChoicesReachTheViewAndAreOfferedAgainNextTime)
     EXPECT_EQ(App()->GetProfileInt("Settings", "PrintSz", -1), 1u);
 
     // Opened again: the saved title, subject and choices; the memo starts empty. Preview closes it as Print does.
-    CPrintContentsDlg second(view);
+    CPrintContentsDlg second(view, view);
     result = RunDialog(second, [&](HWND h) {
         EXPECT_EQ(Text(h, IDC_PRINT_TITLE), "Gate report");
         EXPECT_EQ(Text(h, IDC_PRINT_SUBJECT), "Night shift");
@@ -277,7 +277,7 @@ TEST_F(PrintDialogTest, CancelKeepsTheProfileAndThePrintParameters)
     view->m_strPrintMemo[0] = "kept";
     view->m_bPrintCurrentChannels = FALSE;
     view->m_bPrintEnlarge = TRUE;
-    CPrintContentsDlg dlg(view);
+    CPrintContentsDlg dlg(view, view);
     INT_PTR result = RunDialog(dlg, [&](HWND h) {
         ::SetDlgItemTextA(h, IDC_PRINT_TITLE, "Typed");
         ::SetDlgItemTextA(h, IDC_PRINT_MEMO, "typed memo");
@@ -301,7 +301,7 @@ TEST_F(PrintDialogTest, MemoIsTakenAsTheFieldWrapsItFiveLinesAtMost)
     const std::string words =
         "The north gate camera lost its picture twice during the night and came back on its own each time";
     const std::string memo = words + "\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven";
-    CPrintContentsDlg dlg(view);
+    CPrintContentsDlg dlg(view, view);
     RunDialog(dlg, [&](HWND h) {
         ::SetDlgItemTextA(h, IDC_PRINT_MEMO, memo.c_str());
         Press(h, IDOK);

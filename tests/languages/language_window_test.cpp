@@ -526,7 +526,12 @@ TEST_F(LanguageTest, TheProgramsDialogs)
         SetLangStringSettings(&settings);
     }
     {
-        CPrintContentsDlg dlg(&owner);
+        // No view stands behind it here: no layout, no selection, and the choices go nowhere.
+        struct : IPrintContentsHost {
+            BoardState State() const override { return {MODE_IDLE, SPLIT_NONE, PTZ_NONE, false, 0, 0, 0, kNoChannel}; }
+            void SetPrintSettings(const PrintParameters&) override {}
+        } noView;
+        CPrintContentsDlg dlg(&owner, &noView);
         WhileModal(dlg, look("print contents"));
     }
     {
