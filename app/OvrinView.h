@@ -172,6 +172,8 @@ public:
     void EnableLiveControls(BOOL bEnable) override;
     void EnableRemotePlaybackControls(BOOL bEnable) override;
     void OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData) override;
+    bool Unattended() override { return m_options.wTimeout == kUnattendedTimeout; }
+    void EndCommandLineRun() override;
 
     // What the DVR link reaches through the view.
     CString LoadLangString(unsigned id) override;
@@ -229,7 +231,7 @@ public:
     CSkinButton m_btnFileList, m_btnDownload, m_btnDigitalSignature;
     CSkinSlider m_timeSlider, m_speedSlider;
     // m_nMode, m_nPlayState, m_pRecordIndex, m_bRunning, the masks, m_wSelectedChannel, m_pSession,
-    // m_pConfigSheet, m_pInfoSheet, m_pSensorDlg, m_pSaveSegmentDlg and m_options live in CLinkView.
+    // m_pConfigSheet, m_pInfoSheet, m_pSensorDlg and m_pSaveSegmentDlg live in CLinkView.
     CToolTipCtrl m_toolTip;
     CAnimateCtrl m_animate;
     int m_nSplit = SPLIT_NONE;
@@ -251,6 +253,7 @@ public:
     CString m_strPrintTitle, m_strPrintSubject;
     CString m_strPrintMemo[5];
     BOOL m_bPrintCurrentChannels = FALSE, m_bPrintEnlarge = FALSE;
+    CommandLineOptions m_options = {};
 
     // What the window-free sequences and the playback step engine run over: the fields above, by reference,
     // and the view's side of their calls; made once with the view.

@@ -94,9 +94,17 @@ void COvrinView::PumpOneMessage()
         AfxPumpMessage();
 }
 
+void COvrinView::EndCommandLineRun()
+{
+    if (m_options.nKind != -1) {
+        std::memset(&m_options, 0, sizeof m_options);
+        m_options.nKind = -1;
+    }
+}
+
 void COvrinView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
-    if (m_options.wTimeout == kUnattendedTimeout)
+    if (Unattended())
         return;
     if (!m_pFullScreenDlg) {
         AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);

@@ -1,7 +1,9 @@
-// What the DVR link reaches beyond the main view's own fields and operations: the channel panes, the picture area,
-// the information panel, the channel buttons and their tooltips, the sensor dialog, the information sheet, the
-// Save Segment dialog, the configuration store, the language strings and the one-message pump. The main view
-// provides it over the members that own these things.
+// What the DVR link reaches beyond the main view's own fields and operations: the channel panes, the picture
+// area, the information panel, the channel buttons and their tooltips, the sensor events, the information
+// sheet, the Save Segment dialog, the configuration store, the language strings and the one-message pump. Every
+// call comes from a socket notification or a session window message while the view stands; data handed in
+// (headers, pictures, records) is valid for the call only. Where a view has nothing to do, the default does
+// nothing.
 #pragma once
 #include <cstdint>
 
@@ -12,40 +14,63 @@ struct SiteRecord;
 
 class ILinkHost {
 public:
-    // LoadLangString: the text of a string id in the configured language.
+    // The text of a string id in the configured language.
     virtual CString LoadLangString(unsigned id) = 0;
-    // CConfigurationSheet::FindSite(1, address): the registered site with that address (host order), or NULL.
-    virtual const SiteRecord* FindSite(uint32_t address) = 0;
+    // The registered site with this address (host order), or null; the record stays while the sessions run.
+    virtual const SiteRecord* FindSite(uint32_t address)
+    {
+        (void)address;
+        return nullptr;
+    }
 
-    // CChannelPane::SetDecoderKind and CChannelPane::OnLiveFrame of pane 0-15.
+    // Pane 0-15: the decoder kind of the frames to come (DecoderKind), and a live frame (its 16-byte frame
+    // header and picture bytes) to decode and draw.
     virtual void SetPaneDecoderKind(int pane, uint16_t kind) = 0;
     virtual void OnPaneLiveFrame(int pane, const uint8_t* header, const uint8_t* picture) = 0;
-    // Repaint of the picture area (the captions), and CVideoBoard::DrawPaneCaption.
-    virtual void RepaintPictureArea() = 0;
-    virtual void DrawPaneCaption(int pane) = 0;
+    // The picture area repainted (its captions follow a site's state), or pane 0-15's caption drawn now.
+    virtual void RepaintPictureArea() {}
+    virtual void DrawPaneCaption(int pane) { (void)pane; }
 
-    // The information panel: CInfoBoard::m_nRxBytes, CInfoBoard::ClearLines, TIMER_RX_RATE on or off.
-    virtual void AddReceivedBytes(uint32_t count) = 0;
-    virtual void ClearInfoLines() = 0;
-    virtual void SetRxRateTimer(bool run) = 0;
+    // The information panel: received bytes for its rate line, its lines emptied, its rate timer on or off.
+    virtual void AddReceivedBytes(uint32_t count) { (void)count; }
+    virtual void ClearInfoLines() {}
+    virtual void SetRxRateTimer(bool run) { (void)run; }
 
-    // The 16 channel buttons: CSkinButton::Enable, and the tooltip text of button `pane`.
-    virtual void EnableChannelButton(int pane, bool enable) = 0;
-    virtual void SetChannelToolTip(int pane, const char* text) = 0;
+    // Channel button 0-15 enabled or disabled, and its tooltip text (the channel's site and number).
+    virtual void EnableChannelButton(int pane, bool enable)
+    {
+        (void)pane;
+        (void)enable;
+    }
+    virtual void SetChannelToolTip(int pane, const char* text)
+    {
+        (void)pane;
+        (void)text;
+    }
 
-    // CSensorDlg::OnSensorEvent with the live frame header that changed the sensor bits.
-    virtual void OnSensorEvent(CControlSocket* pControl, const uint8_t* header) = 0;
+    // A live frame header (16 bytes) changed its site's sensor bits; the connection's site still holds the bits
+    // of the frame before.
+    virtual void OnSensorEvent(CControlSocket* pControl, const uint8_t* header)
+    {
+        (void)pControl;
+        (void)header;
+    }
 
-    // The information sheet (CLinkView::m_pInfoSheet) while it is open: its 16 user records and its log buffer.
-    virtual bool HasInfoSheet() = 0;
-    virtual void SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority) = 0;
-    virtual void SetLogPages(uint32_t currentPage, uint32_t newestPage) = 0;
-    virtual void SetLogPage(const uint8_t* records512) = 0;
+    // Whether the information sheet is open; only then do its 16 user records (8-byte id and password, the
+    // priority) and its log buffer (the page numbers, a page of 512 bytes of records) take the replies.
+    virtual bool HasInfoSheet() { return false; }
+    virtual void SetUserRecord(int slot, const char* userId8, const char* password8, uint8_t priority)
+    {
+        (void)slot, (void)userId8, (void)password8, (void)priority;
+    }
+    virtual void SetLogPages(uint32_t currentPage, uint32_t newestPage) { (void)currentPage, (void)newestPage; }
+    virtual void SetLogPage(const uint8_t* records512) { (void)records512; }
 
-    // CSaveSegmentDlg::OnDownloadData of the open Save Segment dialog, with the chunk header of a data reply.
-    virtual void OnDownloadData(const uint8_t* chunk) = 0;
+    // A data reply of a segment download (its chunk header, then its data), for the open Save Segment dialog; a
+    // zeroed header when the recorder refused the request.
+    virtual void OnDownloadData(const uint8_t* chunk) { (void)chunk; }
 
-    // PumpOneMessage: dispatches one waiting window message, if any.
+    // One waiting window message dispatched, if there is any, so that a long reply keeps the program answering.
     virtual void PumpOneMessage() = 0;
 
 protected:

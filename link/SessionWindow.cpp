@@ -190,7 +190,7 @@ BOOL CSessionWindow::LogoutAll()
     if (m_table.siteCount == 0 && m_nSessionsOpen == 0)
         return TRUE;
     StopLive();
-    if (m_pView->m_options.wTimeout != 0xFFFF) {
+    if (!m_pView->Unattended()) {
         if (!m_pView->CheckPassword(PROMPT_LOGOUT))
             return FALSE;
         CString text = m_pView->LoadLangString(STRING_DISCONNECT_QUESTION);
@@ -209,10 +209,7 @@ BOOL CSessionWindow::LogoutAll()
     m_pView->m_wDisplayedMask = 0;
     m_pView->m_wSelectedChannel = 0xFFFF;
     CloseAll();
-    if (m_pView->m_options.nKind != -1) {
-        std::memset(&m_pView->m_options, 0, sizeof m_pView->m_options);
-        m_pView->m_options.nKind = -1;
-    }
+    m_pView->EndCommandLineRun();
     return TRUE;
 }
 

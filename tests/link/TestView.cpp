@@ -23,7 +23,6 @@ END_MESSAGE_MAP()
 
 CTestView::CTestView()
 {
-    m_options.nKind = -1;
     CreateEx(0, nullptr, "test view", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr);
 }
 
@@ -34,10 +33,12 @@ void CTestView::OnDraw(CDC*) {}
 void CTestView::ShowMessage(LPCSTR lpszText, LPCSTR lpszCaption, UINT nType)
 {
     g_viewLog.events.push_back(std::string("ShowMessage ") + lpszText);
-    if (m_options.wTimeout == 0xFFFF)
+    if (m_bUnattended)
         return;
     AfxShowMessageBox(m_hWnd, lpszText, lpszCaption, nType);
 }
+
+void CTestView::EndCommandLineRun() { ++g_viewLog.commandLineRunsEnded; }
 
 BOOL CTestView::CheckPassword(UINT) { return g_viewLog.passwordAnswer; }
 
@@ -198,7 +199,7 @@ CTestViewScope::CTestViewScope()
 
 CTestViewScope::~CTestViewScope()
 {
-    view->m_options.wTimeout = 0xFFFF;  // no logout question while tearing down
+    view->m_bUnattended = true;  // no logout question while tearing down
     delete view->m_pSession;
     view->m_pSession = nullptr;
     PumpFor(50);

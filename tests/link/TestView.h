@@ -35,6 +35,7 @@ struct TestViewLog {
     uint32_t logCurrentPage = 0, logNewestPage = 0;
     std::vector<uint8_t> logPage;
     bool infoSheetOpen = false;
+    int commandLineRunsEnded = 0;             // logouts of everything, which end a command-line start's run
     bool startLiveOnChannels = true;
     bool closeOnDisconnect = true;             // the view closes the session a disconnect names
     BOOL passwordAnswer = TRUE;
@@ -59,6 +60,8 @@ public:
     void EnableLiveControls(BOOL bEnable) override;
     void EnableRemotePlaybackControls(BOOL bEnable) override;
     void OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData) override;
+    bool Unattended() override { return m_bUnattended; }
+    void EndCommandLineRun() override;
 
     LRESULT OnDisconnect(WPARAM wParam, LPARAM lParam);
     LRESULT ResetToIdle(WPARAM wParam, LPARAM lParam);
@@ -85,6 +88,9 @@ public:
     void SetLogPage(const uint8_t* records512) override;
     void OnDownloadData(const uint8_t* chunk) override;
     void PumpOneMessage() override;
+
+    // A command-line start's run: nothing is asked, and status boxes are not shown.
+    bool m_bUnattended = false;
 
     DECLARE_MESSAGE_MAP()
 };

@@ -67,9 +67,9 @@ protected:
 
     void Logout()
     {
-        view->m_options.wTimeout = 0xFFFF;
+        view->m_bUnattended = true;
         session->LogoutAll();
-        view->m_options.wTimeout = 0;
+        view->m_bUnattended = false;
     }
 
     std::unique_ptr<CTestViewScope> scope;
@@ -103,6 +103,7 @@ TEST_F(LinkTest, RemoteViewOverTcp)
 
     Logout();
     EXPECT_EQ(g_viewLog.resets, 1);
+    EXPECT_EQ(g_viewLog.commandLineRunsEnded, 1) << "a logout of everything ends a command-line start's run";
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1));
     live = sim.Requests("CMD_LIVE_CHANNELS");
     EXPECT_EQ(live.back().parameter, 0) << "live video stopped before the logout";
@@ -571,7 +572,7 @@ TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
     // box is closed under it and deleted only after the box returned.
     boxes.whileOpen = [&](const AfxMessageBoxCall& call) {
         if (std::string(call.text) == "#8032") {
-            view->m_options.wTimeout = 0xFFFF;
+            view->m_bUnattended = true;
             session->LogoutAll();
         }
     };
@@ -601,6 +602,7 @@ TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", liveBefore + 2)) << "stopped for the question, restarted after No";
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
     EXPECT_EQ(sim.Count("CMD_LOGOUT"), 0u);
+    EXPECT_EQ(g_viewLog.commandLineRunsEnded, 0) << "a refused logout keeps the command line's run";
 
     // The window goes at the end of the program: it logs out without asking anything.
     const size_t boxesBefore = boxes.calls.size();

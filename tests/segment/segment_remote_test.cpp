@@ -114,7 +114,7 @@ struct RemoteRig {
     ~RemoteRig()
     {
         Attach(nullptr);
-        view->m_options.wTimeout = 0xFFFF;
+        view->m_bUnattended = true;
         session->LogoutAll();
     }
 };
