@@ -104,7 +104,20 @@ COvrinView::COvrinView()
 }
 
 COvrinView::~COvrinView() {
-    if (g_pView == this) g_pView = nullptr;
+    if (g_pView == this) {
+        g_pView = nullptr;
+        skin::SetHost(nullptr);
+    }
+}
+
+uint32_t COvrinView::PendingAlarmMask() { return m_pSensorDlg ? m_pSensorDlg->m_wPendingAlarmMask : 0; }
+
+bool COvrinView::BeepOn() { return m_pSensorDlg && m_pSensorDlg->m_bBeep; }
+
+CString COvrinView::LoginName() {
+    char name[33] = {};
+    if (m_pSession) std::memcpy(name, m_pSession->m_loginRecord.name, 32);
+    return CString(name);
 }
 
 BOOL COvrinView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
@@ -128,38 +141,18 @@ void COvrinView::OnInitialUpdate() {
         m_bPin = frame->m_bPin;
     }
     m_toolTip.Create(this);
-    skin::Host& host = skin::GetHost();
-    host.view = m_hWnd;
-    host.toolTip = &m_toolTip;
-    host.sensorButton = &m_btnSensor;
-    // The panel's clock timer blinks the Sensor Information button (and beeps) from the sensor dialog's state;
-    // its run-limit tick marks the run unattended before it posts Exit.
-    host.pendingAlarmMask = []() -> uint32_t {
-        return g_pView && g_pView->m_pSensorDlg ? g_pView->m_pSensorDlg->m_wPendingAlarmMask : 0;
-    };
-    host.beepOn = []() { return g_pView && g_pView->m_pSensorDlg && g_pView->m_pSensorDlg->m_bBeep; };
-    host.markUnattended = []() {
-        if (g_pView) g_pView->m_options.wTimeout = kUnattendedTimeout;
-    };
+    skin::SetHost(this);
     CreateMainControls();
     CreateLiveViewPanel();
     CreatePlaybackViewPanel();
     m_pSession = new CSessionWindow(this);
-    InstallConfigurationHost(true);
-    m_pConfigSheet = new CConfigurationSheet("", this, 0);
+    m_pConfigSheet = new CConfigurationSheet("", this, 0, this);
     // Created hidden from its template; it reads Sensor.log and opens the shared ring.
-    m_pSensorDlg = new CSensorDlg(this);
+    m_pSensorDlg = new CSensorDlg(this, this);
     if (!m_pSensorDlg->Create(CSensorDlg::IDD, this)) {
         delete m_pSensorDlg;
         m_pSensorDlg = nullptr;
     }
-    // Its export's default file name comes from the current login's name.
-    if (m_pSensorDlg)
-        m_pSensorDlg->m_fnLoginName = [this]() {
-            char name[33] = {};
-            if (m_pSession) std::memcpy(name, m_pSession->m_loginRecord.name, 32);
-            return CString(name);
-        };
     ResetToIdle();
     if (!CheckPassword(PROMPT_START))
         if (CWnd* main = AfxGetMainWnd())
@@ -279,6 +272,11 @@ void COvrinView::AddToolTips() {
     }
 }
 
+void COvrinView::SetWindowTexts() {
+    if (m_pSensorDlg) m_pSensorDlg->SetTexts();
+    AddToolTips();
+}
+
 LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     for (auto& m : m_btnMode) m.SetState(0);
     m_liveViewPanel.ShowWindow(SW_HIDE);
@@ -394,7 +392,6 @@ void COvrinView::OnDestroy() {
     // cleared as its object goes, since handlers may still run while the windows are torn down.
     delete m_pSession;  // logs every recorder out, asking nothing
     m_pSession = nullptr;
-    InstallConfigurationHost(false);
     delete m_pConfigSheet;  // writes the configuration file; LoadLangString falls back to the neutral table
     m_pConfigSheet = nullptr;
     delete m_pSensorDlg;  // writes Sensor.log and releases the ring

@@ -7,6 +7,9 @@
 #include "app/PlaybackLogic.h"
 #include "app/ViewControl.h"
 #include "app/ViewSurface.h"
+#include "config/ConfigurationSheet.h"
+#include "controls/SkinHost.h"
+#include "dvrinfo/SensorDlg.h"
 #include "controls/InfoBoard.h"
 #include "controls/SkinButton.h"
 #include "controls/SkinSlider.h"
@@ -33,6 +36,9 @@ extern COvrinView* g_pView;
 
 class COvrinView : public CLinkView,
                    public IPaneHost,
+                   public skin::IHost,
+                   public IConfigurationHost,
+                   public ISensorHost,
                    public IVideoBoardHost,
                    public IFullScreenHost,
                    public IPrintContentsHost {
@@ -84,8 +90,21 @@ public:
     // The skinned button with this control id, or NULL (the sliders and ids of no button).
     CSkinButton* SkinButtonById(unsigned id);
 
-    // The configuration sheet's way back to the view (the information panel, re-texting on a language change).
-    static void InstallConfigurationHost(bool install);
+    // The configuration store's way back to the view: the information panel's clock, and the tooltips and the
+    // sensor dialog re-texted on a language change.
+    CInfoBoard* GetInfoBoard() override { return m_infoBoard.m_hWnd ? &m_infoBoard : nullptr; }
+    void SetWindowTexts() override;
+    // What the skinned controls reach: the window of every control message, the tooltips, and the sensor
+    // dialog's alarm for the clock timer; its run-limit tick marks the run unattended before it posts Exit.
+    HWND MessageWindow() override { return m_hWnd; }
+    CToolTipCtrl* ToolTip() override { return &m_toolTip; }
+    CSkinButton* SensorButton() override { return &m_btnSensor; }
+    uint32_t PendingAlarmMask() override;
+    bool BeepOn() override;
+    void MarkUnattended() override { m_options.wTimeout = kUnattendedTimeout; }
+    // The sensor dialog's: the login's name for its export, and Close putting the Sensor Information button back.
+    CString LoginName() override;
+    void SensorDialogClosed() override { m_btnSensor.SetState(0); }
 
     // Operating modes, sessions and toolbar; channel selection, split layouts and camera control; playback
     // control. Those of playback, printing, full screen, the information sheet and channel setup join the

@@ -13,29 +13,6 @@
 #include "dvrinfo/ChannelConfigDlg.h"
 #include "dvrinfo/SensorDlg.h"
 
-namespace {
-// The sheet reaches the information panel and re-texts the windows outside it through the view.
-class CViewConfigurationHost : public IConfigurationHost {
-public:
-    CInfoBoard* GetInfoBoard() override { return g_pView && g_pView->m_infoBoard.m_hWnd ? &g_pView->m_infoBoard : nullptr; }
-    void SetWindowTexts() override
-    {
-        if (!g_pView)
-            return;
-        if (g_pView->m_pSensorDlg)
-            g_pView->m_pSensorDlg->SetTexts();
-        g_pView->AddToolTips();
-    }
-};
-CViewConfigurationHost g_configurationHost;
-
-}  // namespace
-
-void COvrinView::InstallConfigurationHost(bool install)
-{
-    SetConfigurationHost(install ? &g_configurationHost : nullptr);
-}
-
 LRESULT COvrinView::OnRemoteView(WPARAM, LPARAM)
 {
     RunModeButton(m_fields, m_surface, MODE_REMOTE_VIEW);

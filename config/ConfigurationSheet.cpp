@@ -21,8 +21,6 @@ END_MESSAGE_MAP()
 
 namespace {
 
-IConfigurationHost* g_pConfigurationHost = nullptr;
-
 const char kConfigFileName[] = "\\Ovrin2.cfg";
 
 void ShowIncorrectFile(void*)
@@ -54,12 +52,10 @@ int MoveAside(const char* path, const char* newPath)
 
 }  // namespace
 
-void SetConfigurationHost(IConfigurationHost* host) { g_pConfigurationHost = host; }
-
-IConfigurationHost* GetConfigurationHost() { return g_pConfigurationHost; }
-
-CConfigurationSheet::CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : CPropertySheetEx(pszCaption, pParentWnd, iSelectPage), m_siteList(10), m_groupList(10), m_retiredSites(10)
+CConfigurationSheet::CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage,
+                                         IConfigurationHost* pHost)
+    : CPropertySheetEx(pszCaption, pParentWnd, iSelectPage), m_siteList(10), m_groupList(10), m_retiredSites(10),
+      m_pHost(pHost)
 {
     m_pSystemPage = new CSystemPage(this);
     m_pSitePage = new CSitePage(this);
@@ -181,8 +177,8 @@ void CConfigurationSheet::SetLanguage(uint32_t langId)
         m_pSitePage->SetTexts();
     if (m_pGroupPage)
         m_pGroupPage->SetTexts();
-    if (IConfigurationHost* host = GetConfigurationHost())
-        host->SetWindowTexts();
+    if (m_pHost)
+        m_pHost->SetWindowTexts();
 }
 
 void CConfigurationSheet::ReadConfigFile()

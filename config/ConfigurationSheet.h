@@ -28,29 +28,29 @@ public:
     explicit CGroupRecord(const GroupRecord& record) : GroupRecord(record) {}
 };
 
-// What the sheet needs of the main window, which this library cannot name. The main view installs its host
-// (SetConfigurationHost) before it creates the store and removes it before it deletes the store; without one the
-// clock and the windows outside the sheet are simply not there yet.
+// What the store and its sheet need of the main window, which this library cannot name. The main view hands
+// itself in when it creates the store and outlives it; a store made without a host (null) has no clock and no
+// windows outside the sheet to re-text.
 class IConfigurationHost {
 public:
-    virtual ~IConfigurationHost() = default;
-    // The information panel whose clock takes the stored date and time formats, or NULL.
-    virtual CInfoBoard* GetInfoBoard() = 0;
-    // The language changed: the sensor dialog's texts and the main view's tooltips are set again.
-    virtual void SetWindowTexts() = 0;
-};
+    // The information panel whose clock takes the stored date and time formats (read whenever they are set,
+    // the store's construction included), or null while there is none.
+    virtual CInfoBoard* GetInfoBoard() { return nullptr; }
+    // The language changed: every window outside the sheet that shows texts sets them again.
+    virtual void SetWindowTexts() {}
 
-void SetConfigurationHost(IConfigurationHost* host);
-IConfigurationHost* GetConfigurationHost();
+protected:
+    ~IConfigurationHost() = default;
+};
 
 class CConfigurationSheet : public CPropertySheetEx {
     DECLARE_DYNAMIC(CConfigurationSheet)
 public:
     // Creates the three pages, reads the configuration file (a foreign or damaged file shows message 8001
-    // without an owner window) and hands the stored date and time formats to the clock. Then LoadLangString
-    // follows this store's UI language until the store is destroyed. pParentWnd (the main view) owns the pages'
-    // message boxes.
-    CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage);
+    // without an owner window) and hands the stored date and time formats to the host's clock. Then
+    // LoadLangString follows this store's UI language until the store is destroyed. pParentWnd (the main view)
+    // owns the pages' message boxes.
+    CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage, IConfigurationHost* pHost = nullptr);
     // Writes the configuration file a last time, deletes the pages and frees every record.
     ~CConfigurationSheet() override;
 
@@ -62,10 +62,12 @@ public:
     // Caption 6011 and the three tab titles 7000, 7100, 7200 in the current language.
     void SetTabTexts();
     // Stores the UI language (all 32 bits) and sets the texts of every window open now: the sheet, its pages,
-    // and through the host the sensor dialog and the main view's tooltips.
+    // and through the host the windows outside it.
     void SetLanguage(uint32_t langId);
     // The window that owns the pages' message boxes: the main view given at construction.
     HWND MessageOwner() const { return m_pParentWnd ? m_pParentWnd->GetSafeHwnd() : nullptr; }
+    // The main window's side, given at construction; null without one.
+    IConfigurationHost* Host() const { return m_pHost; }
 
     // A site taken out of the store on the site page. Sessions that are running may still point to its record,
     // so it is kept, out of every list and lookup, until the store is destroyed (after the sessions are closed).
@@ -110,4 +112,5 @@ protected:
 
 private:
     void FreeRecords();
+    IConfigurationHost* m_pHost;
 };

@@ -207,7 +207,7 @@ void CSystemPage::OnApplyButton()
 
 void CSystemPage::ApplyDateTimeFormat()
 {
-    IConfigurationHost* host = GetConfigurationHost();
+    IConfigurationHost* host = m_pConfig ? m_pConfig->Host() : nullptr;
     CInfoBoard* board = host ? host->GetInfoBoard() : nullptr;
     if (!board || !m_pSettings)
         return;

@@ -110,10 +110,10 @@ void CInfoBoard::ClockTick() {
     }
   }
   m_nBlink = skin::NextBlink(m_nBlink);
-  const skin::Host& host = skin::GetHost();
-  const uint32_t pending = host.pendingAlarmMask ? host.pendingAlarmMask() : 0;
-  const skin::AlarmTick alarm = skin::ClockTickAlarm(pending, host.beepOn && host.beepOn(), m_nBlink);
-  if (alarm.flash && host.sensorButton) host.sensorButton->Flash(alarm.flashPhase);
+  skin::IHost& host = skin::GetHost();
+  const skin::AlarmTick alarm = skin::ClockTickAlarm(host.PendingAlarmMask(), host.BeepOn(), m_nBlink);
+  if (alarm.flash)
+    if (CSkinButton* sensor = host.SensorButton()) sensor->Flash(alarm.flashPhase);
   if (alarm.beep) MessageBeep(MB_ICONEXCLAMATION);
 }
 
@@ -125,8 +125,7 @@ void CInfoBoard::RateTick() {
 
 void CInfoBoard::RunLimitTick() {
   KillTimer(TIMER_RUN_LIMIT);
-  const skin::Host& host = skin::GetHost();
-  if (host.markUnattended) host.markUnattended();
+  skin::GetHost().MarkUnattended();
   skin::PostToView(ID_EXIT, 0);
 }
 

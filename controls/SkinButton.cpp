@@ -43,11 +43,11 @@ BOOL CSkinButton::Create(int id, const SIZE* size, const POINT* pos, CWnd* paren
   if (!CButton::Create("", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | BS_OWNERDRAW, rect, parent, UINT(id)))
     return TRUE;
   // The hand cursor is this control's own (WM_SETCURSOR), not its window class's: the class is every button's.
-  skin::Host& host = skin::GetHost();
-  if (host.toolTip && host.toolTip->GetSafeHwnd()) {
+  CToolTipCtrl* tips = skin::GetHost().ToolTip();
+  if (tips && tips->GetSafeHwnd()) {
     CString text;
     text.LoadString(UINT(id + 3000));
-    host.toolTip->AddTool(this, text);
+    tips->AddTool(this, text);
   }
   if (m_hRgn) m_bRgnGiven = SetWindowRgn(m_hRgn, TRUE) != 0;
   return TRUE;

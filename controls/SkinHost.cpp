@@ -2,17 +2,25 @@
 
 namespace skin {
 
-Host& GetHost() {
-  static Host host;
-  return host;
+namespace {
+IHost* g_pHost = nullptr;
+}  // namespace
+
+void SetHost(IHost* host) { g_pHost = host; }
+
+IHost& GetHost() {
+  // The controls may run before the view installs its host, and after it has gone.
+  struct NoHost : IHost {};
+  static NoHost none;
+  return g_pHost ? *g_pHost : none;
 }
 
 void SendToView(int id, WPARAM wParam) {
-  if (GetHost().view) SendMessageA(GetHost().view, UINT(id), wParam, 0);
+  if (HWND view = GetHost().MessageWindow()) SendMessageA(view, UINT(id), wParam, 0);
 }
 
 void PostToView(int id, WPARAM wParam) {
-  if (GetHost().view) PostMessageA(GetHost().view, UINT(id), wParam, 0);
+  if (HWND view = GetHost().MessageWindow()) PostMessageA(view, UINT(id), wParam, 0);
 }
 
 }  // namespace skin

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "config/LangString.h"
-#include "controls/SkinButton.h"
-#include "controls/SkinHost.h"
 #include "dvrinfo/SensorFiles.h"
 
 namespace {
@@ -21,7 +19,7 @@ BEGIN_MESSAGE_MAP(CSensorDlg, CDialog)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CSensorDlg::CSensorDlg(CWnd* pParent) : CDialog(IDD_SENSOR, pParent) {
+CSensorDlg::CSensorDlg(CWnd* pParent, ISensorHost* pHost) : CDialog(IDD_SENSOR, pParent), m_pHost(pHost) {
     m_bCollecting = TRUE;
     m_wPendingAlarmMask = 0;
     m_bBeep = FALSE;
@@ -112,9 +110,8 @@ void CSensorDlg::OnSensorEvent(const SiteEntry* pSite, const FrameHeader* pHeade
 void CSensorDlg::OnOK() {
     m_bCollecting = TRUE;
     m_wPendingAlarmMask = 0;
-    // The view's Sensor Information button, reached through the record the view fills for the skinned controls.
-    if (CSkinButton* button = skin::GetHost().sensorButton)
-        button->SetState(0);
+    if (m_pHost)
+        m_pHost->SensorDialogClosed();
     CDialog::OnOK();
 }
 
@@ -130,7 +127,7 @@ void CSensorDlg::OnSave() {
     const CString section = LoadLangString(130);
     CWinApp* app = AfxGetApp();
     const CString dir = app ? app->GetProfileString(section, "Download", "C:\\") : CString("C:\\");
-    const CString login = m_fnLoginName ? m_fnLoginName() : CString();
+    const CString login = m_pHost ? m_pHost->LoginName() : CString();
     const std::string def = DefaultSensorExportPath(dir.GetString(), login.GetString());
     CFileDialog dlg(FALSE, "log", def.c_str(), OFN_HIDEREADONLY,
                     "Quarvello Sensor Log Files|*.log|All Files|*.*||", this);

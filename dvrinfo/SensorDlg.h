@@ -3,8 +3,6 @@
 // button flashes for, publishes each event to other programs, keeps the list in "Sensor.log" between runs and
 // exports it as text.
 #pragma once
-#include <functional>
-
 #include "dvrinfo/SensorDlgRes.h"
 #include "dvrinfo/SensorEvents.h"
 #include "dvrinfo/SensorShared.h"
@@ -12,13 +10,27 @@
 #include "link/FrameHeader.h"
 #include "link/SiteEntry.h"
 
+// What the dialog needs of the main view. Where a view has nothing to give, the default gives nothing.
+class ISensorHost {
+public:
+    // The name of the current login (group or site), from which an export's default file name is made; empty
+    // without one.
+    virtual CString LoginName() { return CString(); }
+    // Close (OK) ended the dialog: the alarm is seen, and the Sensor Information button shows its normal state.
+    virtual void SensorDialogClosed() {}
+
+protected:
+    ~ISensorHost() = default;
+};
+
 // The collecting flag, the pending alarm mask and the rows live in the CSensorMonitor base; the view and the
 // information panel read and write m_bCollecting and m_wPendingAlarmMask, and the panel reads m_bBeep.
 class CSensorDlg : public CDialog, public CSensorMonitor {
 public:
     enum { IDD = IDD_SENSOR };
 
-    explicit CSensorDlg(CWnd* pParent = nullptr);
+    // The host, the main view, outlives the dialog; null: no view stands behind it.
+    explicit CSensorDlg(CWnd* pParent = nullptr, ISensorHost* pHost = nullptr);
     ~CSensorDlg() override;
 
     // A site's sensor bits changed: lists and publishes the sensors that have just turned on. The site entry
@@ -30,10 +42,6 @@ public:
 
     // The text export to the path the operator chose (its extension becomes "log"); FALSE after message 8044.
     BOOL ExportTo(const CString& chosenPath);
-
-    // Set by the main view: the name of the session window's current login record (group or site), from which
-    // the export's default file name is made; an empty name while it is not set.
-    std::function<CString()> m_fnLoginName;
 
     BOOL m_bBeep = FALSE;       // the Beep check box, read when Close is pressed and when Sensor.log is loaded
     CListCtrl m_list;
@@ -52,5 +60,6 @@ protected:
     void AppendListRow(const SensorRow& row, BOOL bSelect);
 
     CSensorSharedMemory m_memory;
+    ISensorHost* m_pHost;
     DECLARE_MESSAGE_MAP()
 };

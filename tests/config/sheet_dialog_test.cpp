@@ -41,7 +41,7 @@ protected:
 
 TEST_F(SheetDialogTest, EveryWayOfClosingWritesTheFileAndTheNextOpeningShowsTheLastPage)
 {
-    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
+    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
     struct Case {
         const char* how;
         int showPage;   // page brought to the front before closing
@@ -119,12 +119,11 @@ TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
     ASSERT_STRNE(In(6011, kGerman), In(6011, 1033));
     ASSERT_STRNE(In(6016, kGerman), In(6016, 1033));
     SensorHost sensorHost;
-    SetConfigurationHost(&sensorHost);
     CSensorDlg sensor(&owner);
     ASSERT_TRUE(sensor.Create(IDD_SENSOR, &owner));
     sensorHost.sensor = &sensor;
     FakeHost& host = sensorHost;
-    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
+    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &sensorHost);
     ASSERT_TRUE(sheet->Create(&owner));
     Pump();
     sheet->SetActivePage(1);  // the site page's window exists, the group page's not yet
@@ -164,12 +163,11 @@ TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
     sheet->DestroyWindow();
     sheet.reset();
     sensor.DestroyWindow();
-    SetConfigurationHost(nullptr);
 }
 
 TEST_F(SheetDialogTest, TheTabStripShowsOnlyTheNewTabsAfterALanguageChange)
 {
-    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
+    sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
     ASSERT_TRUE(sheet->Create(&owner));
     ::SetWindowPos(sheet->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     HWND tabs = sheet->GetTabControl()->m_hWnd;

@@ -10,7 +10,7 @@ class GroupPageTest : public SheetFixture {
 protected:
     HWND Open(const std::vector<SiteRecord>& sites, const std::vector<GroupRecord>& groups)
     {
-        sheet = std::make_unique<CConfigurationSheet>("", &owner, 2);
+        sheet = std::make_unique<CConfigurationSheet>("", &owner, 2, &host);
         AddRecords(*sheet, sites, groups);
         EXPECT_TRUE(sheet->Create(&owner));
         Pump();

@@ -13,7 +13,7 @@ protected:
         // Each opening starts from an empty store: the last sheet's file goes first.
         sheet.reset();
         DeleteFileA(ConfigPath().c_str());
-        sheet = std::make_unique<CConfigurationSheet>("", &owner, 1);
+        sheet = std::make_unique<CConfigurationSheet>("", &owner, 1, &host);
         AddRecords(*sheet, sites, groups);
         EXPECT_TRUE(sheet->Create(&owner));
         Pump();

@@ -18,7 +18,7 @@ protected:
         // Each opening starts from an empty store: the last sheet's file goes first.
         sheet.reset();
         DeleteFileA(ConfigPath().c_str());
-        sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
+        sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
         sheet->m_settings = settings;
         EXPECT_TRUE(sheet->Create(&owner));
         Pump();

@@ -190,15 +190,15 @@ inline std::string ReadWithCfgfile()
 }
 
 
-// The common set-up of the sheet's window tests: no configuration file, no language settings, the fake host
-// installed and an owner window standing in for the main view; the sheet, if a test opened one, goes first.
+// The common set-up of the sheet's window tests: no configuration file, no language settings, the fake host for
+// the sheets the tests make and an owner window standing in for the main view; the sheet, if a test opened one,
+// goes first.
 class SheetFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
         DeleteFileA(ConfigPath().c_str());
         SetLangStringSettings(nullptr);
-        SetConfigurationHost(&host);
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
                                    nullptr));
     }
@@ -208,7 +208,6 @@ protected:
             sheet->DestroyWindow();
         sheet.reset();
         owner.DestroyWindow();
-        SetConfigurationHost(nullptr);
         DeleteFileA(ConfigPath().c_str());
     }
 

@@ -32,7 +32,6 @@ const COLORREF kBackground = RGB(0, 128, 0);
 const uint32_t kBackgroundRgb = 0x008000;
 
 std::vector<std::pair<UINT, WPARAM>> g_received;
-int g_unattended = 0;
 
 LRESULT CALLBACK ViewProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
   if (msg >= 3000 && msg < 3300) {
@@ -98,6 +97,21 @@ void Button(bool down) {
   Pump(80);
 }
 
+// The host the main view would be: this window for every control message, and the tooltips, the sensor button,
+// the pending alarms a test sets, and the run-limit ticks counted.
+struct TestHost : skin::IHost {
+  HWND view = nullptr;
+  CToolTipCtrl* tips = nullptr;
+  CSkinButton* sensor = nullptr;
+  uint32_t alarms = 0;
+  int unattended = 0;
+  HWND MessageWindow() override { return view; }
+  CToolTipCtrl* ToolTip() override { return tips; }
+  CSkinButton* SensorButton() override { return sensor; }
+  uint32_t PendingAlarmMask() override { return alarms; }
+  void MarkUnattended() override { ++unattended; }
+};
+
 class ControlsWindowTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -116,8 +130,9 @@ class ControlsWindowTest : public ::testing::Test {
                             20, 20, 640, 260, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_NE(view_, nullptr);
     viewWnd_.Attach(view_);
-    skin::GetHost() = skin::Host{};
-    skin::GetHost().view = view_;
+    host_ = TestHost{};
+    host_.view = view_;
+    skin::SetHost(&host_);
     g_received.clear();
     Pump();
   }
@@ -125,12 +140,13 @@ class ControlsWindowTest : public ::testing::Test {
   void TearDown() override {
     viewWnd_.Detach();
     DestroyWindow(view_);
-    skin::GetHost() = skin::Host{};
+    skin::SetHost(nullptr);
     Pump(20);
   }
 
   HWND view_ = nullptr;
   CWnd viewWnd_;
+  TestHost host_;
 };
 
 TEST_F(ControlsWindowTest, ButtonDrawsTheCellOfItsStateClippedToItsRegion) {
@@ -232,7 +248,7 @@ TEST_F(ControlsWindowTest, DirectionButtonReportsPressAndEveryRelease) {
 TEST_F(ControlsWindowTest, ButtonRegistersItsTooltipFromTheStringTable) {
   CToolTipCtrl tips;
   ASSERT_TRUE(tips.Create(&viewWnd_));
-  skin::GetHost().toolTip = &tips;
+  host_.tips = &tips;
   CSkinButton help, centre;
   const SIZE s31{31, 31}, s28{28, 28};
   const POINT p{10, 10}, pc{60, 10};
@@ -242,7 +258,7 @@ TEST_F(ControlsWindowTest, ButtonRegistersItsTooltipFromTheStringTable) {
   EXPECT_EQ(std::string(static_cast<const char*>(tips.GetText(&help))), "Help");
   EXPECT_TRUE(tips.HasTool(&centre));  // string 6111 does not exist: an empty tooltip
   EXPECT_EQ(std::string(static_cast<const char*>(tips.GetText(&centre))), "");
-  skin::GetHost().toolTip = nullptr;
+  host_.tips = nullptr;
 }
 
 TEST_F(ControlsWindowTest, HandCursorBelongsToTheSkinnedControlsOnly) {
@@ -458,11 +474,10 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
   EXPECT_TRUE(board.m_strLine[0].IsEmpty());
 
   // The run limit posts Exit once and marks the run unattended.
-  skin::GetHost().markUnattended = [] { ++g_unattended; };
-  g_unattended = 0;
+  host_.unattended = 0;
   board.SetTimer(TIMER_RUN_LIMIT, 50, nullptr);
   Pump(400);
-  EXPECT_EQ(g_unattended, 1);
+  EXPECT_EQ(host_.unattended, 1);
   int exits = 0;
   for (const auto& m : g_received) exits += m.first == 3007 && m.second == 0;
   EXPECT_EQ(exits, 1);
@@ -539,17 +554,15 @@ TEST_F(ControlsWindowTest, InfoBoardBlinksTheSensorButtonWhileAlarmsArePending) 
   const POINT bp{400, 10};
   board.Create(1026, &size, &bp, &viewWnd_);
   MouseTo(view_, 600, 240);
-  skin::GetHost().sensorButton = &sensor;
-  static uint32_t mask = 0;
-  skin::GetHost().pendingAlarmMask = [] { return mask; };
-  mask = 0;
+  host_.sensor = &sensor;
+  host_.alarms = 0;
   Pump();
   for (int tick = 0; tick < 2; ++tick) {
     SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_CLOCK, 0);
     Pump(30);
     EXPECT_EQ(ShownCell(view_, sensor, 8), 1) << "no alarm, tick " << tick;
   }
-  mask = 0x10;
+  host_.alarms = 0x10;
   std::vector<int> cells;
   for (int tick = 0; tick < 4; ++tick) {
     SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_CLOCK, 0);

@@ -911,7 +911,8 @@ size_t SensorButtonLooks(HWND view)
 }
 
 // A sensor that comes on while live video runs leaves an alarm pending: the information panel's clock then blinks
-// the Sensor Information button between its flash and normal cells; opening the sensor dialog stops it.
+// the Sensor Information button between its flash and normal cells; opening the sensor dialog stops it, and its
+// Close puts the button back.
 TEST(RemoteViewE2E, PendingSensorAlarmBlinksTheSensorButtonUntilTheDialogOpens)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.54", 1)));
@@ -925,9 +926,17 @@ TEST(RemoteViewE2E, PendingSensorAlarmBlinksTheSensorButtonUntilTheDialogOpens)
     EXPECT_GE(SensorButtonLooks(view), 2u) << "the button blinks while the alarm is pending";
 
     ::PostMessageA(view, 3016, kClick, 0);
-    ASSERT_NE(WaitForTopWindow(p.Id(), nullptr, "#32770", kSlowStep), nullptr);
+    HWND dialog = WaitForTopWindow(p.Id(), nullptr, "#32770", kSlowStep);
+    ASSERT_NE(dialog, nullptr);
     PumpFor(1000);
     EXPECT_EQ(SensorButtonLooks(view), 1u) << "opening the dialog ends the blinking";
+
+    // Close: the button that lit up for the open dialog shows its normal state again.
+    const std::vector<unsigned> lit = SensorButtonLook(view);
+    ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+    PumpFor(800);
+    EXPECT_FALSE(::IsWindowVisible(dialog));
+    EXPECT_NE(SensorButtonLook(view), lit) << "Close leaves the Sensor Information button lit";
     p.Kill();
 }
 }  // namespace

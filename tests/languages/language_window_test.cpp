@@ -377,13 +377,11 @@ protected:
         settings = {};
         settings.uiLanguage = Language();
         SetLangStringSettings(&settings);
-        SetConfigurationHost(&host);
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr, nullptr));
     }
     void TearDown() override
     {
         owner.DestroyWindow();
-        SetConfigurationHost(nullptr);
         SetLangStringSettings(nullptr);
     }
     static void Pump(DWORD ms)
@@ -454,7 +452,7 @@ TEST_F(LanguageTest, MainViewTooltipsAndInformationPanel)
 TEST_F(LanguageTest, ConfigurationSheetAndItsPages)
 {
     CScriptedMessageBoxes boxes;  // a first start's notes about the configuration file
-    auto sheet = std::make_unique<CConfigurationSheet>("", &owner, 0);
+    auto sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
     sheet->m_settings.uiLanguage = Language();
     ASSERT_TRUE(sheet->Create(&owner));
     Pump(50);
@@ -512,7 +510,7 @@ TEST_F(LanguageTest, TheProgramsDialogs)
         WhileModal(dlg, look("program password"));
     }
     {
-        CConfigurationSheet store("", &owner, 0);
+        CConfigurationSheet store("", &owner, 0, &host);
         store.m_settings.uiLanguage = Language();
         SiteRecord site{};
         std::strcpy(site.name, "Lab");

@@ -9,8 +9,6 @@
 #include <string>
 
 #include "config/LangString.h"
-#include "controls/SkinButton.h"
-#include "controls/SkinHost.h"
 #include "dvrinfo/SensorDlg.h"
 #include "dvrinfo/SensorFiles.h"
 #include "tests/sensor/sensor_test_util.h"
@@ -179,14 +177,13 @@ TEST_F(SensorDlgTest, AnotherProgramFollowsTheDialogsBroadcasts) {
 }
 
 TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
-    CSensorDlg dlg(&owner);
+    // The view's side: Close puts its Sensor Information button back.
+    struct : ISensorHost {
+        int closes = 0;
+        void SensorDialogClosed() override { ++closes; }
+    } host;
+    CSensorDlg dlg(&owner, &host);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
-    CSkinButton button;
-    const SIZE size = {31, 31};
-    const POINT pos = {10, 10};
-    ASSERT_TRUE(button.Create(3016, &size, &pos, &owner));
-    skin::GetHost().sensorButton = &button;
-    button.SetState(1);  // as the view's button leaves it when it shows the dialog
 
     // The view's button: stop collecting, show.
     dlg.m_bCollecting = FALSE;
@@ -201,7 +198,7 @@ TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
     EXPECT_FALSE(dlg.IsWindowVisible());
     EXPECT_FALSE(dlg.m_bBeep);
     EXPECT_FALSE(dlg.m_bCollecting);
-    EXPECT_EQ(button.GetState(), 1);
+    EXPECT_EQ(host.closes, 0);
 
     dlg.ShowWindow(SW_SHOWNA);
     dlg.m_wPendingAlarmMask = 0x0100;
@@ -210,10 +207,9 @@ TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
     EXPECT_TRUE(dlg.m_bBeep);
     EXPECT_TRUE(dlg.m_bCollecting);
     EXPECT_EQ(dlg.m_wPendingAlarmMask, 0);
-    EXPECT_EQ(button.GetState(), 0);
+    EXPECT_EQ(host.closes, 1);
     Frame(dlg, 0x0006);
     EXPECT_EQ(dlg.m_wPendingAlarmMask, 0x0002);
-    skin::GetHost().sensorButton = nullptr;
     dlg.DestroyWindow();
 }
 
@@ -318,8 +314,10 @@ TEST_F(SensorDlgTest, ExportWritesTheTextAndRemembersTheDirectory) {
 
 
 TEST_F(SensorDlgTest, SaveOffersTheLoginsNameMadeSafeAndExportsWhereTheOperatorChose) {
-    CSensorDlg dlg(&owner);
-    dlg.m_fnLoginName = [] { return CString("North: Gate"); };
+    struct : ISensorHost {
+        CString LoginName() override { return "North: Gate"; }
+    } host;
+    CSensorDlg dlg(&owner, &host);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
     Frame(dlg, 0x0001);
     const std::string dir = SensorTestTempDir();
