@@ -70,8 +70,7 @@ LRESULT COvrinView::OnInformation(WPARAM, LPARAM)
         name = CString(entry.pSite->name, int(strnlen(entry.pSite->name, sizeof entry.pSite->name)));
     CSelectedSiteSocket socket(this, site, entry.ipAddress, name);
 
-    m_pInfoSheet = new CInformationSheet(CString("Information : ") + name, this, 0);
-    m_pInfoSheet->m_pSocket = &socket;
+    m_pInfoSheet = new CInformationSheet(CString("Information : ") + name, this, 0, &socket);
     socket.Send(CMD_USER_LIST, 0, nullptr, 0);
     m_pInfoSheet->DoModal();
     delete m_pInfoSheet;

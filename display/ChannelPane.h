@@ -15,10 +15,12 @@ struct FrameHeader;
 struct PlaybackFrameHeader;
 class CChannelPane;
 
-// What a pane needs of the view: the current layout and the picture area's drawing call.
+// What a pane needs of the view, inside the call that delivers a frame.
 class IPaneHost {
 public:
+    // The layout now (SplitMode), which sets the size of the pictures the pane makes (Slide keeps four of them).
     virtual int PaneSplit() const = 0;
+    // The pane's newest picture drawn now, in its place on the picture area (or full screen).
     virtual void DrawPanePicture(CChannelPane* pane) = 0;
 
 protected:

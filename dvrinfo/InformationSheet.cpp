@@ -11,8 +11,8 @@ BEGIN_MESSAGE_MAP(CInformationSheet, CPropertySheetEx)
     ON_WM_SETCURSOR()
 END_MESSAGE_MAP()
 
-CInformationSheet::CInformationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : CPropertySheetEx(pszCaption, pParentWnd, iSelectPage)
+CInformationSheet::CInformationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage, IInfoSocket* pSocket)
+    : CPropertySheetEx(pszCaption, pParentWnd, iSelectPage), m_pSocket(pSocket)
 {
     m_pUserPage = new CUserPage(this);
     m_pLogPage = new CLogPage(this);

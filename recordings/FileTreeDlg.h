@@ -8,14 +8,18 @@
 #include "recordings/FileTreeDlgRes.h"
 
 // The control connection's remote file list as the dialog reads and writes it, and the two requests it sends.
+// The connection may close while the dialog is open: the list then reads as empty and nothing is sent.
 class IFileTreeSource {
 public:
+    // The records in the list, record i (0 to Count() - 1; 48 bytes, null outside), and the selected index
+    // (-1 for none), which Select sets.
     virtual int32_t Count() = 0;
-    virtual const uint8_t* Record(int32_t i) = 0;   // 48 bytes
+    virtual const uint8_t* Record(int32_t i) = 0;
     virtual int32_t Selected() = 0;
     virtual void SetSelected(int32_t i) = 0;
-    virtual void SendPoll() = 0;        // CMD_POLL, keeping the connection alive during a long fill
-    virtual void SendFileCount() = 0;   // CMD_FILE_COUNT, the start of a new list
+    // CMD_POLL, keeping the connection alive during a long fill; CMD_FILE_COUNT, the start of a new list.
+    virtual void SendPoll() = 0;
+    virtual void SendFileCount() = 0;
 
 protected:
     ~IFileTreeSource() = default;

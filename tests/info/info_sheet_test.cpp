@@ -113,8 +113,7 @@ protected:
         settings.uiLanguage = 1033;
         SetLangStringSettings(&settings);
         ASSERT_TRUE(owner.CreateEx(0, nullptr, "owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
-        sheet = new CInformationSheet("Information : Lab", &owner, 0);
-        sheet->m_pSocket = &socket;
+        sheet = new CInformationSheet("Information : Lab", &owner, 0, &socket);
     }
     void TearDown() override
     {

@@ -477,8 +477,7 @@ TEST_F(LanguageTest, ConfigurationSheetAndItsPages)
 TEST_F(LanguageTest, InformationSheetAndItsPages)
 {
     NoSocket socket;
-    CInformationSheet sheet("Information : Lab", &owner, 0);
-    sheet.m_pSocket = &socket;
+    CInformationSheet sheet("Information : Lab", &owner, 0, &socket);
     ASSERT_TRUE(sheet.Create(&owner));
     TextCheck check("information sheet");
     for (int page = 0; page < 2; ++page) {
