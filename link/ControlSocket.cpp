@@ -205,7 +205,9 @@ void CControlSocket::OnStatus(uint16_t, uint16_t code, uint16_t answered)
 }
 
 // The recorder reports that the newest request of a transfer failed: nothing is waited on any more, so the busy
-// flag goes and the polls resume; a download ends as a reply without data ends it, keeping what it saved.
+// flag goes and the polls resume; a download ends as a reply without data ends it, keeping what it saved, and a
+// playback step takes the frame as one without a picture, so the playback (and a Stop, a seek or an Exit
+// waiting for its step) goes on.
 void CControlSocket::OnRequestFailed(uint16_t command)
 {
     switch (command) {
@@ -213,6 +215,9 @@ void CControlSocket::OnRequestFailed(uint16_t command)
         if (m_pView->m_nPlayState == PLAY_DOWNLOADING && m_pView->m_pSaveSegmentDlg != nullptr) {
             uint8_t noData[12] = {};
             m_pView->OnDownloadData(noData);
+        } else if (m_nRequestedFrame >= 0) {
+            PostMessage(WM_CONTROL_EMPTY_FRAME, WPARAM(m_nRequestedFrame), 0);
+            m_nRequestedFrame = -1;
         }
         m_bBusy = FALSE;
         break;
@@ -487,6 +492,7 @@ void CControlSocket::RequestFrame(uint32_t n)
     CRecordIndex none;
     const CRecordIndex& index = m_pView->m_pRecordIndex ? *m_pView->m_pRecordIndex : none;
     uint8_t body[12];
+    m_nRequestedFrame = -1;
     if (!BuildFrameRequest(index, n, downloading, body)) {
         // An entry of the index that holds no bytes has nothing to fetch. It comes in turn as a frame without a
         // picture, so that the playback steps on past it instead of waiting for an answer nothing asked for.
@@ -495,6 +501,8 @@ void CControlSocket::RequestFrame(uint32_t n)
         return;
     }
     m_bBusy = TRUE;
+    if (!downloading)
+        m_nRequestedFrame = int32_t(n);
     Send(CMD_FILE_DATA, 0, body, sizeof body);
 }
 
@@ -513,6 +521,7 @@ LRESULT CControlSocket::OnEmptyFrame(WPARAM wParam, LPARAM)
 
 void CControlSocket::OnFrameData(const ChunkView& chunk)
 {
+    m_nRequestedFrame = -1;
     // A frame that cannot be shown was still the answer: nothing is waited on any more.
     if (!m_bRemoteFile || m_pView->m_pRecordIndex == nullptr) {
         m_bBusy = FALSE;

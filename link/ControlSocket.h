@@ -85,6 +85,7 @@ private:
     void OnStatus(uint16_t command, uint16_t code, uint16_t answered) override;
     void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override;
 
+    int32_t m_nRequestedFrame = -1;  // the playback frame asked for and not answered yet, -1 none
     BOOL m_bReadDeferred = FALSE;
     BOOL m_bWinsock = FALSE;
     BOOL m_bClosed = FALSE;

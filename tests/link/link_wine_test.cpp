@@ -529,7 +529,10 @@ TEST_F(LinkTest, FailedTransfersLeaveTheKeepAliveRunning)
         EXPECT_FALSE(control->m_bBusy);
         EXPECT_TRUE(pollsResume());
     }
-    EXPECT_TRUE(g_viewLog.playbackHeaders.empty());
+    // The failed frame comes as one without a picture, so that the playback step does not wait for it for good.
+    ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackHeaders.empty(); }, 5000));
+    EXPECT_EQ(g_viewLog.playbackHeaders.size(), 1u);
+    EXPECT_TRUE(g_viewLog.playbackData[0].empty());
     Logout();
 }
 
@@ -557,8 +560,12 @@ TEST_F(LinkTest, TransferWithoutAnAnswerIsGivenUp)
     control->RequestFrame(1);
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 2));
     EXPECT_TRUE(control->m_bBusy);
+    g_viewLog.playbackHeaders.clear();
+    g_viewLog.playbackData.clear();
     ASSERT_TRUE(PumpUntil([&] { return !control->m_bBusy; }, 5000)) << "given up";
     EXPECT_TRUE(PumpUntil([&] { return sim.Count("CMD_POLL") >= polls + 2; }, 5000)) << "polls again";
+    ASSERT_EQ(g_viewLog.playbackHeaders.size(), 1u) << "the playback step goes on, without a picture";
+    EXPECT_TRUE(g_viewLog.playbackData[0].empty());
     EXPECT_TRUE(boxes.calls.empty()) << "nothing to tell the operator: the recorder said nothing";
     EXPECT_EQ(session->m_table.sites[0].state, SITE_CONNECTED);
     Logout();
