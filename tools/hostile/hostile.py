@@ -14,6 +14,7 @@ besides, as chosen:
                         with bodies of right and (while the client asks for nothing) wrong sizes and lengths that
                         lie; never of a code the client just asked for, and once frames are being fetched never
                         frame data (the client waits for those)
+  --gentle              only whole replies of known codes and right sizes, even while the client asks nothing
   --statuses            non-fatal status codes among them (the fatal ones end a session, as they must)
   --wrong-sizes         polls and the other short answers sometimes come with bytes missing or too many
   --hostile-recordings  the recordings' frames include empty ones, random VOPs and VOPs with quantiser 0
@@ -76,7 +77,8 @@ class HostileRecorder(Recorder):
     # Control connection
 
     def _answer(self, session, command, parameter, body):
-        self.recent[command] = time.monotonic()
+        with session.send_lock:
+            self.recent[command] = time.monotonic()
         if command == wire.CMD_FILE_DATA:
             self.fetching = True
         with self.rnd_lock:
@@ -98,7 +100,7 @@ class HostileRecorder(Recorder):
         rnd = self.rnd
         now = time.monotonic()
         asked = {ANSWERS.get(c, c) for c, t in self.recent.items() if now - t < 2.0}
-        idle = all(now - t > 1.0 for t in self.recent.values())
+        idle = not self.options.gentle and all(now - t > 1.0 for t in self.recent.values())
         if self.options.statuses and rnd.random() < 0.15:
             return wire.header(wire.CMD_STATUS, rnd.choice(NON_FATAL_STATUSES))
         if rnd.random() < 0.35:
@@ -137,12 +139,19 @@ class HostileRecorder(Recorder):
                 return
             if not session.logged_in or not session.open:
                 continue
-            # Never in the middle of an answer: right after one, the client has nothing of that code pending.
-            if time.monotonic() - session.last_send < 0.05:
-                continue
-            with self.rnd_lock:
-                reply = self.unasked_reply()
-            session.send(reply)
+            # Chosen and sent as one step with the answers' sends, so that a request that has come in meanwhile
+            # (and is being answered) counts: never in the middle of an answer, and right after one the client
+            # has nothing of that code pending.
+            with session.send_lock:
+                if time.monotonic() - session.last_send < 0.05:
+                    continue
+                with self.rnd_lock:
+                    reply = self.unasked_reply()
+                try:
+                    session.sock.sendall(reply)
+                except OSError:
+                    session.open = False
+                session.last_send = time.monotonic()
 
     def _serve(self, session):
         if self.options.unasked > 0:
@@ -211,6 +220,7 @@ def main(argv=None):
     p.add_argument("--statuses", action="store_true")
     p.add_argument("--wrong-sizes", action="store_true")
     p.add_argument("--hostile-recordings", action="store_true")
+    p.add_argument("--gentle", action="store_true")
     args = p.parse_args(argv)
     transcript = Transcript(args.transcript)
     recorders = [HostileRecorder(c, transcript, args) for c in cli.configs(args)]
