@@ -167,27 +167,33 @@ constexpr EscapeLimits build_limits()
 
 inline constexpr EscapeLimits kLimits = build_limits();
 
-// Every 12-bit window of a TCOEF code, one table per meaning (0 inter, 1 intra): the code's length without its sign
-// bit (bits 0-3), level (4-8), run (9-14) and last (15). Level 0 marks ESCAPE (length 7) and windows that begin no
-// code (length 0).
+// Every 12-bit window of a TCOEF code, one table per meaning (0 inter, 1 intra): the bits the code takes with its
+// sign bit (bits 0-3), level (4-8) and run + 64 x last (9-15). Level 0 marks ESCAPE (7 bits, no sign) and windows
+// that begin no code (0 bits); both carry 127 in bits 9-15, so that one test on the position after the run sends
+// the last code, a position past 63, ESCAPE and no code alike off the common path.
 struct TcoefTables {
     u16 e[2][4096];
 };
+
+enum { TCOEF_SIZE_MASK = 15, TCOEF_LEVEL_MASK = 0x1F0, TCOEF_RUN_SHIFT = 9, TCOEF_NOT_A_CODE = 127 << 9 };
 
 constexpr TcoefTables build_tcoef()
 {
     TcoefTables t{};
     for (int w = 0; w < 4096; ++w) {
         const int idx = kTcoefLookup.index[w];
-        if (!idx) continue;
+        if (!idx) {
+            t.e[0][w] = t.e[1][w] = TCOEF_NOT_A_CODE;
+            continue;
+        }
         const u16 len = kTcoefLookup.len[w];
         if (idx == 103) {
-            t.e[0][w] = t.e[1][w] = len;
+            t.e[0][w] = t.e[1][w] = (u16)(TCOEF_NOT_A_CODE | len);
             continue;
         }
         const Meaning* m[2] = {&kTcoefMeaning.inter[idx - 1], &kTcoefMeaning.intra[idx - 1]};
         for (int k = 0; k < 2; ++k)
-            t.e[k][w] = (u16)(len | m[k]->level << 4 | m[k]->run << 9 | m[k]->last << 15);
+            t.e[k][w] = (u16)((len + 1) | m[k]->level << 4 | (m[k]->run + 64 * m[k]->last) << TCOEF_RUN_SHIFT);
     }
     return t;
 }
@@ -256,15 +262,16 @@ struct Memory {
 struct Window {
     uint64_t w;
     int left;  // bits_left
-    const u32* next;
+    // The word at `next` is limit[k]; k >= 0 stands for `limit` itself, where every word reads as zero.
+    std::ptrdiff_t k;
     const u32* limit;
 
-    explicit Window(const mp4dec_bitreader* r) : left(r->bits_left), next(r->next), limit(r->limit)
+    explicit Window(const mp4dec_bitreader* r) : left(r->bits_left), k(r->next - r->limit), limit(r->limit)
     {
         const u32 cur = r->cur & (~0u << (32 - left));
         w = ((uint64_t)cur << 32) | ((uint64_t)word() << (32 - left));
     }
-    u32 word() const { return next < limit ? *next : 0; }
+    u32 word() const { return k < 0 ? limit[k] : 0; }
     // The next n bits (1..32), not consumed.
     u32 peek(int n) const { return (u32)(w >> (64 - n)); }
     // The bit after the next n.
@@ -274,7 +281,7 @@ struct Window {
         w <<= n;
         left -= n;
         if (left <= 0) {
-            if (next < limit) ++next;
+            if (k < 0) ++k;
             left += 32;
             w |= (uint64_t)word() << (32 - left);
         }
@@ -285,11 +292,26 @@ struct Window {
         consume(n);
         return v;
     }
+    // consume(n) without a branch, for n <= 13, returning the window shifted but not yet refilled. Its top 20
+    // bits are already the window's, so the next code can be looked up from it while the refill completes: the
+    // word at `next` is ORed in at the place it takes after the shift, which is where it already stands unless
+    // the current word ran out. Past `limit` k keeps counting; it reads the same zeros.
+    uint64_t consume_short(int n)
+    {
+        static constexpr u32 kNoWord = 0;
+        const uint64_t shifted = w << n;
+        int m = left - 1 - n;
+        k += (u32)m >> 31;
+        m &= 31;
+        left = m + 1;
+        w = shifted | (uint64_t)*(k < 0 ? limit + k : &kNoWord) << (m ^ 31);
+        return shifted;
+    }
     void store(mp4dec_bitreader* r) const
     {
         r->cur = (u32)(w >> 32) & (~0u << (32 - left));
         r->bits_left = left;
-        r->next = next;
+        r->next = limit + (k < 0 ? k : 0);
     }
 };
 
@@ -387,16 +409,16 @@ inline bool read_escape(Window& b, int short_escape, int* last, int* run, int* l
     const int mode = two == 2 ? 2 : 1;
     b.consume(mode);
     const u32 e = kTcoef.e[Inter ? 0 : 1][b.peek(12)];
-    const int len = (int)(e & 15);
-    if (!(e & 0x1F0)) {
+    const int size = (int)(e & TCOEF_SIZE_MASK);
+    if (!(e & TCOEF_LEVEL_MASK)) {
         // No code, or ESCAPE again (read, and refused).
-        if (len) b.consume(len);
+        if (size) b.consume(size);
         return false;
     }
-    *s = (int)b.bit(len);
-    b.consume(len + 1);
+    *s = (int)b.bit(size - 1);
+    b.consume(size);
     *last = (int)(e >> 15);
-    *run = (int)((e >> 9) & 63);
+    *run = (int)((e >> TCOEF_RUN_SHIFT) & 63);
     *level = (int)((e >> 4) & 31);
     const int t = Inter ? 0 : 1;
     if (mode == 1)
@@ -409,56 +431,56 @@ inline bool read_escape(Window& b, int short_escape, int* last, int* run, int* l
 // A block's coefficients, as decode_block reads them: 0 after the last one, 1 for a code in no table, 2 past
 // position 63; the window stands after the last code read.
 template <bool Inter>
-inline int read_block(i16* block, int start, int q, const u8* scan, Window& b, int short_escape, int clamp)
+[[gnu::always_inline]] inline int read_block(i16* block, int start, int q, const u8* scan, Window& b,
+                                             int short_escape, int clamp)
 {
     const int q2 = 2 * q, off = (q & 1) ? q : q - 1;
-    int p = start;
-    int result;
     const u16* table = kTcoef.e[Inter ? 0 : 1];
+    // The window the next code is looked up from: the bits of b.w before its refill completes.
+    uint64_t ahead = b.w;
+    int p = start;
     for (;;) {
-        const u32 e = table[b.peek(12)];
-        int last, run, level, s;
-        int v;
-        if (e & 0x1F0) {
-            // A table code: its level is at most 27, so 2Q x level + off(Q) stays inside the clamp.
-            const int len = (int)(e & 15);
-            s = (int)b.bit(len);
-            b.consume(len + 1);
+        const u32 e = table[ahead >> 52];
+        int at = p + (int)(e >> TCOEF_RUN_SHIFT);
+        if (at <= 63) {
+            // A table code before the last: its level is at most 27, so 2Q x level + off(Q) stays inside the clamp.
+            const int size = (int)(e & TCOEF_SIZE_MASK);
+            const int s = (int)(ahead >> (64 - size)) & 1;
+            const int level = (int)((e >> 4) & 31);
+            const int v = (!Inter && at == 0) ? level : q2 * level + off;
+            block[scan[at]] = (i16)((v ^ -s) + s);
+            ahead = b.consume_short(size);
+            p = at + 1;
+            continue;
+        }
+        int result = 0, last, level, s;
+        if (e & TCOEF_LEVEL_MASK) {
+            // The last code, or a run past position 63 (read, and refused).
+            const int size = (int)(e & TCOEF_SIZE_MASK);
+            s = (int)b.bit(size - 1);
+            b.consume(size);
             last = (int)(e >> 15);
-            run = (int)((e >> 9) & 63);
+            at -= 64 * last;
             level = (int)((e >> 4) & 31);
-            p += run;
-            if (p > 63) {
-                result = 2;
-                break;
-            }
-            v = (!Inter && p == 0) ? level : q2 * level + off;
+        } else if (!(e & TCOEF_SIZE_MASK)) {
+            result = 1;
         } else {
-            if (!e) {
-                result = 1;
-                break;
-            }
             b.consume(7);
-            if (!read_escape<Inter>(b, short_escape, &last, &run, &level, &s)) {
+            int run;
+            if (read_escape<Inter>(b, short_escape, &last, &run, &level, &s))
+                at = p + run;
+            else
                 result = 1;
-                break;
-            }
-            p += run;
-            if (p > 63) {
-                result = 2;
-                break;
-            }
-            v = (!Inter && p == 0) ? level : q2 * level + off;
-            if (clamp && v > 2047 + s) v = 2047 + s;  // after the sign: -2048 .. 2047
         }
-        block[scan[p]] = (i16)((v ^ -s) + s);
-        ++p;
-        if (last) {
-            result = 0;
-            break;
-        }
+        if (!result && at > 63) result = 2;
+        if (result) return result;
+        int v = (!Inter && at == 0) ? level : q2 * level + off;
+        if (clamp && v > 2047 + s) v = 2047 + s;  // after the sign: -2048 .. 2047 (escapes only reach it)
+        block[scan[at]] = (i16)((v ^ -s) + s);
+        if (last) return 0;
+        p = at + 1;
+        ahead = b.w;
     }
-    return result;
 }
 
 }  // namespace mp4dec_codes
