@@ -167,33 +167,39 @@ constexpr EscapeLimits build_limits()
 
 inline constexpr EscapeLimits kLimits = build_limits();
 
-// Every 12-bit window of a TCOEF code, one table per meaning (0 inter, 1 intra): the bits the code takes with its
-// sign bit (bits 0-3), level (4-8) and run + 64 x last (9-15). Level 0 marks ESCAPE (7 bits, no sign) and windows
-// that begin no code (0 bits); both carry 127 in bits 9-15, so that one test on the position after the run sends
-// the last code, a position past 63, ESCAPE and no code alike off the common path.
+// The TCOEF tables, one per meaning (0 inter, 1 intra). For every 12-bit window `code` holds the bits the code takes
+// with its sign bit (bits 0-5, so that a shift by the entry consumes them) and run + 64 x last (6-15); ESCAPE (7
+// bits, no sign) and windows that begin no code (0 bits) carry 1023 there, so that one test on the position after
+// the run sends the last code, a position past 63, ESCAPE and no code alike off the common path. For every 13-bit
+// window, which holds the sign bit too, `level2` holds the signed 2 x level + 1 (0 where no code begins): the
+// dequantised 2Q x level + off(Q) is then Q x (2 x level + 1), less 1 for an even Q, with the sign.
 struct TcoefTables {
-    u16 e[2][4096];
+    u16 code[2][4096];
+    int8_t level2[2][8192];
 };
 
-enum { TCOEF_SIZE_MASK = 15, TCOEF_LEVEL_MASK = 0x1F0, TCOEF_RUN_SHIFT = 9, TCOEF_NOT_A_CODE = 127 << 9 };
+enum { TCOEF_SIZE_MASK = 63, TCOEF_RUN_SHIFT = 6, TCOEF_LAST = 64 << TCOEF_RUN_SHIFT, TCOEF_NOT_A_CODE = 1023 };
 
 constexpr TcoefTables build_tcoef()
 {
     TcoefTables t{};
     for (int w = 0; w < 4096; ++w) {
         const int idx = kTcoefLookup.index[w];
-        if (!idx) {
-            t.e[0][w] = t.e[1][w] = TCOEF_NOT_A_CODE;
-            continue;
-        }
         const u16 len = kTcoefLookup.len[w];
-        if (idx == 103) {
-            t.e[0][w] = t.e[1][w] = (u16)(TCOEF_NOT_A_CODE | len);
+        if (!idx || idx == 103) {
+            t.code[0][w] = t.code[1][w] = (u16)(TCOEF_NOT_A_CODE << TCOEF_RUN_SHIFT | (idx ? len : 0));
             continue;
         }
         const Meaning* m[2] = {&kTcoefMeaning.inter[idx - 1], &kTcoefMeaning.intra[idx - 1]};
-        for (int k = 0; k < 2; ++k)
-            t.e[k][w] = (u16)((len + 1) | m[k]->level << 4 | (m[k]->run + 64 * m[k]->last) << TCOEF_RUN_SHIFT);
+        for (int k = 0; k < 2; ++k) {
+            t.code[k][w] = (u16)((len + 1) | (m[k]->run + 64 * m[k]->last) << TCOEF_RUN_SHIFT);
+            for (int sign = 0; sign < 2; ++sign) {
+                const int odd = 2 * m[k]->level + 1;
+                // The 13-bit windows of this 12-bit one whose sign bit (the bit after the code) is `sign`.
+                for (int x = 2 * w; x < 2 * w + 2; ++x)
+                    if (((x >> (12 - len)) & 1) == sign) t.level2[k][x] = (int8_t)(sign ? -odd : odd);
+            }
+        }
     }
     return t;
 }
@@ -408,18 +414,19 @@ inline bool read_escape(Window& b, int short_escape, int* last, int* run, int* l
     }
     const int mode = two == 2 ? 2 : 1;
     b.consume(mode);
-    const u32 e = kTcoef.e[Inter ? 0 : 1][b.peek(12)];
+    const u32 e = kTcoef.code[Inter ? 0 : 1][b.peek(12)];
     const int size = (int)(e & TCOEF_SIZE_MASK);
-    if (!(e & TCOEF_LEVEL_MASK)) {
+    if ((e >> TCOEF_RUN_SHIFT) == TCOEF_NOT_A_CODE) {
         // No code, or ESCAPE again (read, and refused).
         if (size) b.consume(size);
         return false;
     }
-    *s = (int)b.bit(size - 1);
+    const int l2 = kTcoef.level2[Inter ? 0 : 1][b.peek(13)];
+    *s = l2 < 0;
+    *level = (l2 < 0 ? -l2 : l2) >> 1;
     b.consume(size);
-    *last = (int)(e >> 15);
+    *last = (e & TCOEF_LAST) != 0;
     *run = (int)((e >> TCOEF_RUN_SHIFT) & 63);
-    *level = (int)((e >> 4) & 31);
     const int t = Inter ? 0 : 1;
     if (mode == 1)
         *level += kLimits.lmax[t][*last][*run];
@@ -434,35 +441,44 @@ template <bool Inter>
 [[gnu::always_inline]] inline int read_block(i16* block, int start, int q, const u8* scan, Window& b,
                                              int short_escape, int clamp)
 {
-    const int q2 = 2 * q, off = (q & 1) ? q : q - 1;
-    const u16* table = kTcoef.e[Inter ? 0 : 1];
+    const u16* codes = kTcoef.code[Inter ? 0 : 1];
+    const int8_t* levels = kTcoef.level2[Inter ? 0 : 1];
+    const int even = (q & 1) - 1;  // -1 for an even Q
     // The window the next code is looked up from: the bits of b.w before its refill completes.
     uint64_t ahead = b.w;
     int p = start;
     for (;;) {
-        const u32 e = table[ahead >> 52];
+        const u32 e = codes[ahead >> 52];
         int at = p + (int)(e >> TCOEF_RUN_SHIFT);
-        if (at <= 63) {
-            // A table code before the last: its level is at most 27, so 2Q x level + off(Q) stays inside the clamp.
-            const int size = (int)(e & TCOEF_SIZE_MASK);
-            const int s = (int)(ahead >> (64 - size)) & 1;
-            const int level = (int)((e >> 4) & 31);
-            const int v = (!Inter && at == 0) ? level : q2 * level + off;
-            block[scan[at]] = (i16)((v ^ -s) + s);
-            ahead = b.consume_short(size);
+        // A table code before the last (in an intra block not at 0, where a DC coded as TCOEF is not dequantised):
+        // its level is at most 27, so the value stays inside the clamp.
+        if (Inter ? at <= 63 : (unsigned)(at - 1) <= 62u) {
+            const int l2 = levels[ahead >> 51];
+            block[scan[at]] = (i16)(q * l2 - (((l2 >> 31) | 1) & even));
+            ahead = b.consume_short((int)(e & TCOEF_SIZE_MASK));
             p = at + 1;
             continue;
         }
-        int result = 0, last, level, s;
-        if (e & TCOEF_LEVEL_MASK) {
+        // The last code, the same way.
+        at -= 64;
+        if ((e & TCOEF_LAST) && (Inter ? (unsigned)at <= 63u : (unsigned)(at - 1) <= 62u)) {
+            const int l2 = levels[ahead >> 51];
+            block[scan[at]] = (i16)(q * l2 - (((l2 >> 31) | 1) & even));
+            b.consume_short((int)(e & TCOEF_SIZE_MASK));
+            return 0;
+        }
+        at += 64;
+        int result = 0, last = 0, level = 0, s = 0;
+        const int size = (int)(e & TCOEF_SIZE_MASK);
+        if ((e >> TCOEF_RUN_SHIFT) != TCOEF_NOT_A_CODE) {
             // The last code, or a run past position 63 (read, and refused).
-            const int size = (int)(e & TCOEF_SIZE_MASK);
-            s = (int)b.bit(size - 1);
+            const int l2 = levels[b.peek(13)];
+            s = l2 < 0;
+            level = (s ? -l2 : l2) >> 1;
             b.consume(size);
-            last = (int)(e >> 15);
+            last = (e & TCOEF_LAST) != 0;
             at -= 64 * last;
-            level = (int)((e >> 4) & 31);
-        } else if (!(e & TCOEF_SIZE_MASK)) {
+        } else if (!size) {
             result = 1;
         } else {
             b.consume(7);
@@ -474,6 +490,7 @@ template <bool Inter>
         }
         if (!result && at > 63) result = 2;
         if (result) return result;
+        const int q2 = 2 * q, off = (q & 1) ? q : q - 1;
         int v = (!Inter && at == 0) ? level : q2 * level + off;
         if (clamp && v > 2047 + s) v = 2047 + s;  // after the sign: -2048 .. 2047 (escapes only reach it)
         block[scan[at]] = (i16)((v ^ -s) + s);
