@@ -105,13 +105,6 @@ int mp4dec_skip_to_motion_marker(mp4dec_bitreader* r)
 }
 
 
-void mp4dec_mark(mp4dec_bitreader* r)
-{
-    r->mark_bits = r->bits_left;
-    r->mark_cur = r->cur;
-    r->mark_next = r->next;
-}
-
 namespace {
 
 void append(mp4dec_bitreader* r, const u8* p, u32 n)

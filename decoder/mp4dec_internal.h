@@ -57,7 +57,6 @@ u32 mp4dec_skip_stuffing(mp4dec_bitreader* r);
 u8 mp4dec_is_resync_marker(const mp4dec_bitreader* r, int is_p, int fcode);
 u32 mp4dec_next_start_code(mp4dec_bitreader* r);
 int mp4dec_skip_to_motion_marker(mp4dec_bitreader* r);
-void mp4dec_mark(mp4dec_bitreader* r);
 i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q);
 i32 mp4dec_give_back(mp4dec_bitreader* r, mp4dec_packet_queue* q);
 // The hot reads are inline: every code lookup is a peek and a consume.
@@ -118,6 +117,14 @@ inline u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n)
     u32 hi = mp4dec_top_bits(r->cur, r->bits_left);
     u32 w = mp4dec_word_at(r, r->next);
     return (u32)(((uint64_t)hi << missing) | (w >> (32 - missing)));
+}
+
+// Marks the position a parse cut by the end of the loaded data is repeated from; set after every macroblock.
+inline void mp4dec_mark(mp4dec_bitreader* r)
+{
+    r->mark_bits = r->bits_left;
+    r->mark_cur = r->cur;
+    r->mark_next = r->next;
 }
 
 inline u8 mp4dec_past_end(const mp4dec_bitreader* r)

@@ -1,6 +1,7 @@
 // Macroblock layer: intra and inter macroblocks, DC/AC prediction on rows updated in place, DQUANT, not-coded
 // macroblocks, and the motion-compensated reconstruction of an inter macroblock.
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "decoder/mp4dec_motion.h"
@@ -277,10 +278,10 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
     // i), so that only the end of the loop depends on the data.
     const mp4dec_kernels& k = mp4dec_active_kernels;
     const int mask = kBlockMask[cbp & 63];
+    k.clear_blocks(mb->coef, std::popcount((unsigned)mask));
     int count = 0;
     for (int left = mask; left; left &= left - 1, ++count) {
         i16* blk = mb->coef + 64 * count;
-        k.clear_blocks(blk, 1);
         int res = rd.block(blk, 0, qp, mp4dec_scan_tables[SCAN_ZIGZAG], st->short_video_header, 1, 1);
         if (res) {
             st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
