@@ -8,12 +8,18 @@
 
 namespace {
 
-// The coded-block pattern (bit 5 - i for block i) as a mask with bit i for block i.
+// The coded-block pattern (bit 5 - i for block i) as a mask with bit i for block i, and its count of coded blocks
+// (a table, since an SSE2-only processor has no population count instruction).
 constexpr auto kBlockMask = [] {
     std::array<u8, 64> t{};
     for (int p = 0; p < 64; ++p)
         for (int i = 0; i < 6; ++i)
             if (p & (32 >> i)) t[p] |= (u8)(1 << i);
+    return t;
+}();
+constexpr auto kBlockCount = [] {
+    std::array<u8, 64> t{};
+    for (int p = 0; p < 64; ++p) t[p] = (u8)std::popcount((unsigned)p);
     return t;
 }();
 
@@ -278,7 +284,7 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
     // i), so that only the end of the loop depends on the data.
     const mp4dec_kernels& k = mp4dec_active_kernels;
     const int mask = kBlockMask[cbp & 63];
-    k.clear_blocks(mb->coef, std::popcount((unsigned)mask));
+    k.clear_blocks(mb->coef, kBlockCount[cbp & 63]);
     int count = 0;
     for (int left = mask; left; left &= left - 1, ++count) {
         i16* blk = mb->coef + 64 * count;
