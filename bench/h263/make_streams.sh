@@ -12,7 +12,7 @@ make() {   # name width gop bitrate
     ffmpeg -hide_banner -loglevel error -y -f lavfi -i "testsrc2=size=$(($2 + 400))x300:rate=30000/1001" \
         -vf "crop=$2:240:x='t*37':y='t*23',format=yuv420p,noise=alls=6:allf=t,$clip" -frames:v 300 \
         -c:v h263p -threads 1 -flags +bitexact -g "$3" -b:v "$4" -f h263 "$out/$1.h263p"
-    python3 "$here/../../tests/h263/baseline_headers.py" "$out/$1.h263p" "$out/$1"
+    python3 "$here/../../tests/decoder/baseline_headers.py" "$out/$1.h263p" "$out/$1"
     rm -f "$out/$1.h263p"
 }
 make cif_gop12_500k 320 12 500k

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
     const Stream streams[] = {
         {"MPEG-4 320x240", "/tests/display/fixtures/moving-320.vops", DECODER_MPEG4, false, false},
         {"MPEG-4 640x240", "/tests/display/fixtures/moving-640.vops", DECODER_MPEG4, true, false},
-        {"H.263  320x240", "/tests/h263/fixtures/plain.h263", DECODER_H263, false, true},
+        {"H.263  320x240", "/tests/decoder/fixtures/plain.h263", DECODER_H263, false, true},
     };
     struct Layout { const char* name; int split; };
     const Layout layouts[] = {{"640x480", SPLIT_1}, {"320x240", SPLIT_4}, {"160x120", SPLIT_16}};

@@ -300,7 +300,7 @@ std::vector<Bytes> SplitH263Pictures(const Bytes& es)
 TEST(ChannelPane, EmptyFramesAreSkippedWithoutHoldingTheDecoder)
 {
     const std::vector<Bytes> mpeg4 = SplitVops(ReadFixture("moving-320.vops"));
-    const std::vector<Bytes> h263 = SplitH263Pictures(ReadFixture("plain.h263", "tests/h263/fixtures/"));
+    const std::vector<Bytes> h263 = SplitH263Pictures(ReadFixture("plain.h263", "tests/decoder/fixtures/"));
     ASSERT_GE(mpeg4.size(), 6u);
     ASSERT_GE(h263.size(), 6u);
     struct Case { const char* what; int kind; bool live; };
@@ -368,7 +368,7 @@ TEST(ChannelPane, AVopWithQuantiserZeroIsRefused)
 // filtered the reference would drift from this chain from the second picture on.
 TEST(ChannelPane, H263DeblockingStaysOutOfThePredictionLoop)
 {
-    const std::vector<Bytes> pics = SplitH263Pictures(ReadFixture("plain.h263", "tests/h263/fixtures/"));
+    const std::vector<Bytes> pics = SplitH263Pictures(ReadFixture("plain.h263", "tests/decoder/fixtures/"));
     ASSERT_GE(pics.size(), 4u);
 
     Pane p(DECODER_H263, SPLIT_4);

@@ -153,13 +153,13 @@ def h263_seeds():
     as short as for the MPEG-4 decoder."""
     out = {}
     for name in ("plain", "gob", "aq", "wide"):
-        pictures = h263_pictures(fixture("tests", "h263", "fixtures", name + ".h263"))
+        pictures = h263_pictures(fixture("tests", "decoder", "fixtures", name + ".h263"))
         scale = b"\xff" if name == "wide" else b"\x00"
         out[name + "-intra"] = scale + pictures[0][:400]
         out[name + "-inter"] = scale + pictures[0][:200] + pictures[1][:300] + pictures[2][:300]
         # PQUANT (bits 43-47 after the picture start code) of 1: one bit from a quantiser of 0.
         out[name + "-pquant1"] = scale + set_bits(pictures[0][:400], 43, 5, 1)
-    first = h263_pictures(fixture("tests", "h263", "fixtures", "gob.h263"))[0][:3000]
+    first = h263_pictures(fixture("tests", "decoder", "fixtures", "gob.h263"))[0][:3000]
     out["regress-pquant0"] = b"\x00" + set_bits(first, 43, 5, 0)
     return out
 
@@ -174,7 +174,7 @@ def pane_seeds():
                                                                              "moving-320.vops")))
     wide = pieces(*(lambda d: (d, starts(d, b"\x00\x00\x01\xb6")))(fixture("tests", "display", "fixtures",
                                                                             "moving-640.vops")))
-    h263 = h263_pictures(fixture("tests", "h263", "fixtures", "plain.h263"))
+    h263 = h263_pictures(fixture("tests", "decoder", "fixtures", "plain.h263"))
     next_seq = 0x40
     out = {}
     out["mpeg4-live"] = (pane_record(0, 2) + pane_record(1, 2) + pane_record(2, 5) +

@@ -21,7 +21,7 @@ namespace {
 std::vector<uint8_t> read_file(const std::string &name)
 {
     const char *root = std::getenv("OVRIN_SOURCE_DIR");
-    const std::string path = std::string(root ? root : ".") + "/tests/h263/fixtures/" + name;
+    const std::string path = std::string(root ? root : ".") + "/tests/decoder/fixtures/" + name;
     std::ifstream f(path, std::ios::binary);
     EXPECT_TRUE(f.good()) << path;
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});

@@ -2,7 +2,7 @@
 # Makes the H.263 fixtures with Debian's ffmpeg: the version-2 encoder is the only one that takes 320 and 640
 # wide pictures, so each stream is then given baseline picture headers by baseline_headers.py, which also
 # writes the reference stream (rounding type cleared) that libavcodec decodes in the tests.
-# Run from anywhere; writes into tests/h263/fixtures. Needs ffmpeg and python3.
+# Run from anywhere; writes into tests/decoder/fixtures. Needs ffmpeg and python3.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 out="$here/fixtures"
