@@ -13,7 +13,7 @@
 
 #include "dvrinfo/SensorFiles.h"
 #include "dvrinfo/SensorShared.h"
-#include "tests/sensor/sensor_test_util.h"
+#include "tests/dvrinfo/sensor_test_util.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "config/LangString.h"
 #include "dvrinfo/SensorDlg.h"
 #include "dvrinfo/SensorFiles.h"
-#include "tests/sensor/sensor_test_util.h"
+#include "tests/dvrinfo/sensor_test_util.h"
 #include "tests/framework/FileDialogDriver.h"
 
 namespace {
