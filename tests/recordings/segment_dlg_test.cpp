@@ -12,7 +12,7 @@
 #include "recordings/SaveSegmentDlg.h"
 #include "recordings/SegmentRes.h"
 #include "recordings/SignatureSettings.h"
-#include "tests/segment/SegmentTestUtil.h"
+#include "tests/recordings/SegmentTestUtil.h"
 
 using namespace segtest;
 

@@ -18,7 +18,7 @@
 #include "recordings/SegmentRes.h"
 #include "tests/link/DvrSim.h"
 #include "tests/link/TestView.h"
-#include "tests/segment/SegmentTestUtil.h"
+#include "tests/recordings/SegmentTestUtil.h"
 
 namespace {
 
