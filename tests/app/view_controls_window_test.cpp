@@ -13,6 +13,8 @@
 #include <set>
 #include <vector>
 
+HANDLE g_hSingleInstanceMutex = nullptr;  // the shell's global, which the frame code links against
+
 namespace {
 
 struct Descendants {
