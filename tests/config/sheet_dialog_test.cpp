@@ -5,7 +5,7 @@
 #include "dvrinfo/SensorDlgRes.h"
 
 #include "sheet_test_util.h"
-#include "tests/controls/ScreenProbe.h"
+#include "tests/support/ScreenProbe.h"
 
 using namespace sheet_test;
 

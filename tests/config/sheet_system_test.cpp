@@ -4,7 +4,7 @@
 #include "config/ProgramPassword.h"
 
 #include "sheet_test_util.h"
-#include "tests/controls/ScreenProbe.h"
+#include "tests/support/ScreenProbe.h"
 
 using namespace sheet_test;
 

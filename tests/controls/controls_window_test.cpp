@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "ScreenProbe.h"
+#include "tests/support/ScreenProbe.h"
 #include "SkinManifest.inc"
 #include "config/ConfigRecords.h"
 #include "controls/ComboListCtrl.h"

@@ -5,7 +5,7 @@
 
 #include "config/LangString.h"
 #include "framework/MessageBox.h"
-#include "tests/framework/FileDialogDriver.h"
+#include "tests/support/FileDialogDriver.h"
 
 #include <gtest/gtest.h>
 

@@ -17,8 +17,8 @@
 #include "dvrinfo/InformationSheet.h"
 #include "dvrinfo/LogPage.h"
 #include "dvrinfo/UserPage.h"
-#include "tests/controls/ScreenProbe.h"
-#include "tests/framework/FileDialogDriver.h"
+#include "tests/support/ScreenProbe.h"
+#include "tests/support/FileDialogDriver.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "dvrinfo/SensorDlg.h"
 #include "dvrinfo/SensorFiles.h"
 #include "tests/dvrinfo/sensor_test_util.h"
-#include "tests/framework/FileDialogDriver.h"
+#include "tests/support/FileDialogDriver.h"
 
 namespace {
 
