@@ -125,10 +125,10 @@ TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
     FakeHost& host = sensorHost;
     sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &sensorHost);
     ASSERT_TRUE(sheet->Create(&owner));
-    Pump();
+    DispatchWaiting();
     sheet->SetActivePage(1);  // the site page's window exists, the group page's not yet
     sheet->SetActivePage(0);
-    Pump();
+    DispatchWaiting();
     ASSERT_EQ(sheet->m_pGroupPage->m_hWnd, nullptr);
     HWND h = sheet->m_hWnd;
     HWND sys = sheet->m_pSystemPage->m_hWnd;
@@ -157,7 +157,7 @@ TEST_F(SheetDialogTest, ALanguageChangeRetextsEverythingOpenAtOnce)
     EXPECT_STREQ(WindowText(sensor.m_hWnd), In(6016, kGerman));
     // A page shown later comes up in the new language.
     sheet->SetActivePage(2);
-    Pump();
+    DispatchWaiting();
     ASSERT_NE(sheet->m_pGroupPage->m_hWnd, nullptr);
     EXPECT_STREQ(Text(sheet->m_pGroupPage->m_hWnd, IDC_GROUP_NAME_LABEL), In(7208, kGerman));
     sheet->DestroyWindow();
@@ -171,18 +171,18 @@ TEST_F(SheetDialogTest, TheTabStripShowsOnlyTheNewTabsAfterALanguageChange)
     ASSERT_TRUE(sheet->Create(&owner));
     ::SetWindowPos(sheet->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
     HWND tabs = sheet->GetTabControl()->m_hWnd;
-    screenprobe::Pump(100);
+    PumpFor(100);
     // From the longest tab texts to shorter ones, and back.
     for (const char* language : {"Korean", "English"}) {
         CComboBox& languages = sheet->m_pSystemPage->m_comboLanguage;
         languages.SetCurSel(languages.FindStringExact(-1, language));
         Click(sheet->m_pSystemPage->m_hWnd, IDC_SYS_APPLY);
         ASSERT_TRUE(boxes.calls.empty());
-        screenprobe::Pump(100);
+        PumpFor(100);
         const screenprobe::Shot changed = screenprobe::Take(tabs);
         ::InvalidateRect(tabs, nullptr, TRUE);
         ::UpdateWindow(tabs);
-        screenprobe::Pump(100);
+        PumpFor(100);
         const screenprobe::Shot full = screenprobe::Take(tabs);
         ASSERT_EQ(changed.rgb.size(), full.rgb.size());
         int differ = 0;

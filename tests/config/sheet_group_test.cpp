@@ -13,7 +13,7 @@ protected:
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 2, &host);
         AddRecords(*sheet, sites, groups);
         EXPECT_TRUE(sheet->Create(&owner));
-        Pump();
+        DispatchWaiting();
         return sheet->m_pGroupPage->m_hWnd;
     }
     CGroupPage& Page() { return *sheet->m_pGroupPage; }
@@ -28,7 +28,7 @@ protected:
         ASSERT_GE(item, 0) << text;
         combo->SetCurSel(item);
         list.SendMessage(WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo->m_hWnd));
-        Pump();
+        DispatchWaiting();
     }
     CString Cell(int row, int column) { return Page().m_listChannels.GetItemText(row, column); }
 
@@ -172,7 +172,7 @@ TEST_F(GroupPageTest, ASiteDeletedOnTheSitePageLeavesNoRowPointingAtIt)
     Choose(1, 1, "Gate");
     Choose(1, 2, " 3");
     sheet->SetActivePage(1);
-    Pump();
+    DispatchWaiting();
     HWND sites = sheet->m_pSitePage->m_hWnd;
     CListCtrl& siteList = sheet->m_pSitePage->m_listSites;
     SelectItem(siteList, FindItem(siteList, "Dock"));
@@ -180,7 +180,7 @@ TEST_F(GroupPageTest, ASiteDeletedOnTheSitePageLeavesNoRowPointingAtIt)
     Click(sites, IDC_SITE_DELETE);
     ASSERT_EQ(sheet->m_siteList.GetCount(), 1);
     sheet->SetActivePage(2);
-    Pump();
+    DispatchWaiting();
     // The combo no longer offers it; the row still shows it until OK, which takes it as empty.
     EXPECT_LT(Page().m_listChannels.m_pSiteCombo->FindStringExact(-1, "Dock"), 0);
     Type(page, IDC_GROUP_NAME, "Pair");
@@ -193,12 +193,12 @@ TEST_F(GroupPageTest, ASiteDeletedOnTheSitePageLeavesNoRowPointingAtIt)
 
     // A stored group whose site is deleted meanwhile shows the row blank on coming back.
     sheet->SetActivePage(1);
-    Pump();
+    DispatchWaiting();
     SelectItem(siteList, FindItem(siteList, "Gate"));
     boxes.Answer(IDYES);
     Click(sites, IDC_SITE_DELETE);
     sheet->SetActivePage(2);
-    Pump();
+    DispatchWaiting();
     EXPECT_STREQ(Cell(1, 1), " ");
     EXPECT_STREQ(Cell(1, 2), " ");
     EXPECT_EQ(Page().m_listChannels.GetItemData(1), 0u);

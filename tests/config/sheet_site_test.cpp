@@ -16,7 +16,7 @@ protected:
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 1, &host);
         AddRecords(*sheet, sites, groups);
         EXPECT_TRUE(sheet->Create(&owner));
-        Pump();
+        DispatchWaiting();
         return sheet->m_pSitePage->m_hWnd;
     }
     CSitePage& Page() { return *sheet->m_pSitePage; }

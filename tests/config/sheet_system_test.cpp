@@ -21,7 +21,7 @@ protected:
         sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
         sheet->m_settings = settings;
         EXPECT_TRUE(sheet->Create(&owner));
-        Pump();
+        DispatchWaiting();
         return sheet->m_pSystemPage->m_hWnd;
     }
     static SystemSettings WithPassword(const char* password, uint32_t flags = 0)
@@ -193,7 +193,7 @@ TEST_F(SystemPageTest, NewFormatsRedrawTheClockWhole)
     auto fullRepaint = [&] {
         host.board.Invalidate(TRUE);
         host.board.UpdateWindow();
-        screenprobe::Pump(30);
+        PumpFor(30);
     };
     // Each format follows the one before it on the clock: the longest texts first.
     const struct {
@@ -204,7 +204,7 @@ TEST_F(SystemPageTest, NewFormatsRedrawTheClockWhole)
         sys.m_comboTime.SetCurSel(f.time);
         Click(page, IDC_SYS_APPLY);
         ASSERT_TRUE(boxes.calls.empty());
-        screenprobe::Pump(30);
+        PumpFor(30);
         const screenprobe::Shot applied = screenprobe::Take(host.board.m_hWnd);
         fullRepaint();
         const screenprobe::Shot full = screenprobe::Take(host.board.m_hWnd);

@@ -9,6 +9,7 @@
 #include "config/SystemPage.h"
 #include "controls/InfoBoard.h"
 #include "sheet_store_util.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -69,16 +70,6 @@ public:
     int retexts = 0;
     unsigned retextLanguage = 0;
 };
-
-// Dispatches what is waiting.
-inline void Pump()
-{
-    MSG msg;
-    while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageA(&msg);
-    }
-}
 
 inline CString Text(HWND dlg, int id)
 {

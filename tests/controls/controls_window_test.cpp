@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/Pump.h"
 #include "tests/support/ScreenProbe.h"
 #include "SkinManifest.inc"
 #include "config/ConfigRecords.h"
@@ -21,7 +22,6 @@
 #include "controls/SkinSlider.h"
 
 using screenprobe::Near;
-using screenprobe::Pump;
 using screenprobe::Shot;
 using screenprobe::Take;
 
@@ -86,7 +86,7 @@ void MouseTo(HWND hwnd, int x, int y) {
   in.mi.dy = LONG(pt.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
   in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
   SendInput(1, &in, sizeof in);
-  Pump(80);
+  PumpFor(80);
 }
 
 void Button(bool down) {
@@ -94,7 +94,7 @@ void Button(bool down) {
   in.type = INPUT_MOUSE;
   in.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
   SendInput(1, &in, sizeof in);
-  Pump(80);
+  PumpFor(80);
 }
 
 // The host the main view would be: this window for every control message, and the tooltips, the sensor button,
@@ -134,14 +134,14 @@ class ControlsWindowTest : public ::testing::Test {
     host_.view = view_;
     skin::SetHost(&host_);
     g_received.clear();
-    Pump();
+    PumpFor(60);
   }
 
   void TearDown() override {
     viewWnd_.Detach();
     DestroyWindow(view_);
     skin::SetHost(nullptr);
-    Pump(20);
+    PumpFor(20);
   }
 
   HWND view_ = nullptr;
@@ -156,7 +156,7 @@ TEST_F(ControlsWindowTest, ButtonDrawsTheCellOfItsStateClippedToItsRegion) {
   ASSERT_TRUE(help.Create(3005, &s31, &p1, &viewWnd_));
   ASSERT_TRUE(channel.Create(3021, &s31, &p2, &viewWnd_));
   MouseTo(view_, 600, 240);  // away from both
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, help, 7), 1);
   EXPECT_EQ(ShownCell(view_, channel, 10), 1);
 
@@ -168,16 +168,16 @@ TEST_F(ControlsWindowTest, ButtonDrawsTheCellOfItsStateClippedToItsRegion) {
     for (int x = 10; x < 41; ++x) EXPECT_NE(shot.at(x, y), skinmanifest::kSentinel) << x << "," << y;
 
   channel.SetState(2);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, channel, 10), 7);
   channel.SetState(1);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, channel, 10), 4);
   channel.Enable(FALSE);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, channel, 10), 0);
   channel.Enable(TRUE);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(channel.GetState(), 0);
   EXPECT_EQ(ShownCell(view_, channel, 10), 1);
 }
@@ -189,10 +189,10 @@ TEST_F(ControlsWindowTest, HoverLeaveClickAndReleaseOutside) {
   help.Create(3005, &s31, &p, &viewWnd_);
   MouseTo(view_, 600, 240);
   MouseTo(view_, 25, 25);
-  Pump(100);
+  PumpFor(100);
   EXPECT_EQ(ShownCell(view_, help, 7), 2) << "pointer over";
   MouseTo(view_, 300, 200);
-  Pump(100);
+  PumpFor(100);
   EXPECT_EQ(ShownCell(view_, help, 7), 1) << "after leaving";
 
   // A click inside: the view hears -1 once and the button is lit.
@@ -238,7 +238,7 @@ TEST_F(ControlsWindowTest, DirectionButtonReportsPressAndEveryRelease) {
   Button(true);
   ASSERT_EQ(g_received.size(), 1u);
   SetCapture(view_);
-  Pump();
+  PumpFor(60);
   ASSERT_EQ(g_received.size(), 2u);
   EXPECT_EQ(g_received[1], std::make_pair(3107u, WPARAM(-1)));
   ReleaseCapture();
@@ -289,19 +289,19 @@ TEST_F(ControlsWindowTest, FlashDrawsTheFlashCellAtOnceAndStops) {
   const POINT p{200, 10};
   sensor.Create(3016, &s31, &p, &viewWnd_);
   MouseTo(view_, 600, 240);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, sensor, 8), 1);
   // Nothing is waiting to be painted, so what shows after the pump is what Flash drew itself.
   sensor.ValidateRect(nullptr);
   sensor.Flash(1);
-  Pump(30);
+  PumpFor(30);
   EXPECT_EQ(ShownCell(view_, sensor, 8), 7);
   sensor.Flash(0);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, sensor, 8), 1);
   sensor.Flash(1);
   sensor.Flash(-1);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(ShownCell(view_, sensor, 8), 1);
   EXPECT_FALSE(sensor.m_bFlashing);
 }
@@ -313,7 +313,7 @@ TEST_F(ControlsWindowTest, PanelPaintsItsPictureInsideItsRegion) {
   panel.Create(3002, &size, &p, &viewWnd_);
   EXPECT_FALSE(panel.IsWindowVisible());
   panel.ShowWindow(SW_SHOW);
-  Pump();
+  PumpFor(60);
   HRGN got = CreateRectRgn(0, 0, 0, 0);
   EXPECT_NE(GetWindowRgn(panel.GetSafeHwnd(), got), ERROR);
   RECT box;
@@ -337,7 +337,7 @@ TEST_F(ControlsWindowTest, SliderDrawsItsThumbAndReportsADragOnce) {
   slider.SetRange(0, 159);
   slider.SetPos(80);
   MouseTo(view_, 600, 240);
-  Pump();
+  PumpFor(60);
   int tx = 0, ty = 0;
   const uint32_t thumb = Probe(3203, 1, &tx, &ty);
   Shot shot = Take(view_);
@@ -348,10 +348,10 @@ TEST_F(ControlsWindowTest, SliderDrawsItsThumbAndReportsADragOnce) {
 
   // The thumb lights while the pointer is over the slider and goes back when it leaves.
   MouseTo(view_, 10 + 20, 158);
-  Pump(100);
+  PumpFor(100);
   EXPECT_TRUE(Near(Take(view_).at(10 + 140 + tx, 150 + ty), Probe(3203, 2))) << "pointer over";
   MouseTo(view_, 600, 240);
-  Pump(100);
+  PumpFor(100);
   EXPECT_TRUE(Near(Take(view_).at(10 + 140 + tx, 150 + ty), thumb)) << "after leaving";
 
   // A click on the thumb that does not move it sends nothing.
@@ -378,7 +378,7 @@ TEST_F(ControlsWindowTest, SliderDrawsItsThumbAndReportsADragOnce) {
   Button(true);  // a click beside the thumb moves it at once
   EXPECT_EQ(slider.GetPos(), (100 - 13) * 159 / 280);
   SetCapture(view_);
-  Pump();
+  PumpFor(60);
   EXPECT_FALSE(slider.m_bDragging);
   ASSERT_EQ(g_received.size(), 1u);
   ReleaseCapture();
@@ -395,7 +395,7 @@ TEST_F(ControlsWindowTest, SliderWithAnEmptyRangeKeepsItsThumbAtTheStart) {
   slider.Create(3202, &size, &p, &viewWnd_, SW_SHOW);
   slider.SetRange(0, 0);
   slider.SetSelection(0, 0);
-  Pump();
+  PumpFor(60);
   int tx = 0, ty = 0;
   const uint32_t thumb = Probe(3203, 1, &tx, &ty);
   EXPECT_TRUE(Near(Take(view_).at(10 + tx, 150 + ty), thumb));
@@ -427,14 +427,14 @@ TEST_F(ControlsWindowTest, SliderSelectionClampsPositions) {
 TEST_F(ControlsWindowTest, PercentBarSplitsColoursAndText) {
   CSkinProgress bar;
   ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 200, 210, 220), &viewWnd_, 5256));
-  Pump();
+  PumpFor(60);
   EXPECT_TRUE(bar.m_strText.IsEmpty());
   bar.SetPercent(0);
   EXPECT_TRUE(bar.m_strText.IsEmpty());
   bar.SetActive(TRUE);
   bar.SetPercent(45);
   EXPECT_EQ(std::string(static_cast<const char*>(bar.m_strText)), "45%");
-  Pump();
+  PumpFor(60);
   Shot shot = Take(view_);
   EXPECT_EQ(shot.at(10 + 5, 218), 0x0000FFu);    // the bar, blue
   EXPECT_EQ(shot.at(10 + 195, 218), 0xFFFFFFu);  // the rest, white
@@ -447,7 +447,7 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
   const SIZE size{115, 127};
   const POINT p{400, 10};
   ASSERT_TRUE(board.Create(1026, &size, &p, &viewWnd_));
-  Pump();
+  PumpFor(60);
   Shot shot = Take(view_);
   EXPECT_EQ(shot.at(400 + 110, 10 + 33), 0x0F1870u);  // the boxes' dark blue (COLORREF 0x70180F)
   EXPECT_EQ(shot.at(400 + 110, 10 + 120), 0x0F1870u);
@@ -455,7 +455,7 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
   // Line 2, the site name, in yellow (COLORREF 0x40FFFF); line 0 in light grey.
   board.SetLine("MMMMMM", 2);
   board.SetLine("MMMMMM", 0);
-  Pump();
+  PumpFor(60);
   shot = Take(view_);
   int yellow = 0, grey = 0;
   for (int y = 90; y < 110; ++y)
@@ -476,7 +476,7 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
   // The run limit posts Exit once and marks the run unattended.
   host_.unattended = 0;
   board.SetTimer(TIMER_RUN_LIMIT, 50, nullptr);
-  Pump(400);
+  PumpFor(400);
   EXPECT_EQ(host_.unattended, 1);
   int exits = 0;
   for (const auto& m : g_received) exits += m.first == 3007 && m.second == 0;
@@ -486,12 +486,12 @@ TEST_F(ControlsWindowTest, InfoBoardTimersRateLineAndRunLimit) {
 void FullRepaint(CInfoBoard& board) {
   board.Invalidate(TRUE);
   board.UpdateWindow();
-  Pump(30);
+  PumpFor(30);
 }
 
 // How many pixels of a rectangle of the board differ from what a repaint of the whole board draws there.
 int DiffersFromFullRepaint(CInfoBoard& board, RECT rc) {
-  Pump(30);
+  PumpFor(30);
   const Shot partial = Take(board.GetSafeHwnd());
   FullRepaint(board);
   const Shot full = Take(board.GetSafeHwnd());
@@ -556,17 +556,17 @@ TEST_F(ControlsWindowTest, InfoBoardBlinksTheSensorButtonWhileAlarmsArePending) 
   MouseTo(view_, 600, 240);
   host_.sensor = &sensor;
   host_.alarms = 0;
-  Pump();
+  PumpFor(60);
   for (int tick = 0; tick < 2; ++tick) {
     SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_CLOCK, 0);
-    Pump(30);
+    PumpFor(30);
     EXPECT_EQ(ShownCell(view_, sensor, 8), 1) << "no alarm, tick " << tick;
   }
   host_.alarms = 0x10;
   std::vector<int> cells;
   for (int tick = 0; tick < 4; ++tick) {
     SendMessageA(board.GetSafeHwnd(), WM_TIMER, TIMER_CLOCK, 0);
-    Pump(30);
+    PumpFor(30);
     cells.push_back(ShownCell(view_, sensor, 8));
   }
   // Blink phases run 1, 0, 1, 0 from construction; the flash cell shows on phase 1.
@@ -638,7 +638,7 @@ TEST_F(ControlsWindowTest, ComboOpensOverTheClickedCellAndWritesTheChoice) {
   list.FillSiteCombo(&siteList);
   EXPECT_EQ(list.m_pSiteCombo->GetCount(), 3);
   EXPECT_EQ(list.m_pChannelCombo->GetCount(), 17);
-  Pump();
+  PumpFor(60);
 
   // Column 1 of row 0: the site combo opens over that cell, on the first item that begins with "Gate".
   CRect cell;
@@ -646,7 +646,7 @@ TEST_F(ControlsWindowTest, ComboOpensOverTheClickedCellAndWritesTheChoice) {
   MouseTo(listWnd, cell.left + 20, cell.top + cell.Height() / 2);
   Button(true);
   Button(false);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(list.m_nEditRow, 0);
   EXPECT_EQ(list.m_nEditColumn, 1);
   HWND site = list.m_pSiteCombo->GetSafeHwnd();
@@ -663,20 +663,20 @@ TEST_F(ControlsWindowTest, ComboOpensOverTheClickedCellAndWritesTheChoice) {
   list.SetItemData(0, DWORD_PTR(&sites[1]));
   SendMessageA(site, CB_SETCURSEL, 0, 0);
   SendMessageA(listWnd, WM_COMMAND, MAKEWPARAM(0, CBN_SELCHANGE), LPARAM(site));
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(std::string(static_cast<const char*>(list.GetItemText(0, 1))), " ");
   EXPECT_EQ(std::string(static_cast<const char*>(list.GetItemText(0, 2))), " ");
   EXPECT_EQ(list.GetItemData(0), 0u);
   SendMessageA(site, CB_SHOWDROPDOWN, FALSE, 0);
   ShowWindow(site, SW_HIDE);
-  Pump();
+  PumpFor(60);
 
   // Column 2 of a row without a site opens nothing.
   list.GetSubItemRect(1, 2, LVIR_BOUNDS, cell);
   MouseTo(listWnd, cell.left + 10, cell.top + cell.Height() / 2);
   Button(true);
   Button(false);
-  Pump();
+  PumpFor(60);
   EXPECT_EQ(list.m_nEditColumn, 2);
   HWND channel = list.m_pChannelCombo->GetSafeHwnd();
   EXPECT_FALSE(SendMessageA(channel, CB_GETDROPPEDSTATE, 0, 0));

@@ -6,6 +6,7 @@
 #include "config/LangString.h"
 #include "framework/MessageBox.h"
 #include "tests/support/FileDialogDriver.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -32,18 +33,6 @@ CWinApp* App() {
     return app;
 }
 
-void Pump(DWORD ms) {
-    DWORD end = ::GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
-
 bool Near(COLORREF c, int r, int g, int b, int tolerance = 6) {
     return std::abs(GetRValue(c) - r) <= tolerance && std::abs(GetGValue(c) - g) <= tolerance &&
            std::abs(GetBValue(c) - b) <= tolerance;
@@ -61,7 +50,7 @@ protected:
         POINT pos = {9, 9};
         ASSERT_TRUE(view->m_videoBoard.Create(1025, &size, &pos, view));
         board = &view->m_videoBoard;
-        Pump(300);
+        PumpFor(300);
     }
     void TearDown() override {
         if (view && view->m_hWnd) view->DestroyWindow();  // the view deletes itself with its window
@@ -88,7 +77,7 @@ protected:
         }
         board->Invalidate(TRUE);
         board->UpdateWindow();
-        Pump(200);
+        PumpFor(200);
     }
     COLORREF At(int x, int y) {
         HDC dc = ::GetDC(board->m_hWnd);
@@ -118,7 +107,7 @@ TEST_F(BoardTest, SelectionFrameMovesAndClicksWithoutAPaneDoNothing) {
     Show(MODE_REMOTE_PLAYBACK, SPLIT_4, 0x0003, 0x0003);
     board->SelectPaneAt(400, 100);
     EXPECT_EQ(view->m_wSelectedChannel, 1);
-    Pump(50);
+    PumpFor(50);
     // Pane 1 at (326, 4): the frame's right edge at x 647, bottom at y 245, cyan in playback.
     EXPECT_EQ(At(647, 100), RGB(0, 255, 255));
     EXPECT_EQ(At(500, 245), RGB(0, 255, 255));
@@ -156,7 +145,7 @@ TEST_F(BoardTest, RemoteViewCaptionsAndTheAbsentChannel) {
     EXPECT_EQ(view->m_wSelectedChannel, kNoChannel);
     board->SelectPaneAt(100, 100);
     EXPECT_EQ(view->m_wSelectedChannel, 0);
-    Pump(50);
+    PumpFor(50);
     EXPECT_EQ(At(325, 100), RGB(255, 0, 0));  // disconnected: red
 
     board->ResetSelection();
@@ -181,7 +170,7 @@ TEST_F(BoardTest, SlideFrameEnclosesTheFourPictures) {
     Show(MODE_LOCAL_PLAYBACK, SPLIT_SLIDE, 0x0010, 0x0010);
     board->SelectPaneAt(300, 250);
     EXPECT_EQ(view->m_wSelectedChannel, 4);
-    Pump(50);
+    PumpFor(50);
     // The strip at (2, 185): right edge at 2 + 4 x 160 + 7, separators at 1 + 162k.
     EXPECT_EQ(At(649, 250), RGB(0, 255, 255));
     EXPECT_EQ(At(163, 250), RGB(0, 255, 255));

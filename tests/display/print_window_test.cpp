@@ -7,6 +7,7 @@
 #include "display/PrintContentsDlg.h"
 #include "display/PrintContentsDlgRes.h"
 #include "display/PrintLayout.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -32,19 +33,6 @@ CWinApp* App()
         return a;
     }();
     return app;
-}
-
-void Pump(DWORD ms)
-{
-    DWORD end = ::GetTickCount() + ms;
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
 
 // Runs the dialog; the script gets its window once the modal loop shows it.
@@ -100,7 +88,7 @@ protected:
         SIZE size = {650, 490};
         POINT pos = {9, 9};
         ASSERT_TRUE(view->m_videoBoard.Create(1025, &size, &pos, view));
-        Pump(100);
+        PumpFor(100);
     }
     void TearDown() override
     {

@@ -17,6 +17,7 @@
 #include "dvrinfo/InformationSheet.h"
 #include "dvrinfo/LogPage.h"
 #include "dvrinfo/UserPage.h"
+#include "tests/support/Pump.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/FileDialogDriver.h"
 
@@ -547,7 +548,7 @@ TEST_F(LogPageTest, SaveButtonShowsItsTextLegiblyAndNothingElse)
         page.SetTexts();
         ::InvalidateRect(save, nullptr, TRUE);
         ::UpdateWindow(save);
-        screenprobe::Pump(100);
+        PumpFor(100);
         const screenprobe::Shot shot = screenprobe::Take(save);
         auto lum = [](uint32_t rgb) { return (299 * int(rgb >> 16) + 587 * int((rgb >> 8) & 0xFF) + 114 * int(rgb & 0xFF)) / 1000; };
         // The face: the colour of most of the button's inside.

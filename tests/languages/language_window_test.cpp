@@ -20,6 +20,7 @@
 #include "recordings/FileTreeDlg.h"
 #include "recordings/KeyCodeDlg.h"
 #include "recordings/SaveSegmentDlg.h"
+#include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
 
@@ -384,18 +385,6 @@ protected:
         owner.DestroyWindow();
         SetLangStringSettings(nullptr);
     }
-    static void Pump(DWORD ms)
-    {
-        const DWORD end = ::GetTickCount() + ms;
-        do {
-            MSG msg;
-            while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                ::TranslateMessage(&msg);
-                ::DispatchMessageA(&msg);
-            }
-            ::Sleep(5);
-        } while (int(end - ::GetTickCount()) > 0);
-    }
     SystemSettings settings;
     Host host;
     CWnd owner;
@@ -455,12 +444,12 @@ TEST_F(LanguageTest, ConfigurationSheetAndItsPages)
     auto sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
     sheet->m_settings.uiLanguage = Language();
     ASSERT_TRUE(sheet->Create(&owner));
-    Pump(50);
+    PumpFor(50);
     TextCheck check("configuration sheet");
     check.Exactly(Shown(sheet->m_hWnd), 6011, "the caption");
     for (int page = 0; page < 3; ++page) {
         sheet->SetActivePage(page);
-        Pump(50);
+        PumpFor(50);
         char text[128] = {};
         TCITEMA item{};
         item.mask = TCIF_TEXT;
@@ -482,7 +471,7 @@ TEST_F(LanguageTest, InformationSheetAndItsPages)
     TextCheck check("information sheet");
     for (int page = 0; page < 2; ++page) {
         sheet.SetActivePage(page);
-        Pump(50);
+        PumpFor(50);
         check.Window(sheet.m_hWnd);
     }
     EXPECT_EQ(check.Faults(), "");
@@ -553,7 +542,7 @@ TEST_F(LanguageTest, TheProgramsDialogs)
         CSensorDlg dlg(&owner);
         ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
         dlg.ShowWindow(SW_SHOW);
-        Pump(50);
+        PumpFor(50);
         look("sensor information")(dlg.m_hWnd);
         dlg.DestroyWindow();
     }

@@ -1,5 +1,5 @@
-// Screenshots for the Wine tests: what a window shows on screen, pumped and read back from the screen's device
-// context, pixel by pixel as 0xRRGGBB.
+// Screenshots for the Wine tests: what a window shows on screen, read back from the screen's device context pixel
+// by pixel as 0xRRGGBB.
 #pragma once
 
 #include <windows.h>
@@ -9,18 +9,6 @@
 #include <vector>
 
 namespace screenprobe {
-
-inline void Pump(int ms = 60) {
-  const DWORD end = GetTickCount() + DWORD(ms);
-  do {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    Sleep(5);
-  } while (int(end - GetTickCount()) > 0);
-}
 
 struct Shot {
   int x0 = 0, y0 = 0, w = 0, h = 0;
