@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/link/TestView.h"
+#include "tests/support/TestView.h"
 
 struct TranscriptEntry {
     std::string address;

@@ -11,7 +11,7 @@
 #include "link/VideoSocket.h"
 #include "recordings/RecordIndex.h"
 #include "tests/link/DvrSim.h"
-#include "tests/link/TestView.h"
+#include "tests/support/TestView.h"
 
 namespace {
 constexpr uint32_t kHost1 = 0x7F000001, kHost2 = 0x7F000002, kHost3 = 0x7F000003;

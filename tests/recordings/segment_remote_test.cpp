@@ -17,7 +17,7 @@
 #include "recordings/SaveSegmentDlg.h"
 #include "recordings/SegmentRes.h"
 #include "tests/link/DvrSim.h"
-#include "tests/link/TestView.h"
+#include "tests/support/TestView.h"
 #include "tests/recordings/SegmentTestUtil.h"
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "link/LinkView.h"
 #include "config/ConfigRecords.h"
+#include "tests/support/Pump.h"
 
 struct TestViewLog {
     std::vector<SiteRecord> sites;            // what FindSite knows
@@ -104,7 +105,3 @@ public:
     ~CTestViewScope();
     CTestView* view;
 };
-
-// Dispatches window messages until the predicate holds or the time runs out; TRUE when it held.
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds);
-void PumpFor(DWORD milliseconds);

@@ -1,4 +1,4 @@
-#include "tests/link/TestView.h"
+#include "tests/support/TestView.h"
 
 #include <cstdio>
 #include <cstring>
@@ -205,27 +205,4 @@ CTestViewScope::~CTestViewScope()
     PumpFor(50);
     view->DestroyWindow();  // a view deletes itself with its window
     g_pView = nullptr;
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD milliseconds)
-{
-    DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > milliseconds)
-            return false;
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-            if (done())
-                return true;
-        }
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void PumpFor(DWORD milliseconds)
-{
-    PumpUntil([] { return false; }, milliseconds);
 }
