@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "decoder/mp4dec_codes.h"
 #include "tests/decoder/harness.h"
 
 using namespace mp4test;
@@ -257,6 +258,50 @@ TEST(Texture, BlockDecoderLeavesTheReaderWherePlainReadsWould)
             EXPECT_EQ(a.r.next, plain.next) << word << " " << offset;
             EXPECT_EQ(a.r.cur & valid, plain.cur & valid) << word << " " << offset;
             EXPECT_LE(a.r.next, a.words + 512);
+        }
+}
+
+// Every TCOEF code of both tables, through the block decoder's own lookups, gives what the code lists say: its
+// position after the run, 2Q x level + off(Q) with its sign for an odd and an even Q (the raw level at an intra
+// block's position 0), the last flag, and the bits it takes, wherever in the words it lies.
+TEST(Texture, EveryCoefficientCodeDecodesToItsMeaning)
+{
+    using namespace mp4dec_codes;
+    for (int inter = 0; inter < 2; ++inter)
+        for (int i = 0; i < 102; ++i) {
+            const Meaning m = inter ? kTcoefMeaning.inter[i] : kTcoefMeaning.intra[i];
+            for (int start : {0, 1})
+                for (int q : {4, 7})
+                    for (int sign = 0; sign < 2; ++sign)
+                        for (int lead : {0, 13, 29}) {
+                            BitWriter w;
+                            w.put(0x5A5A5A5A, lead);  // its low `lead` bits
+                            w.put(kInterCodes[i].code, kInterCodes[i].len);
+                            w.put((uint32_t)sign, 1);
+                            int taken = kInterCodes[i].len + 1;
+                            if (!m.last) {
+                                w.put(0x7, 4);  // 0111 0: the last code, run 0, level 1, in both tables
+                                w.put(0, 1);
+                                taken += 5;
+                            }
+                            w.put(0, 32);
+                            Loaded a(w.data());
+                            mp4dec_skip_bits(&a.r, lead);
+                            int16_t blk[64] = {};
+                            const uint8_t* scan = mp4dec_scan_tables[SCAN_ZIGZAG];
+                            const std::string what = std::to_string(inter) + " " + std::to_string(i) + " q" +
+                                                     std::to_string(q) + " s" + std::to_string(sign) + " at " +
+                                                     std::to_string(start) + "+" + std::to_string(lead);
+                            ASSERT_EQ(mp4dec_decode_block_vlc(blk, start, q, scan, &a.r, 0, inter, 1), 0) << what;
+                            const int pos = start + m.run;
+                            const int off = (q & 1) ? q : q - 1;
+                            const int mag = (!inter && pos == 0) ? m.level : 2 * q * m.level + off;
+                            EXPECT_EQ(blk[scan[pos]], sign ? -mag : mag) << what;
+                            if (!m.last) {
+                                EXPECT_EQ(blk[scan[pos + 1]], 2 * q + off) << what;
+                            }
+                            EXPECT_EQ(32 * (a.r.next - a.words - 1) + (32 - a.r.bits_left), lead + taken) << what;
+                        }
         }
 }
 
