@@ -55,15 +55,22 @@ inline void make_unavailable(mp4dec_pred_entry* e)
     e->dc = 1024;
 }
 
+// A block's first row and column as its entry, in two 16-byte stores: the first holds the flag, the quantiser and
+// row_ac, the second col_ac and the DC. The entries are copied whole soon after, and a copy that loads what narrow
+// stores have just written waits for them to retire.
 inline void store_entry(mp4dec_pred_entry* e, const i16* blk, int qp)
 {
-    e->unavailable = 0;
-    e->qp = (u8)qp;
-    for (int k = 0; k < 7; ++k) {
-        e->row_ac[k] = blk[k + 1];
-        e->col_ac[k] = blk[8 * (k + 1)];
-    }
-    e->dc = blk[0];
+    static_assert(sizeof(mp4dec_pred_entry) == 32 && offsetof(mp4dec_pred_entry, row_ac) == 2 &&
+                  offsetof(mp4dec_pred_entry, col_ac) == 16 && offsetof(mp4dec_pred_entry, dc) == 30);
+    typedef i16 Half __attribute__((vector_size(16)));
+    Half row, col = {blk[8], blk[16], blk[24], blk[32], blk[40], blk[48], blk[56], blk[0]};
+    std::memcpy(&row, blk, sizeof row);
+    const u8 head[2] = {0, (u8)qp};  // unavailable, qp
+    i16 first;
+    std::memcpy(&first, head, sizeof first);
+    row[0] = first;
+    std::memcpy(e, &row, sizeof row);
+    std::memcpy(e->col_ac, &col, sizeof col);
 }
 
 inline u8* luma_at(const mp4dec_stream_state* st, const mp4dec_plane* planes, int mbx, int mby)
