@@ -14,21 +14,12 @@
 #include "config/LoginDlg.h"
 #include "config/LoginDlgRes.h"
 #include "config/ProgramPassword.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 
-class CLoginTestApp : public CWinApp {};
-
-void App()
-{
-    static CLoginTestApp* app = [] {
-        auto* a = new CLoginTestApp;
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
-        a->SetRegistryKey("OvrinLoginTest");
-        return a;
-    }();
-    (void)app;
-}
+void App() { TestApp("OvrinLoginTest"); }
 
 SiteRecord Site(const char* name, uint32_t address)
 {
@@ -53,31 +44,6 @@ struct Item {
     std::string text;
     int image;
 };
-
-// Runs the dialog; script gets the dialog window once its loop runs.
-struct ModalDriver {
-    static ModalDriver* s_current;
-    CLoginDlg* dlg;
-    std::function<void(HWND)> script;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        ModalDriver* self = s_current;
-        HWND h = self->dlg->GetSafeHwnd();
-        if (!h || !::IsWindowVisible(h))
-            return;
-        KillTimer(nullptr, id);
-        self->script(h);
-    }
-    INT_PTR Run()
-    {
-        s_current = this;
-        UINT_PTR timer = SetTimer(nullptr, 0, 50, Tick);
-        INT_PTR result = dlg->DoModal();
-        KillTimer(nullptr, timer);
-        return result;
-    }
-};
-ModalDriver* ModalDriver::s_current = nullptr;
 
 class LoginDlgTest : public ::testing::Test {
 protected:
@@ -108,8 +74,7 @@ protected:
     INT_PTR Run(int mode, std::function<void(HWND)> script)
     {
         CLoginDlg dlg(nullptr, store, mode, &login);
-        ModalDriver driver{&dlg, std::move(script)};
-        return driver.Run();
+        return RunModalScript(dlg, std::move(script));
     }
     static std::vector<Item> Items(HWND dlg)
     {

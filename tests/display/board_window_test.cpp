@@ -7,6 +7,7 @@
 #include "framework/MessageBox.h"
 #include "tests/support/FileDialogDriver.h"
 #include "tests/support/Pump.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +21,8 @@ HANDLE g_hSingleInstanceMutex = nullptr;  // the shell's global, which the frame
 
 namespace {
 
-class CBoardTestApp : public CWinApp {};
-
 // The snapshot keeps its path in the profile, so these tests need an application with a registry key.
-CWinApp* App() {
-    static CBoardTestApp* app = [] {
-        auto* a = new CBoardTestApp;
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
-        a->SetRegistryKey("OvrinBoardTest");
-        return a;
-    }();
-    return app;
-}
+CWinApp* App() { return TestApp("OvrinBoardTest"); }
 
 bool Near(COLORREF c, int r, int g, int b, int tolerance = 6) {
     return std::abs(GetRValue(c) - r) <= tolerance && std::abs(GetGValue(c) - g) <= tolerance &&

@@ -8,6 +8,8 @@
 #include "display/PrintContentsDlgRes.h"
 #include "display/PrintLayout.h"
 #include "tests/support/Pump.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,43 +24,7 @@ HANDLE g_hSingleInstanceMutex = nullptr;  // the shell's global, which the frame
 
 namespace {
 
-class CPrintTestApp : public CWinApp {};
-
-CWinApp* App()
-{
-    static CPrintTestApp* app = [] {
-        auto* a = new CPrintTestApp;
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
-        a->SetRegistryKey("OvrinPrintTest");
-        return a;
-    }();
-    return app;
-}
-
-// Runs the dialog; the script gets its window once the modal loop shows it.
-struct ModalDriver {
-    static ModalDriver* s_current;
-    CPrintContentsDlg* dlg;
-    std::function<void(HWND)> script;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        ModalDriver* self = s_current;
-        HWND h = self->dlg->GetSafeHwnd();
-        if (!h || !::IsWindowVisible(h))
-            return;
-        ::KillTimer(nullptr, id);
-        self->script(h);
-    }
-    INT_PTR Run()
-    {
-        s_current = this;
-        UINT_PTR timer = ::SetTimer(nullptr, 0, 50, Tick);
-        INT_PTR result = dlg->DoModal();
-        ::KillTimer(nullptr, timer);
-        return result;
-    }
-};
-ModalDriver* ModalDriver::s_current = nullptr;
+CWinApp* App() { return TestApp("OvrinPrintTest"); }
 
 std::string Text(HWND dlg, int id)
 {
@@ -130,8 +96,7 @@ protected:
     }
     INT_PTR RunDialog(CPrintContentsDlg& dlg, std::function<void(HWND)> script)
     {
-        ModalDriver driver{&dlg, std::move(script)};
-        return driver.Run();
+        return RunModalScript(dlg, std::move(script));
     }
     SystemSettings settings = {};
     COvrinView* view = nullptr;

@@ -20,21 +20,11 @@
 #include "tests/support/Pump.h"
 #include "tests/support/ScreenProbe.h"
 #include "tests/support/FileDialogDriver.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 
-class CInfoTestApp : public CWinApp {};
-
-CInfoTestApp& App()
-{
-    static CInfoTestApp* app = [] {
-        auto* a = new CInfoTestApp;
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
-        a->SetRegistryKey("OvrinInfoTest");
-        return a;
-    }();
-    return *app;
-}
+CWinApp& App() { return *TestApp("OvrinInfoTest"); }
 
 const char kKey[] = "TestKey-0123456789abcdefghij";
 

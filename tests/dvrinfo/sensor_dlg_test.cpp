@@ -13,20 +13,11 @@
 #include "dvrinfo/SensorFiles.h"
 #include "tests/dvrinfo/sensor_test_util.h"
 #include "tests/support/FileDialogDriver.h"
+#include "tests/support/TestApp.h"
 
 namespace {
 
-class CSensorTestApp : public CWinApp {};
-
-CSensorTestApp& App() {
-    static CSensorTestApp* app = [] {
-        auto* a = new CSensorTestApp;
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
-        a->SetRegistryKey("OvrinSensorTest");
-        return a;
-    }();
-    return *app;
-}
+CWinApp& App() { return *TestApp("OvrinSensorTest"); }
 
 class SensorDlgTest : public ::testing::Test {
 protected:

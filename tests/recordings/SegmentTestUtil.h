@@ -1,5 +1,5 @@
-// Shared pieces of the segment dialogs' Wine tests: the test application and language, a driver that runs a
-// modal dialog through scripted steps, scratch paths, and the Linux-side fixture tools run through Wine's loader.
+// Shared pieces of the segment dialogs' Wine tests: the test application and language, scratch paths, and the
+// Linux-side fixture tools run through Wine's loader.
 #pragma once
 #include <windows.h>
 
@@ -16,23 +16,21 @@
 #include "config/ConfigRecords.h"
 #include "config/LangString.h"
 #include "framework/framework.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/TestApp.h"
 
 namespace segtest {
 
-class CSegmentTestApp : public CWinApp {};
-
 inline void App()
 {
-    static CSegmentTestApp* app = [] {
-        auto* a = new CSegmentTestApp;
-        AfxWinInit(::GetModuleHandleA(nullptr), nullptr, (LPSTR) "", SW_SHOW);
-        a->SetRegistryKey("OvrinSegmentTest");
+    static const bool once = [] {
+        TestApp("OvrinSegmentTest");
         static SystemSettings settings{};
         settings.uiLanguage = 1033;
         SetLangStringSettings(&settings);
-        return a;
+        return true;
     }();
-    (void)app;
+    (void)once;
 }
 
 inline std::string UnixDir()
@@ -129,50 +127,6 @@ inline std::string VerifyVerdict(const std::string& leaf, const std::string& key
             return l;
     return out;
 }
-
-// Runs a modal dialog through steps: each step is tried on every tick until it returns true; then the next one.
-// The last step usually ends the dialog.
-class ModalDriver {
-public:
-    using Step = std::function<bool(HWND)>;
-    ModalDriver(CDialog* dlg, std::vector<Step> steps) : m_dlg(dlg), m_steps(std::move(steps)) {}
-    INT_PTR Run(DWORD timeoutMs = 60000)
-    {
-        s_current = this;
-        m_deadline = ::GetTickCount() + timeoutMs;
-        UINT_PTR timer = ::SetTimer(nullptr, 0, 30, Tick);
-        INT_PTR result = m_dlg->DoModal();
-        ::KillTimer(nullptr, timer);
-        s_current = nullptr;
-        return result;
-    }
-    size_t StepsDone() const { return m_next; }
-
-private:
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        ModalDriver* self = s_current;
-        if (!self || self->m_busy)
-            return;
-        HWND h = self->m_dlg->GetSafeHwnd();
-        if (!h || !::IsWindowVisible(h))
-            return;
-        if (self->m_next >= self->m_steps.size() || int(::GetTickCount() - self->m_deadline) > 0) {
-            ::PostMessageA(h, WM_COMMAND, IDCANCEL, 0);  // out of steps or time: leave the loop
-            return;
-        }
-        self->m_busy = true;
-        if (self->m_steps[self->m_next](h))
-            ++self->m_next;
-        self->m_busy = false;
-    }
-    static inline ModalDriver* s_current = nullptr;
-    CDialog* m_dlg;
-    std::vector<Step> m_steps;
-    size_t m_next = 0;
-    DWORD m_deadline = 0;
-    bool m_busy = false;
-};
 
 inline std::string ItemText(HWND dlg, int id)
 {

@@ -25,7 +25,6 @@ namespace {
 using segtest::Click;
 using segtest::Enabled;
 using segtest::ItemText;
-using segtest::ModalDriver;
 
 constexpr uint32_t kHost1 = 0x7F000001;
 
