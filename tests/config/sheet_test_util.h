@@ -9,6 +9,7 @@
 #include "config/SystemPage.h"
 #include "controls/InfoBoard.h"
 #include "sheet_store_util.h"
+#include "tests/support/LinuxCommand.h"
 #include "tests/support/Pump.h"
 
 #include <gtest/gtest.h>
@@ -131,53 +132,16 @@ inline void WhenModal(std::function<void()> script)
 // reader could not be run. Runs the Linux reader from inside Wine.
 inline std::string ReadWithCfgfile()
 {
-    const char* src = std::getenv("OVRIN_SOURCE_DIR");
-    const char* tmp = std::getenv("OVRIN_TEST_TMP");
-    if (!src || !tmp)
-        return "";
     static int serial = 0;
-    const std::string unixCopy = std::string(tmp) + "/written" + std::to_string(++serial) + ".cfg";
+    const std::string unixCopy = UnixTmp() + "/written" + std::to_string(++serial) + ".cfg";
     const std::string unixOut = unixCopy + ".json";
-    auto dos = [](std::string p) {
-        for (char& c : p)
-            if (c == '/')
-                c = '\\';
-        return "Z:" + p;
-    };
-    if (!::CopyFileA(ConfigPath().c_str(), dos(unixCopy).c_str(), FALSE))
+    if (!::CopyFileA(ConfigPath().c_str(), DosPath(unixCopy).c_str(), FALSE))
         return "";
-    std::string script = "python3 '" + std::string(src) +
-                         "/tools/cfgfile/cfgfile.py' read --key-text 12345-oem-0000001-54321 --fields '" + unixCopy +
-                         "' | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), "
-                         "separators=(\",\",\":\")))' > '" + unixOut + ".tmp' && mv '" + unixOut + ".tmp' '" +
-                         unixOut + "'";
-    std::string command = "Z:\\bin\\sh -c \"";
-    for (char c : script) {
-        if (c == '"')
-            command += '\\';
-        command += c;
-    }
-    command += "\"";
-    STARTUPINFOA si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    std::vector<char> line(command.begin(), command.end());
-    line.push_back('\0');
-    if (!::CreateProcessA("Z:\\bin\\sh", line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    if (RunLinux("python3 '" + SourceDir() + "/tools/cfgfile/cfgfile.py' read --key-text 12345-oem-0000001-54321 "
+                 "--fields '" + unixCopy + "' | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), "
+                 "separators=(\",\",\":\")))' > '" + unixOut + "'") != 0)
         return "";
-    ::CloseHandle(pi.hThread);
-    ::CloseHandle(pi.hProcess);
-    // The Linux process reports no exit code to us: wait for its output file.
-    for (int i = 0; i < 300; ++i) {
-        std::ifstream in(dos(unixOut), std::ios::binary);
-        if (in) {
-            std::stringstream s;
-            s << in.rdbuf();
-            return s.str();
-        }
-        ::Sleep(50);
-    }
-    return "";
+    return Slurp(unixOut);
 }
 
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace {
 const char kProfileKey[] = "Software\\Dorvalt\\Vardelmostrin\\Settings";
@@ -179,18 +180,6 @@ std::string ReadClassesValue(const char* key) {
     return text;
 }
 
-void PumpFor(DWORD milliseconds) {
-    DWORD end = ::GetTickCount() + milliseconds;
-    do {
-        MSG msg;
-        while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        ::Sleep(10);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
-
 namespace {
 
 struct DescendantSearch {
@@ -255,4 +244,26 @@ bool RemoteListSelect(HANDLE process, HWND list, int row) {
                               &ok);
     ::VirtualFreeEx(process, remote, 0, MEM_RELEASE);
     return ok != 0;
+}
+
+bool WriteConfiguration(const std::string& storeJson)
+{
+    static int serial = 0;
+    const std::string base = UnixTmp() + "/store" + std::to_string(++serial);
+    std::ofstream(DosPath(base + ".json"), std::ios::binary) << storeJson;
+    if (RunLinux("python3 '" + SourceDir() + "/tools/cfgfile/cfgfile.py' write --key-text "
+                 "12345-oem-0000001-54321 '" + base + ".json' '" + base + ".cfg'") != 0)
+        return false;
+    char dir[MAX_PATH] = {};
+    ::GetWindowsDirectoryA(dir, sizeof dir);
+    return ::CopyFileA(DosPath(base + ".cfg").c_str(), (std::string(dir) + "\\Ovrin2.cfg").c_str(), FALSE) != 0;
+}
+
+std::string OneSiteStore(const std::string& address, int protocol, const std::string& password,
+                         const std::string& settings)
+{
+    return "{\"settings\": {\"ui_language\": 1033" + (settings.empty() ? "" : ", " + settings) +
+           "}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
+           "\", \"user_id\": \"admin\", \"password\": \"" + password + "\", \"protocol\": " +
+           std::to_string(protocol) + "}]}";
 }

@@ -1,11 +1,17 @@
 // Starts Ovrin.exe with an exact command line (no shell, no Wine argument quoting in between) and finds,
-// reads and drives its windows from another process.
+// reads and drives its windows from another process; writes the configuration store it reads.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
 #include <vector>
+
+#include "tests/support/LinuxCommand.h"
+#include "tests/support/Pump.h"
+#include "tests/support/RecorderSim.h"
+
+constexpr DWORD kSlowStep = 45000;
 
 class OvrinProcess {
 public:
@@ -57,7 +63,15 @@ void WriteProfileInt(const char* name, DWORD value);
 bool ReadProfileInt(const char* name, DWORD* value);
 void DeleteProfile();
 std::string ReadClassesValue(const char* key);
-void PumpFor(DWORD milliseconds);
+
+// The store, written by the independent writer under the prefix's machine key into the Windows directory,
+// where the program reads it.
+bool WriteConfiguration(const std::string& storeJson);
+// Each test's recorder has a loopback address of its own, so a port still held elsewhere on 127.0.0.1 cannot
+// keep it from listening.
+// settings: the members of the store's settings object beyond the language, e.g. "\"prompt_flags\": 2".
+std::string OneSiteStore(const std::string& address, int protocol, const std::string& password = "1234",
+                         const std::string& settings = "");
 
 // The first descendant of a window with that control id (null when none).
 HWND FindDescendant(HWND root, int id);

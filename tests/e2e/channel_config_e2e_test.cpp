@@ -1,7 +1,6 @@
 // The channel configuration dialog on the real program against the recorder simulator: the Setup button on a
 // selected pane, the recorder's values shown, the block sent back, refusals boxed.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +127,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     SendTo(rate, CB_SETCURSEL, 12);
     ::PostMessageA(dlg, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_SET_CONFIG", 1, 15000));
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dlg); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dlg); }, 10000));
     std::vector<uint8_t> expected = SimulatorBlock(2);
     expected[4] = 180;
     expected[6] = 4;
@@ -152,7 +151,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     EXPECT_EQ(SendTo(level, CB_GETCURSEL, 0), 4) << "the recorder holds level index 4 now";
     EXPECT_EQ(SendTo(rate, CB_GETCURSEL, 0), 0);
     ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dlg); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dlg); }, 10000));
     PumpFor(1000);
     EXPECT_EQ(sim.Requests("CMD_SET_CONFIG").size(), 1u) << "Cancel sends nothing";
 
@@ -165,7 +164,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     ASSERT_NE(box, nullptr);
     EXPECT_NE(ChildTexts(box).find("Can't the configuration!"), std::string::npos);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
 
     // A refused request opens no dialog, only the box.
     ::PostMessageA(view, 3102, kClick, 0);
@@ -175,7 +174,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     EXPECT_NE(ChildTexts(box).find("Can't the configuration!"), std::string::npos);
     EXPECT_TRUE(FindTopWindows(p.Id(), "Channel Configuration", "#32770").empty());
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     p.Kill();
 }
 
@@ -228,7 +227,7 @@ TEST(RemoteViewE2E, SetupReplyForAPaneNoLongerSelectedOpensNothing)
     EXPECT_EQ(ComboText(rate, 0), "25 frames/sec") << "a PAL site";
     EXPECT_EQ(ComboText(rate, 1), "12 frames/sec");
     ::PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dlg); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dlg); }, 10000));
     PumpFor(500);
     EXPECT_TRUE(sim.Requests("CMD_SET_CONFIG").empty());
     p.Kill();

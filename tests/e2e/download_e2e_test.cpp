@@ -2,7 +2,6 @@
 // dialog saves channel 1 of the chosen recording frame by frame, then copies the whole file with Save All; the
 // fixture tool checks both files.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -38,11 +37,11 @@ uint32_t Word(const std::string& hex, size_t at)
     return v;
 }
 
-bool Verified(const std::string& unixPath, const std::string& marker)
+bool Verified(const std::string& unixPath)
 {
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
     return src && RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' verify '" + unixPath +
-                               "' | grep -qx signature=original", marker);
+                               "' | grep -qx signature=original") == 0;
 }
 
 TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
@@ -77,7 +76,7 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     ASSERT_NE(leaf, 0);
     treeMessage(TVM_SELECTITEM, TVGN_CARET, leaf);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kPlayButton)) != FALSE; }, kSlowStep));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kPlayButton)) != FALSE; }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
     PumpFor(500);
     const size_t before = sim.Requests("CMD_FILE_DATA").size();
@@ -90,7 +89,7 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     ::SendMessageA(::GetDlgItem(save, kFirstChannel), BM_CLICK, 0, 0);
     ::SendMessageA(::GetDlgItem(save, kFileName), WM_SETTEXT, 0, (LPARAM)DosPath(segment).c_str());
     ::SendMessageA(::GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep));
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep));
     const size_t afterSegment = sim.Requests("CMD_FILE_DATA").size();
     EXPECT_GT(afterSegment, before + 1) << "one request per frame";
 
@@ -99,9 +98,9 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     EXPECT_NE(ItemText(save, kSize), "0  Byte   ");
     ::SendMessageA(::GetDlgItem(save, kFileName), WM_SETTEXT, 0, (LPARAM)DosPath(whole).c_str());
     ::SendMessageA(::GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep));
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep));
     ::PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(save); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(save); }, 10000));
 
     const auto requests = sim.Requests("CMD_FILE_DATA");
     ASSERT_GT(requests.size(), afterSegment);
@@ -116,8 +115,8 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     // Channel 1's frames: each request asks for a later entry than the one before.
     for (size_t k = before + 1; k < afterSegment; ++k)
         EXPECT_GT(Word(requests[k].body, 16), Word(requests[k - 1].body, 16)) << k;
-    EXPECT_TRUE(Verified(segment, UnixTmp() + "/segment.ok"));
-    EXPECT_TRUE(Verified(whole, UnixTmp() + "/whole.ok"));
+    EXPECT_TRUE(Verified(segment));
+    EXPECT_TRUE(Verified(whole));
     EXPECT_GE(Slurp(whole).size(), size_t(at) - 8192 + 1) << "the whole file";
     p.Kill();
 }

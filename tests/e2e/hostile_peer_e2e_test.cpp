@@ -3,7 +3,6 @@
 // frames. Through all of it the program must stay alive and answer the operator, go on polling, and keep its
 // memory flat.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +119,7 @@ void LiveForAMinute(const char* tag, const char* address, int protocol, int seed
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, protocol)));
     Simulator peer(tag, std::string("--address ") + address + " --channels 0x000F --fps 15 --frames --unasked 4 "
-                   "--statuses --wrong-sizes --seed " + std::to_string(seed), kHostile, 150);
+                   "--statuses --wrong-sizes --seed " + std::to_string(seed), {.tool = kHostile, .seconds = 150});
     ASSERT_TRUE(peer.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x000F -t 120"));
@@ -175,7 +174,7 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, 1)));
     Simulator peer("hostile-playback", std::string("--address ") + address +
                    " --channels 0x000F --recordings 3 --unasked 3 --gentle --hostile-recordings --seed 13",
-                   kHostile, 150);
+                   {.tool = kHostile, .seconds = 150});
     ASSERT_TRUE(peer.WaitReady());
     WriteProfileInt("Speed", 150);
 
@@ -194,7 +193,7 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr) << "the file list comes through";
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the last recording, preselected
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kPlay)) != FALSE; }, kSlowStep))
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kPlay)) != FALSE; }, kSlowStep))
         << "the index comes through\n" << VisibleWindows(p.Id());
     ASSERT_TRUE(peer.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
 
@@ -205,7 +204,7 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
         return;
     EXPECT_GT(SliderPos(::GetDlgItem(panel, kTimeSlider)), 0) << "the time slider follows the frames";
     Click(::GetDlgItem(panel, kPause));
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kDownload)) != FALSE; }, kSlowStep))
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kDownload)) != FALSE; }, kSlowStep))
         << "paused: Download is offered";
     // The frame that was on its way when Pause came has its delay to wait out first: a dialog opened inside that
     // wait would get none of the recorder's answers until it closed.
@@ -218,14 +217,13 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     ::SendMessageA(::GetDlgItem(save, kSaveFirstChannel), BM_CLICK, 0, 0);
     ::SendMessageA(::GetDlgItem(save, kSaveFileName), WM_SETTEXT, 0, (LPARAM)DosPath(segment).c_str());
     ::SendMessageA(::GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(save, kSaveStatus) == "Completed..."; }, kSlowStep))
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(save, kSaveStatus) == "Completed..."; }, kSlowStep))
         << ItemText(save, kSaveStatus);
     ::PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(save); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(save); }, 10000));
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
     EXPECT_TRUE(src && RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' verify '" +
-                                    segment + "' | grep -qx signature=original",
-                                segment + ".ok"))
+                                    segment + "' | grep -qx signature=original") == 0)
         << "the download is a signed recording";
 
     // Paused, nothing is asked for: the keep-alive polls again.
@@ -241,7 +239,7 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     const size_t frames = peer.Requests("CMD_FILE_DATA").size();
     Click(::GetDlgItem(panel, kStop));
     EXPECT_TRUE(peer.WaitFor("CMD_FILE_DATA", frames + 1, kSlowStep)) << "Stop asks for the first key frame";
-    EXPECT_TRUE(WaitUntil([&] { return SliderPos(::GetDlgItem(panel, kTimeSlider)) == 0; }, kSlowStep));
+    EXPECT_TRUE(PumpUntil([&] { return SliderPos(::GetDlgItem(panel, kTimeSlider)) == 0; }, kSlowStep));
     Click(::GetDlgItem(panel, kPlay));
     EXPECT_TRUE(peer.WaitFor("CMD_FILE_DATA", frames + 4, kSlowStep)) << "Play plays again";
     ::PostMessageA(view, kExit, kClick, 0);

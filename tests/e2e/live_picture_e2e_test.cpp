@@ -2,7 +2,6 @@
 // frame per channel over and over, ffmpeg decodes the same frames of the same stream on its own, and each pane on
 // screen must match its channel's picture cell by cell.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -56,9 +55,9 @@ bool ReferenceGrid(const std::string& media, int frame, int width, int height, G
         return false;
     static int serial = 0;
     const std::string raw = UnixTmp() + "/reference" + std::to_string(++serial) + ".rgb";
-    if (!RunLinux("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + std::string(src) + "/tools/dvrsim/media/" +
+    if (RunLinux("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + std::string(src) + "/tools/dvrsim/media/" +
                   media + "' -vf trim=start_frame=" + std::to_string(frame) + ",scale=" + std::to_string(width) + ":" +
-                  std::to_string(height) + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw + "'", raw + ".done"))
+                  std::to_string(height) + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw + "'") != 0)
         return false;
     const std::string bytes = Slurp(raw);
     if (bytes.size() != static_cast<size_t>(width) * height * 3)
@@ -176,7 +175,7 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
 
         std::vector<Grid> screens(c.panes.size());
         std::vector<int> off(c.panes.size());
-        WaitUntil([&] {
+        PumpUntil([&] {
             ScreenShot shot;
             bool all = true;
             for (size_t k = 0; k < c.panes.size(); ++k) {

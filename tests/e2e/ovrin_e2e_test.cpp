@@ -1,7 +1,6 @@
 // The real Ovrin.exe under Wine, driven from outside: start-up, window shape and skin, single instance, the help
 // switch, the profile at exit, the file types, and a close that arrives while a modal box is open.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include "SkinManifest.inc"
 

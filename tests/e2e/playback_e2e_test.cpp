@@ -1,7 +1,6 @@
 // The real Ovrin.exe playing recordings: a local file written by the independent fixture generator, and a
 // recording of the recorder simulator chosen in the File Information dialog and fetched frame by frame.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +109,7 @@ bool MakeFixture(const std::string& unixPath, const std::string& layout)
     if (!src)
         return false;
     return RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' make '" + unixPath +
-                        "' --layout '" + layout + "' > /dev/null", unixPath + ".made");
+                        "' --layout '" + layout + "' > /dev/null") == 0;
 }
 
 TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
@@ -125,20 +124,20 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep)) << "the file opens for playback";
-    ASSERT_TRUE(WaitUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "stopped: saving is offered";
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep)) << "the file opens for playback";
+    ASSERT_TRUE(PumpUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "stopped: saving is offered";
     EXPECT_EQ(ui.Time(), 0) << "Stop shows the first key frame";
     PumpFor(500);
     EXPECT_GT(ScreenColours(), 16u) << "the first picture is on the screen";
 
     Click(ui.Item(ID_PLAY));
-    ASSERT_TRUE(WaitUntil([&] { return !Enabled(ui.Item(ID_DOWNLOAD)); }, 10000)) << "no Download while playing";
+    ASSERT_TRUE(PumpUntil([&] { return !Enabled(ui.Item(ID_DOWNLOAD)); }, 10000)) << "no Download while playing";
     EXPECT_FALSE(Enabled(ui.Item(ID_FILE_LIST)));
     EXPECT_FALSE(Enabled(ui.Item(ID_SIGNATURE)));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() >= 12; }, 15000)) << "the time slider follows the frames";
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() >= 12; }, 15000)) << "the time slider follows the frames";
 
     Click(ui.Item(ID_PAUSE));
-    ASSERT_TRUE(WaitUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "paused";
+    ASSERT_TRUE(PumpUntil([&] { return ui.SavingButtonsEnabled(true); }, 10000)) << "paused";
     PumpFor(300);
     const int paused = ui.Time();
     PumpFor(1200);
@@ -146,22 +145,22 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     EXPECT_LT(paused, kLastTime);
 
     Click(ui.Item(ID_PAUSE));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() > paused; }, 10000)) << "Pause again resumes";
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == kLastTime && ui.SavingButtonsEnabled(true); }, 30000))
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() > paused; }, 10000)) << "Pause again resumes";
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() == kLastTime && ui.SavingButtonsEnabled(true); }, 30000))
         << "the end of the recording stops the run and offers saving again";
     PumpFor(800);
     EXPECT_EQ(ui.Time(), kLastTime);
 
     Click(ui.Item(ID_STOP));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 0; }, 10000)) << "Stop goes back to the first key frame";
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 0; }, 10000)) << "Stop goes back to the first key frame";
     Click(ui.Item(ID_SHIFT));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 4; }, 10000)) << "Shift shows the next frame";
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 4; }, 10000)) << "Shift shows the next frame";
     Click(ui.Item(ID_SHIFT));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 8; }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 8; }, 10000));
     PumpFor(800);
     EXPECT_EQ(ui.Time(), 8) << "one frame per Shift";
     Click(ui.Item(ID_BACKWARD_SHIFT));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 0; }, 10000)) << "Backward Shift goes to the key frame before";
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 0; }, 10000)) << "Backward Shift goes to the key frame before";
     EXPECT_TRUE(ui.SavingButtonsEnabled(true));
 
     ::PostMessageA(ui.view, 3007, kClick, 0);
@@ -183,7 +182,7 @@ TEST(PlaybackE2E, AutomaticPlaybackFromTheCommandLineRunsToTheEnd)
     ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\" -a"));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 4 * 11 && ui.SavingButtonsEnabled(true); }, kSlowStep))
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 4 * 11 && ui.SavingButtonsEnabled(true); }, kSlowStep))
         << "played without a click";
     ::PostMessageA(ui.view, 3007, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
@@ -228,10 +227,10 @@ TEST(PlaybackE2E, DamagedFramesPlayToTheEnd)
         ASSERT_TRUE(p.Start("-f \"" + DosPath(file) + "\" -a"));
         PlaybackPanel ui;
         ASSERT_TRUE(FindPanel(p, &ui));
-        ASSERT_TRUE(WaitUntil([&] { return ui.Time() == last && ui.SavingButtonsEnabled(true); }, kSlowStep))
+        ASSERT_TRUE(PumpUntil([&] { return ui.Time() == last && ui.SavingButtonsEnabled(true); }, kSlowStep))
             << "played to the end; the program " << (p.WaitForExit(0) ? "has ended" : "still runs");
         Click(ui.Item(ID_STOP));
-        ASSERT_TRUE(WaitUntil([&] { return ui.Time() == 0; }, 10000)) << "the operator's Stop is answered";
+        ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 0; }, 10000)) << "the operator's Stop is answered";
         ::PostMessageA(ui.view, 3007, kClick, 0);
         DWORD code = 1;
         EXPECT_TRUE(p.WaitForExit(kSlowStep, &code));
@@ -271,7 +270,7 @@ TEST(PlaybackE2E, UnplayableFilesAreRefused)
             ASSERT_NE(box, nullptr);
             EXPECT_NE(ChildTexts(box).find(c.message), std::string::npos) << ChildTexts(box);
             ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-            ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+            ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
         } else {
             EXPECT_EQ(WaitForDialog(p.Id(), "", 3000), nullptr) << "no message for another extension";
         }
@@ -339,7 +338,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
 
     // Update asks for a new list and closes; the complete new list opens the dialog again.
     ::PostMessageA(list, WM_COMMAND, MAKEWPARAM(4302, BN_CLICKED), 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(list); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(list); }, 10000));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_COUNT", 2, kSlowStep));
     list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);
@@ -366,7 +365,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_INDEX", 1, kSlowStep));
 
     // The index complete, the controls come on and Stop fetches the first key frame.
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
     EXPECT_FALSE(Enabled(ui.Item(ID_SIGNATURE))) << "Digital-Signature is for local files";
 
@@ -424,7 +423,7 @@ TEST(PlaybackE2E, PausePressedTwiceDuringAFrameDelayKeepsOneFrameOutstanding)
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the last recording, preselected
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep)) << "Stop's first key frame";
 
     Click(ui.Item(ID_PLAY));
@@ -456,7 +455,7 @@ TEST(PlaybackE2E, TheTimeSliderSeeksInARecordingOfMinutes)
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the only recording, preselected
-    ASSERT_TRUE(WaitUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
+    ASSERT_TRUE(PumpUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep)) << "Stop's first key frame";
     PumpFor(500);
 
@@ -478,10 +477,10 @@ TEST(PlaybackE2E, TheTimeSliderSeeksInARecordingOfMinutes)
         ::SendInput(1, &in, sizeof in);
         PumpFor(100);
     }
-    ASSERT_TRUE(WaitUntil([&] { return ui.Time() > 10; }, 10000)) << "the thumb did not move";
+    ASSERT_TRUE(PumpUntil([&] { return ui.Time() > 10; }, 10000)) << "the thumb did not move";
     PumpFor(300);
     const long expected = ui.Time() * 2402L / 160 - 640;
-    EXPECT_TRUE(WaitUntil([&] {
+    EXPECT_TRUE(PumpUntil([&] {
         for (const Request& q : sim.Requests("CMD_FILE_DATA"))
             if (std::labs(RequestedEntry(q) - expected) < 60)
                 return true;

@@ -1,7 +1,6 @@
 // The real Ovrin.exe against the recorder simulator on loopback: a configured site, the unattended command-line
 // start and its exit by itself, and a Remote View login through the dialog.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <commctrl.h>
 
@@ -119,7 +118,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
     PumpFor(500);
     EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
 
@@ -221,7 +220,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_NE(question, nullptr);
     EXPECT_NE(ChildTexts(question).find("Do you want to disconnect the connection?"), std::string::npos);
     ::PostMessageA(question, WM_COMMAND, IDNO, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(question); }, 10000));
     PumpFor(1000);
     EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "No keeps the session";
 
@@ -255,12 +254,12 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGIN").size() >= 3; }, kSlowStep));
+    ASSERT_TRUE(PumpUntil([&] { return sim.Requests("CMD_LOGIN").size() >= 3; }, kSlowStep));
     for (const char* address : {"127.0.0.45", "127.0.0.46", "127.0.0.47"})
         EXPECT_EQ(sim.Requests("CMD_LOGIN", address).size(), 1u) << address;
     // The first recorder whose channels arrive chooses the 1-Split; each later one is told what it shows.
     const char* const trio[] = {"127.0.0.45", "127.0.0.46", "127.0.0.47"};
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         for (const char* address : trio)
             if (sim.Requests("CMD_LIVE_CHANNELS", address).empty())
                 return false;
@@ -281,7 +280,7 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
-    EXPECT_TRUE(WaitUntil([&] { return sim.Requests("CMD_LOGOUT").size() >= 3; }, kSlowStep));
+    EXPECT_TRUE(PumpUntil([&] { return sim.Requests("CMD_LOGOUT").size() >= 3; }, kSlowStep));
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
@@ -306,7 +305,7 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     ASSERT_NE(box, nullptr);
     EXPECT_NE(ChildTexts(box).find("Confirm the User ID or Password!"), std::string::npos);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     PumpFor(1000);
     EXPECT_TRUE(sim.Requests("CMD_LIVE_CHANNELS").empty());
 
@@ -315,7 +314,7 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
 
     // Exit without sessions asks nothing.
     ::PostMessageA(view, 3007, kClick, 0);
@@ -339,14 +338,14 @@ TEST(RemoteViewE2E, ASiteThatCannotBeReachedIsReported)
     ASSERT_NE(box, nullptr) << "no word about the failed connection";
     EXPECT_NE(ChildTexts(box).find("Confirm the host name or IP address!"), std::string::npos);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
 
     // Back to idle: Remote View opens the login at once, without a logout question.
     ::PostMessageA(view, 3008, kClick, 0);
     login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
     ::PostMessageA(view, 3007, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
@@ -407,14 +406,14 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     HWND sheet = WaitForDialog(p.Id(), "Configuration", kSlowStep);
     ASSERT_NE(sheet, nullptr);
     ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
 
     // Cancel keeps the program running.
     ::PostMessageA(view, 3007, kClick, 0);
     prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(prompt, nullptr);
     ::PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(prompt); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(prompt); }, 10000));
     EXPECT_FALSE(p.WaitForExit(1500)) << "a refused password keeps the program";
 
     // A wrong password leaves the prompt open; the right one ends the program.
@@ -435,7 +434,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
 HWND WaitForFileDialog(DWORD processId, DWORD milliseconds)
 {
     HWND found = nullptr;
-    WaitUntil([&] {
+    PumpUntil([&] {
         for (HWND h : FindTopWindows(processId, nullptr, "#32770"))
             if (::IsWindowVisible(h) && (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480)))
                 found = h;
@@ -489,7 +488,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     EXPECT_EQ(sim.Requests("CMD_USER_LIST").size(), 1u);
     HWND users = FindDescendant(sheet, 4201);
     ASSERT_NE(users, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 3; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 3; }, 15000));
     EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "guard", "viewer"}));
     EXPECT_EQ(ListColumn(p, users, 1), (std::vector<std::string>{"Admin", "Power User", "User"}));
 
@@ -517,16 +516,16 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     EXPECT_NE(ChildTexts(refused).find("Fail to register the user!"), std::string::npos);
     EXPECT_EQ(sim.Requests("CMD_SET_USER").back().parameter, 3);
     ::PostMessageA(refused, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(refused); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(refused); }, 10000));
     ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
 
     // A second reading: the recorder deciphered and kept the new user; the refused deletion left it there.
     sheet = open();
     ASSERT_NE(sheet, nullptr);
     users = FindDescendant(sheet, 4201);
     ASSERT_NE(users, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(users, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
     EXPECT_EQ(ListColumn(p, users, 0), (std::vector<std::string>{"admin", "bob", "guard", "viewer"}));
     EXPECT_EQ(ListColumn(p, users, 1)[1], "Power User");
 
@@ -536,7 +535,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     HWND log = FindDescendant(sheet, 4502);
     ASSERT_NE(log, nullptr);
     HWND logPage = ::GetParent(log);
-    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
     EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 0), "2026/12/18  06:36:32");
     EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 1), "Power On");
     auto press = [&](int id) { ::PostMessageA(logPage, WM_COMMAND, id, (LPARAM)::GetDlgItem(logPage, id)); };
@@ -544,7 +543,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     EXPECT_TRUE(enabled(4503) && enabled(4504) && !enabled(4505) && !enabled(4506));
     press(4503);
     ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 0, 15000)) << "the page after the newest, then 0";
-    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 8; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 8; }, 15000));
     PumpFor(300);
     EXPECT_EQ(RemoteListText(p.Handle(), log, 0, 0), "2026/12/18  06:00:00");
     EXPECT_TRUE(!enabled(4503) && !enabled(4504) && enabled(4505) && enabled(4506));
@@ -552,7 +551,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 8, 15000));
     press(4506);
     ASSERT_TRUE(sim.WaitForLast("CMD_LOG_PAGE", "127.0.0.50", 16, 15000));
-    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
 
     // Save: every record, oldest first, under .log whatever extension was typed.
     const std::string target = UnixTmp() + "/info-events";
@@ -563,7 +562,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     ::SendMessageA(::GetDlgItem(fileDlg, nameBox), WM_SETTEXT, 0, (LPARAM)DosPath(target + ".txt").c_str());
     ::PostMessageA(fileDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(fileDlg, IDOK));
     std::string text;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         text = Slurp(target + ".log");
         return std::count(text.begin(), text.end(), '\n') == 20;
     }, kSlowStep)) << text;
@@ -573,21 +572,21 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
 
     // A log request the recorder fails: its message under the site's name; the request stays outstanding, so the
     // buttons send nothing more while the sheet is open.
-    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return ::SendMessageA(log, LVM_GETITEMCOUNT, 0, 0) == 4; }, 15000));
     PumpFor(300);
     press(4504);
     HWND failed = WaitForDialog(p.Id(), "Lab", kSlowStep);
     ASSERT_NE(failed, nullptr);
     EXPECT_NE(ChildTexts(failed).find("Fail to get the log file!"), std::string::npos);
     ::PostMessageA(failed, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(failed); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(failed); }, 10000));
     const size_t asked = sim.Requests("CMD_LOG_PAGE").size();
     press(4503);
     PumpFor(1000);
     EXPECT_EQ(sim.Requests("CMD_LOG_PAGE").size(), asked);
 
     ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(sheet); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
     ::PostMessageA(view, 3007, kClick, 0);
     question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
@@ -702,7 +701,7 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     PumpFor(1500);
     ::PostMessageA(view, 3014, kClick, 0);
     HWND full = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
     PumpFor(1500);
     const int ox = (::GetSystemMetrics(SM_CXSCREEN) - 640) / 2, oy = (::GetSystemMetrics(SM_CYSCREEN) - 480) / 2;
     {
@@ -764,7 +763,7 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     // Esc leaves; the main window shows the 16-Split with live pictures.
     before = sim.Requests("CMD_LIVE_CHANNELS").size();
     ::PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(full); }, 10000));
     EXPECT_TRUE(::IsWindowVisible(main));
     PumpFor(2000);
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "leaving keeps the layout";
@@ -781,13 +780,13 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     // In again. Alt+F4 and a close request are not leave keys: the window stays on and covers the screen
     // (hidden, it would keep the pictures and the display to itself). Ctrl leaves.
     ::PostMessageA(view, 3014, kClick, 0);
-    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
     ::PostMessageA(full, WM_SYSKEYDOWN, VK_F4, LPARAM(1) << 29);
     ::PostMessageA(full, WM_CLOSE, 0, 0);
     PumpFor(1500);
     EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "full screen stays on until a leave key";
     ::PostMessageA(full, WM_KEYDOWN, VK_CONTROL, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(full); }, 10000));
     p.Kill();
 }
 
@@ -821,7 +820,7 @@ TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
         EXPECT_NE(ChildTexts(box).find("DirectDraw Fail!"), std::string::npos);
         EXPECT_EQ(FindFullScreenWindow(p.Id()), nullptr);
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     }
     PumpFor(1000);
     HWND board = ::GetDlgItem(view, 1025);
@@ -846,14 +845,14 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
     ASSERT_NE(view, nullptr);
     ::PostMessageA(view, 3014, kClick, 0);
     HWND full = nullptr;
-    ASSERT_TRUE(WaitUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
+    ASSERT_TRUE(PumpUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
 
     HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
     ASSERT_NE(box, nullptr);
     EXPECT_NE(ChildTexts(box).find("Can't find any channel information to display!"), std::string::npos);
     EXPECT_EQ(::GetWindow(box, GW_OWNER), full) << "the box belongs to the full-screen window";
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "the mode stays on";
     size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
     ::PostMessageA(full, WM_KEYDOWN, VK_F2, 0);
@@ -864,7 +863,7 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
     EXPECT_NE(ChildTexts(box).find("System is Disconnected!"), std::string::npos);
     EXPECT_EQ(::GetWindow(box, GW_OWNER), full);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, 15000)) << "the session is closed";
     PumpFor(1500);
     EXPECT_EQ(FindFullScreenWindow(p.Id()), full) << "a closed session leaves full screen on";
@@ -879,7 +878,7 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
         EXPECT_TRUE(AllBlack(shot, 0, 0, shot.Width(), shot.Height())) << "idle, the window paints black";
     }
     ::PostMessageA(full, WM_KEYDOWN, VK_ESCAPE, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(full); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(full); }, 10000));
     p.Kill();
 }
 
@@ -975,10 +974,10 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4406)));
     TypeInto(dialog, 4401, "Lab report");
     ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4407, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 4407)));
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
 
     HWND preview = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         preview = ::FindWindowExA(main, nullptr, nullptr, "Print Preview");
         return preview && ::IsWindowVisible(preview);
     }, 15000));
@@ -1014,8 +1013,8 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     EXPECT_GT(colours.size(), 8u) << "a picture, not an empty box";
 
     ::PostMessageA(preview, WM_COMMAND, MAKEWPARAM(0xE121, BN_CLICKED), 0);  // Close
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(preview); }, 10000));
-    EXPECT_TRUE(WaitUntil([&] { return ::IsWindowVisible(view) != FALSE; }, 5000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(preview); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(view) != FALSE; }, 5000));
 
     // Print: the title is offered again; without a printer the framework says so.
     ::PostMessageA(view, 3013, kClick, 0);
@@ -1027,16 +1026,16 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
                           SMTO_ABORTIFHUNG, 5000, &copied);
     EXPECT_STREQ(title, "Lab report");
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(dialog); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
     HWND box = nullptr;
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
             if (::IsWindowVisible(w) && ChildTexts(w).find("No printer is installed") != std::string::npos)
                 box = w;
         return box != nullptr;
     }, kSlowStep));
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     PumpFor(1000);
     for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
         EXPECT_FALSE(::IsWindowVisible(w) && w != dialog) << "a second box: " << ChildTexts(w);

@@ -1,7 +1,6 @@
 // How a live session ends on the real program: a fatal status of the recorder and the operator's logout both
 // leave the view idle, with the recorder's message or the operator's answer first.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +53,7 @@ std::string VisibleWindows(DWORD processId)
 void CancelLogin(HWND login)
 {
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(login); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
 }
 
 // Idle: the channel buttons, Image Save and Play/Pause are off, and with no session left to log out of, Exit
@@ -107,11 +106,11 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         EXPECT_NE(ChildTexts(box).find(c.message), std::string::npos) << ChildTexts(box);
         EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "the session stays until the box is closed";
         ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
         if (c.logoutSent) {
             EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1, kSlowStep)) << "closing the session logs out";
         }
-        ASSERT_TRUE(WaitUntil([&] { return !LivePanelShown(view); }, 10000)) << "the view is reset to idle";
+        ASSERT_TRUE(PumpUntil([&] { return !LivePanelShown(view); }, 10000)) << "the view is reset to idle";
         // Remote View logs in again at once, without a logout question.
         ::PostMessageA(view, kRemoteView, kClick, 0);
         HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
@@ -172,7 +171,7 @@ TEST(SessionEndE2E, RefusedLogoutLeavesLiveVideoRunning)
         ASSERT_NE(question, nullptr);
         ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 10000)) << "live video stops for the question";
         ::PostMessageA(question, WM_COMMAND, IDNO, 0);
-        ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(question); }, 10000));
+        ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(question); }, 10000));
         EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, 10000)) << "live video goes on";
         EXPECT_TRUE(LivePanelShown(view));
     }
@@ -209,7 +208,7 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] {
+    ASSERT_TRUE(PumpUntil([&] {
         return !good.Requests("CMD_LIVE_CHANNELS").empty() && !bad.Requests("CMD_LIVE_CHANNELS").empty();
     }, kSlowStep)) << "both recorders of the group are logged in";
 
@@ -223,7 +222,7 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
     ASSERT_NE(box, nullptr) << VisibleWindows(p.Id());
     EXPECT_NE(ChildTexts(box).find("System is Disconnected!"), std::string::npos);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(WaitUntil([&] { return !::IsWindow(box); }, 10000));
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     EXPECT_TRUE(good.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.76", 0x0001, 10000))
         << "the good recorder's live video goes on";
     PumpFor(1500);

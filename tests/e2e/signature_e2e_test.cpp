@@ -2,7 +2,6 @@
 // Digital-Signature button checks it with the typed key code, and the Download button saves a segment of it
 // that the fixture tool checks in turn.
 #include "OvrinProcess.h"
-#include "RecorderSim.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +61,7 @@ std::string CheckSignature(const OvrinProcess& p, HWND view, const std::string& 
         return "no result box";
     const std::string text = ChildTexts(box);
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
-    WaitUntil([&] { return !::IsWindow(box); }, 10000);
+    PumpUntil([&] { return !::IsWindow(box); }, 10000);
     return text;
 }
 
@@ -74,15 +73,14 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     const std::string file = UnixTmp() + "/Lab@seal.qv2";
     ASSERT_TRUE(RunLinux(tool + " make '" + file +
                              "' --layout '{\"segments\": [[[16,0,900],[17,20,700],[0,40,300]],"
-                             "[[16,80,1200],[1,120,400]]], \"seed\": 5}'",
-                         UnixTmp() + "/made"));
+                             "[[16,80,1200],[1,120,400]]], \"seed\": 5}'") == 0);
 
     OvrinProcess p;
     HWND view = p.StartWithView("-f \"" + DosPath(file) + "\"", kSlowStep);
     ASSERT_NE(view, nullptr);
     HWND signatureButton = DescendantById(view, 3213);
     ASSERT_NE(signatureButton, nullptr);
-    ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep))
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep))
         << "the file opens in Local Playback";
 
     EXPECT_NE(CheckSignature(p, view, "").find("Original File!"), std::string::npos) << "the default key code";
@@ -100,7 +98,7 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ItemText(again, kKeyCodeEdit), "5A-3C-97") << "shown again next time";
     ::PostMessageA(again, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(again); }, 10000));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(again); }, 10000));
     EXPECT_EQ(WaitForDialog(p.Id(), "Information", 1000), nullptr) << "Cancel shows no result";
 
     // Download: channel 1 of the whole recording into the first free name beside it.
@@ -110,11 +108,10 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     EXPECT_EQ(ItemText(save, kFileName), DosPath(UnixTmp() + "/Lab@seal(1).qv2"));
     ::SendMessageA(::GetDlgItem(save, kFirstChannel), BM_CLICK, 0, 0);
     ::SendMessageA(::GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
-    EXPECT_TRUE(WaitUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep));
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep));
     ::PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
-    EXPECT_TRUE(WaitUntil([&] { return !::IsWindow(save); }, 10000));
-    EXPECT_TRUE(RunLinux(tool + " verify '" + UnixTmp() + "/Lab@seal(1).qv2' | grep -qx signature=original",
-                         UnixTmp() + "/saved-checks"));
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(save); }, 10000));
+    EXPECT_TRUE(RunLinux(tool + " verify '" + UnixTmp() + "/Lab@seal(1).qv2' | grep -qx signature=original") == 0);
 
     p.Kill();
 }
@@ -142,8 +139,7 @@ TEST(SignatureE2E, RecordingsOfARecorderWithOtherSignatureValuesCheckWithTheProf
         const std::string file = UnixTmp() + "/" + c.leaf;
         ASSERT_TRUE(RunLinux(tool + " make '" + file +
                                  "' --layout '{\"segments\": [[[16,0,900],[17,20,700]],[[16,80,1200]]], \"seed\": 9}'" +
-                                 c.makeArgs,
-                             UnixTmp() + "/made-" + c.leaf));
+                                 c.makeArgs) == 0);
         HKEY settings = nullptr;
         ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Dorvalt\\Vardelmostrin\\Settings", 0, nullptr, 0,
                                     KEY_SET_VALUE, nullptr, &settings, nullptr),
@@ -160,7 +156,7 @@ TEST(SignatureE2E, RecordingsOfARecorderWithOtherSignatureValuesCheckWithTheProf
             ASSERT_NE(view, nullptr);
             HWND signatureButton = DescendantById(view, 3213);
             ASSERT_NE(signatureButton, nullptr);
-            ASSERT_TRUE(WaitUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep));
+            ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep));
             const std::string verdict = CheckSignature(p, view, "");
             EXPECT_NE(verdict.find(set ? "Original File!" : "Modified File!"), std::string::npos)
                 << (set ? "with " : "without ") << c.value << ": " << verdict;

@@ -10,7 +10,7 @@
 #include "link/SessionWindow.h"
 #include "link/VideoSocket.h"
 #include "recordings/RecordIndex.h"
-#include "tests/link/DvrSim.h"
+#include "tests/support/RecorderSim.h"
 #include "tests/support/TestView.h"
 
 namespace {
@@ -81,7 +81,7 @@ protected:
 
 TEST_F(LinkTest, RemoteViewOverTcp)
 {
-    CDvrSim sim("tcp", "--address 127.0.0.1 --channels 0x000F");
+    Simulator sim("tcp", "--address 127.0.0.1 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Front", kHost1, PROTOCOL_TCP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 3 && g_viewLog.frames[3] > 3; }, 15000));
@@ -113,7 +113,7 @@ TEST_F(LinkTest, RemoteViewOverTcp)
 
 TEST_F(LinkTest, RemoteViewOverUdp)
 {
-    CDvrSim sim("udp", "--address 127.0.0.1 --channels 0x0003 --sensors 0x0001");
+    Simulator sim("udp", "--address 127.0.0.1 --channels 0x0003 --sensors 0x0001");
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Yard", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 3 && g_viewLog.frames[1] > 3; }, 15000));
@@ -132,7 +132,7 @@ TEST_F(LinkTest, RemoteViewOverUdp)
 
 TEST_F(LinkTest, GroupOverThreeRecorders)
 {
-    CDvrSim sim("group", "--address 127.0.0.1 --count 3 --channels 0x000F");
+    Simulator sim("group", "--address 127.0.0.1 --count 3 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady(3));
     g_viewLog.sites = {Site("A", kHost1, PROTOCOL_TCP), Site("B", kHost2, PROTOCOL_UDP),
                        Site("C", kHost3, PROTOCOL_TCP)};
@@ -167,7 +167,7 @@ TEST_F(LinkTest, GroupOverThreeRecorders)
 
 TEST_F(LinkTest, FatalStatusClosesTheSession)
 {
-    CDvrSim sim("fatal", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 2}])");
+    Simulator sim("fatal", "--address 127.0.0.1", {.rules = R"([{"on": "CMD_POLL", "action": "status", "code": 2}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Gate", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
@@ -185,7 +185,8 @@ TEST_F(LinkTest, FatalStatusClosesTheSession)
 
 TEST_F(LinkTest, ReopeningASiteReplacesItsEndedConnection)
 {
-    CDvrSim sim("reopen", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 3, "times": 1}])");
+    Simulator sim("reopen", "--address 127.0.0.1",
+                  {.rules = R"([{"on": "CMD_POLL", "action": "status", "code": 3, "times": 1}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     g_viewLog.closeOnDisconnect = false;  // the disconnect message is not acted on before the reopen
     ASSERT_EQ(ConnectSite(Site("Dock", kHost1, PROTOCOL_UDP)), 1);
@@ -203,7 +204,7 @@ TEST_F(LinkTest, ReopeningASiteReplacesItsEndedConnection)
 
 TEST_F(LinkTest, VersionRefusal)
 {
-    CDvrSim sim("version", "--address 127.0.0.1 --model vz-mpeg4 --version 0x21");
+    Simulator sim("version", "--address 127.0.0.1 --model vz-mpeg4 --version 0x21");
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Old", kHost1, PROTOCOL_TCP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.resets > 0; }, 15000));
@@ -217,7 +218,7 @@ TEST_F(LinkTest, VersionRefusal)
 
 TEST_F(LinkTest, RemotePlaybackListIndexAndFrames)
 {
-    CDvrSim sim("playback", "--address 127.0.0.1 --recordings 300");
+    Simulator sim("playback", "--address 127.0.0.1 --recordings 300");
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
@@ -271,7 +272,7 @@ TEST_F(LinkTest, RemotePlaybackListIndexAndFrames)
 
 TEST_F(LinkTest, UsersLogAndConfiguration)
 {
-    CDvrSim sim("info", "--address 127.0.0.1 --log-records 17");
+    Simulator sim("info", "--address 127.0.0.1 --log-records 17");
     ASSERT_TRUE(sim.WaitReady(1));
     g_viewLog.startLiveOnChannels = false;
     ASSERT_EQ(ConnectSite(Site("Desk", kHost1, PROTOCOL_UDP)), 1);
@@ -307,7 +308,8 @@ TEST_F(LinkTest, UsersLogAndConfiguration)
 
 TEST_F(LinkTest, KeepAliveTimeout)
 {
-    CDvrSim sim("keepalive", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "ignore", "times": 0}])");
+    Simulator sim("keepalive", "--address 127.0.0.1",
+                  {.rules = R"([{"on": "CMD_POLL", "action": "ignore", "times": 0}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     CSessionWindow::SetKeepAlivePeriod(60);
     ASSERT_EQ(ConnectSite(Site("Far", kHost1, PROTOCOL_UDP)), 1);
@@ -320,7 +322,7 @@ TEST_F(LinkTest, KeepAliveTimeout)
 
 TEST_F(LinkTest, DialogOpenedByAReplyDoesNotTimeTheSessionOut)
 {
-    CDvrSim sim("dialog", "--address 127.0.0.1");
+    Simulator sim("dialog", "--address 127.0.0.1");
     ASSERT_TRUE(sim.WaitReady(1));
     g_viewLog.startLiveOnChannels = false;
     CSessionWindow::SetKeepAlivePeriod(60);
@@ -348,12 +350,12 @@ TEST_F(LinkTest, DialogOpenedByAReplyDoesNotTimeTheSessionOut)
 
 TEST_F(LinkTest, SimulatorFaults)
 {
-    CDvrSim sim("faults", "--address 127.0.0.1 --recordings 20",
-                R"([{"on": "CMD_USER_LIST", "action": "garbage", "size": 300},
-                    {"on": "CMD_FILE_INFO", "action": "truncate", "keep": 9},
-                    {"on": "CMD_FILE_LIST", "action": "oversize", "times": 1},
-                    {"on": "CMD_GET_CONFIG", "action": "split", "parts": 3},
-                    {"on": "CMD_LOG_COUNT", "action": "stall"}])");
+    Simulator sim("faults", "--address 127.0.0.1 --recordings 20",
+                  {.rules = R"([{"on": "CMD_USER_LIST", "action": "garbage", "size": 300},
+                      {"on": "CMD_FILE_INFO", "action": "truncate", "keep": 9},
+                      {"on": "CMD_FILE_LIST", "action": "oversize", "times": 1},
+                      {"on": "CMD_GET_CONFIG", "action": "split", "parts": 3},
+                      {"on": "CMD_LOG_COUNT", "action": "stall"}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     g_viewLog.infoSheetOpen = true;
     ASSERT_EQ(ConnectSite(Site("Bad", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
@@ -388,7 +390,7 @@ TEST_F(LinkTest, SimulatorFaults)
     EXPECT_TRUE(boxes.calls.empty());
 
     // A recorder that drops the connection: the session ends with its message.
-    CDvrSim gone("faults-close", "--address 127.0.0.2", R"([{"on": "CMD_POLL", "action": "disconnect"}])");
+    Simulator gone("faults-close", "--address 127.0.0.2", {.rules = R"([{"on": "CMD_POLL", "action": "disconnect"}])"});
     ASSERT_TRUE(gone.WaitReady(1));
     Logout();
     ASSERT_EQ(ConnectSite(Site("Gone", kHost2, PROTOCOL_UDP)), 1);
@@ -401,10 +403,10 @@ TEST_F(LinkTest, SimulatorFaults)
 // length field, must not cost the reply that follows or stall a transfer.
 TEST_F(LinkTest, PaddedRepliesAreTakenAndTheirPaddingDropped)
 {
-    CDvrSim sim("padded", "--address 127.0.0.1 --recordings 300 --log-records 17",
-                R"([{"on": "CMD_FILE_LIST", "action": "pad", "bytes": "2020", "times": 0},
-                    {"on": "CMD_POLL", "action": "pad", "bytes": "aabb"},
-                    {"on": "CMD_POLL", "action": "pad", "bytes": "01020000"}])");
+    Simulator sim("padded", "--address 127.0.0.1 --recordings 300 --log-records 17",
+                  {.rules = R"([{"on": "CMD_FILE_LIST", "action": "pad", "bytes": "2020", "times": 0},
+                      {"on": "CMD_POLL", "action": "pad", "bytes": "aabb"},
+                      {"on": "CMD_POLL", "action": "pad", "bytes": "01020000"}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     g_viewLog.infoSheetOpen = true;
     ASSERT_EQ(ConnectSite(Site("Pads", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
@@ -428,8 +430,8 @@ TEST_F(LinkTest, PaddedRepliesAreTakenAndTheirPaddingDropped)
 
 TEST_F(LinkTest, LoginAcknowledgementInEightPieces)
 {
-    CDvrSim sim("ack-cut", "--address 127.0.0.1 --channels 0x0001",
-                R"([{"on": "CMD_LOGIN", "action": "split", "parts": 8, "gap": 0.05}])");
+    Simulator sim("ack-cut", "--address 127.0.0.1 --channels 0x0001",
+                  {.rules = R"([{"on": "CMD_LOGIN", "action": "split", "parts": 8, "gap": 0.05}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Slow", kHost1, PROTOCOL_TCP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 2; }, 15000)) << "a live session, not a dead one";
@@ -460,7 +462,7 @@ TEST_F(LinkTest, UnaskedRepliesChangeNothing)
         rules += std::string(k ? "," : "") + R"({"on": "CMD_POLL", "action": "unasked", "skip": )" +
                  std::to_string(k) + R"(, "bytes": ")" + unasked[k] + "\"}";
     rules += "]";
-    CDvrSim sim("unasked", "--address 127.0.0.1 --channels 0x000F", rules);
+    Simulator sim("unasked", "--address 127.0.0.1 --channels 0x000F", {.rules = rules});
     ASSERT_TRUE(sim.WaitReady(1));
     g_viewLog.infoSheetOpen = true;
     CSessionWindow::SetKeepAlivePeriod(150);
@@ -488,9 +490,9 @@ TEST_F(LinkTest, UnaskedRepliesChangeNothing)
 // nothing outstanding: the busy flag goes and the keep-alive polls again.
 TEST_F(LinkTest, FailedTransfersLeaveTheKeepAliveRunning)
 {
-    CDvrSim sim("failed", "--address 127.0.0.1 --recordings 3",
-                R"([{"on": "CMD_FILE_INDEX", "action": "status", "times": 1},
-                    {"on": "CMD_FILE_DATA", "action": "status", "times": 1}])");
+    Simulator sim("failed", "--address 127.0.0.1 --recordings 3",
+                  {.rules = R"([{"on": "CMD_FILE_INDEX", "action": "status", "times": 1},
+                      {"on": "CMD_FILE_DATA", "action": "status", "times": 1}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     CSessionWindow::SetKeepAlivePeriod(100);
     ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
@@ -541,8 +543,8 @@ TEST_F(LinkTest, FailedTransfersLeaveTheKeepAliveRunning)
 // transfer that is being answered goes on however long it takes.
 TEST_F(LinkTest, TransferWithoutAnAnswerIsGivenUp)
 {
-    CDvrSim sim("stalled", "--address 127.0.0.1 --recordings 3",
-                R"([{"on": "CMD_FILE_DATA", "action": "ignore", "skip": 1, "times": 1}])");
+    Simulator sim("stalled", "--address 127.0.0.1 --recordings 3",
+                  {.rules = R"([{"on": "CMD_FILE_DATA", "action": "ignore", "skip": 1, "times": 1}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     CSessionWindow::SetKeepAlivePeriod(100);
     ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
@@ -573,7 +575,8 @@ TEST_F(LinkTest, TransferWithoutAnAnswerIsGivenUp)
 
 TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 {
-    CDvrSim sim("reentry", "--address 127.0.0.1", R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])");
+    Simulator sim("reentry", "--address 127.0.0.1",
+                  {.rules = R"([{"on": "CMD_POLL", "action": "status", "code": 4358}])"});
     ASSERT_TRUE(sim.WaitReady(1));
     // While the information box of status 0x1106 is open, the operator logs out: the connection that shows the
     // box is closed under it and deleted only after the box returned.
@@ -594,7 +597,7 @@ TEST_F(LinkTest, LogoutWhileAStatusBoxIsOpen)
 
 TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
 {
-    CDvrSim sim("refused", "--address 127.0.0.1");
+    Simulator sim("refused", "--address 127.0.0.1");
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Shop", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 0; }, 15000));
@@ -621,7 +624,7 @@ TEST_F(LinkTest, RefusedLogoutKeepsSessionsAndDestructionAsksNothing)
 
 TEST_F(LinkTest, ConnectAfterARefusedLogoutKeepsTheOpenSessions)
 {
-    CDvrSim sim("kept", "--address 127.0.0.1");
+    Simulator sim("kept", "--address 127.0.0.1");
     ASSERT_TRUE(sim.WaitReady(1));
     ASSERT_EQ(ConnectSite(Site("Shop", kHost1, PROTOCOL_UDP)), 1);
     ASSERT_TRUE(PumpUntil([] { return g_viewLog.frames[0] > 0; }, 15000));

@@ -428,7 +428,7 @@ TEST_F(SaveSegmentLocalTest, RefusalsKeepTheDialogReady)
     EXPECT_STREQ(boxes.calls[1].caption, "User Information");
     EXPECT_STREQ(boxes.calls[2].text, "Do you want to overwrite the file?");
     EXPECT_STREQ(boxes.calls[2].caption, "Question");
-    EXPECT_EQ(Slurp(WinPath("refuse-note.qv2")), "not a recording");
+    EXPECT_EQ(Slurp(UnixTmp() + "/refuse-note.qv2"), "not a recording");
     EXPECT_EQ(VerifyVerdict("refuse.qv2", "11-22-33"), "signature=original") << "the source stays as it was";
 }
 

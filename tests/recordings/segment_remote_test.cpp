@@ -16,7 +16,7 @@
 #include "recordings/RecordIndex.h"
 #include "recordings/SaveSegmentDlg.h"
 #include "recordings/SegmentRes.h"
-#include "tests/link/DvrSim.h"
+#include "tests/support/RecorderSim.h"
 #include "tests/support/TestView.h"
 #include "tests/recordings/SegmentTestUtil.h"
 
@@ -83,7 +83,7 @@ struct RemoteRig {
     CSessionWindow* session = view->m_pSession;
     CControlSocket* control = nullptr;
     const CRecordIndex* index = nullptr;
-    bool Open(CDvrSim& sim)
+    bool Open(Simulator& sim)
     {
         if (!sim.WaitReady(1))
             return false;
@@ -122,7 +122,7 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
 {
     segtest::App();
     CScriptedMessageBoxes boxes;
-    CDvrSim sim("segment", "--address 127.0.0.1 --recordings 3");
+    Simulator sim("segment", "--address 127.0.0.1 --recordings 3");
     RemoteRig rig;
     ASSERT_TRUE(rig.Open(sim));
     CTestView* view = rig.view;
@@ -203,7 +203,7 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
     }
     ASSERT_GT(frames, 0u);
     std::vector<std::string> requests;
-    for (const TranscriptEntry& t : sim.Requests("CMD_FILE_DATA"))
+    for (const Request& t : sim.Requests("CMD_FILE_DATA"))
         requests.push_back(t.body);
     ASSERT_GE(requests.size(), expected.size());
     const std::vector<std::string> frameRequests(requests.begin(), requests.begin() + long(expected.size()));
@@ -239,16 +239,16 @@ TEST(SaveSegmentRemote, LongRepliesInOneChunkOrInManyArriveWhole)
         segments += ",[1,9,0]";
     segments += "],[[16,100,65535],[0,101,500]]]";
     ASSERT_TRUE(segtest::MakeRecording("20261205100000.qv2", segments));
-    const std::string source = segtest::Slurp(segtest::WinPath("20261205100000.qv2"));
+    const std::string source = Slurp(UnixTmp() + "/20261205100000.qv2");
     ASSERT_GT(source.size(), 96000u);
-    const std::string file = segtest::UnixDir() + "/20261205100000.qv2";
+    const std::string file = UnixTmp() + "/20261205100000.qv2";
 
     for (int chunk : {0, 8192}) {
         SCOPED_TRACE(chunk);
         CScriptedMessageBoxes boxes;
-        CDvrSim sim("segment-long-" + std::to_string(chunk),
-                    "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "' --chunk-size " +
-                        std::to_string(chunk));
+        Simulator sim("segment-long-" + std::to_string(chunk),
+                      "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "' --chunk-size " +
+                          std::to_string(chunk));
         RemoteRig rig;
         ASSERT_TRUE(rig.Open(sim));
         const CRecordIndex* index = rig.index;
@@ -297,7 +297,7 @@ TEST(SaveSegmentRemote, LongRepliesInOneChunkOrInManyArriveWhole)
         EXPECT_EQ(driver.Run(60000), IDCANCEL);
         rig.Attach(nullptr);
         EXPECT_EQ(status, "Completed...");
-        EXPECT_TRUE(segtest::Slurp(segtest::WinPath("Long.qv2")) == source) << "the download is the source";
+        EXPECT_TRUE(Slurp(UnixTmp() + "/Long.qv2") == source) << "the download is the source";
         EXPECT_EQ(sim.Count("CMD_FILE_DATA"), 2u + 3u) << "one request per frame with data";
         EXPECT_FALSE(rig.control->m_bBusy);
         EXPECT_TRUE(boxes.calls.empty());
@@ -329,7 +329,8 @@ TEST(SaveSegmentRemote, RepliesTheDownloadCannotFollowEndIt)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CScriptedMessageBoxes boxes;
-        CDvrSim sim("segment-refused-" + std::to_string(n++), "--address 127.0.0.1 --recordings 3", c.rule);
+        Simulator sim("segment-refused-" + std::to_string(n++), "--address 127.0.0.1 --recordings 3",
+                      {.rules = c.rule});
         RemoteRig rig;
         ASSERT_TRUE(rig.Open(sim));
         ::DeleteFileA(segtest::WinPath("Refused.qv2").c_str());
@@ -382,8 +383,8 @@ TEST(SaveSegmentRemote, AbortKeepsACopyThatContinuesAndEscRemovesIt)
     segtest::App();
     CScriptedMessageBoxes boxes;
     // The 13th piece is answered only after a while, long enough to press Abort before it comes.
-    CDvrSim sim("segment-abort", "--address 127.0.0.1 --recordings 3",
-                R"([{"on": "CMD_FILE_DATA", "action": "stall", "skip": 12, "times": 1, "seconds": 2}])");
+    Simulator sim("segment-abort", "--address 127.0.0.1 --recordings 3",
+                  {.rules = R"([{"on": "CMD_FILE_DATA", "action": "stall", "skip": 12, "times": 1, "seconds": 2}])"});
     RemoteRig rig;
     ASSERT_TRUE(rig.Open(sim));
     const CRecordIndex* index = rig.index;
@@ -467,8 +468,8 @@ TEST(SaveSegmentRemote, ALateReplyToAStoppedCopyIsNotWrittenTwice)
 {
     segtest::App();
     CScriptedMessageBoxes boxes;
-    CDvrSim sim("segment-late", "--address 127.0.0.1 --recordings 3",
-                R"([{"on": "CMD_FILE_DATA", "action": "stall", "skip": 12, "times": 1, "seconds": 2}])");
+    Simulator sim("segment-late", "--address 127.0.0.1 --recordings 3",
+                  {.rules = R"([{"on": "CMD_FILE_DATA", "action": "stall", "skip": 12, "times": 1, "seconds": 2}])"});
     RemoteRig rig;
     ASSERT_TRUE(rig.Open(sim));
     const CRecordIndex* index = rig.index;
@@ -525,9 +526,9 @@ TEST(SaveSegmentRemote, EmptyEntriesAreSteppedPastAndSaved)
 {
     segtest::App();
     ASSERT_TRUE(segtest::MakeRecording("20261206100000.qv2", "[[[16,0,3000],[0,1,0],[0,2,0],[0,3,400]]]"));
-    const std::string file = segtest::UnixDir() + "/20261206100000.qv2";
+    const std::string file = UnixTmp() + "/20261206100000.qv2";
     CScriptedMessageBoxes boxes;
-    CDvrSim sim("segment-empty", "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "'");
+    Simulator sim("segment-empty", "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "'");
     RemoteRig rig;
     ASSERT_TRUE(rig.Open(sim));
     ASSERT_EQ(rig.index->m_nEntryCount, 5);
