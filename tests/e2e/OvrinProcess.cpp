@@ -70,10 +70,9 @@ HWND OvrinProcess::WaitForMainWindow(DWORD milliseconds) {
 }
 
 HWND OvrinProcess::StartWithView(const std::string& arguments, DWORD milliseconds, HWND* main) {
-    constexpr UINT kFirstPane = 0xE900;  // the frame's view
     HWND frame = Start(arguments) ? WaitForMainWindow(milliseconds) : nullptr;
     if (main) *main = frame;
-    return frame ? ::GetDlgItem(frame, kFirstPane) : nullptr;
+    return frame ? ::GetDlgItem(frame, kAfxPaneFirst) : nullptr;
 }
 
 bool OvrinProcess::WaitForExit(DWORD milliseconds, DWORD* exitCode) {
@@ -266,4 +265,25 @@ std::string OneSiteStore(const std::string& address, int protocol, const std::st
            "}, \"sites\": [{\"name\": \"Lab\", \"address\": \"" + address +
            "\", \"user_id\": \"admin\", \"password\": \"" + password + "\", \"protocol\": " +
            std::to_string(protocol) + "}]}";
+}
+
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
+{
+    return WaitForTopWindow(processId, title, "#32770", milliseconds);
+}
+
+HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim, const std::string& address)
+{
+    HWND main = p.WaitForMainWindow(kSlowStep);
+    HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
+    if (!view)
+        return nullptr;
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    if (!login)
+        return nullptr;
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    if (!sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, kSlowStep))
+        return nullptr;
+    return view;
 }

@@ -11,7 +11,13 @@
 #include "tests/support/Pump.h"
 #include "tests/support/RecorderSim.h"
 
+#include "ViewVocabulary.h"
+
 constexpr DWORD kSlowStep = 45000;
+// The main view's id in the frame window (AFX_IDW_PANE_FIRST).
+constexpr UINT kAfxPaneFirst = 0xE900;
+// The wParam of a skinned control's message to the view for a click (its press and release report 0).
+constexpr WPARAM kClick = static_cast<WPARAM>(-1);
 
 class OvrinProcess {
 public:
@@ -41,6 +47,8 @@ std::string OvrinExePath();
 // Top-level windows of a process whose title and class match (either may be empty: any).
 std::vector<HWND> FindTopWindows(DWORD processId, const char* title, const char* classPrefix);
 HWND WaitForTopWindow(DWORD processId, const char* title, const char* classPrefix, DWORD milliseconds);
+// The first visible dialog-class window of the process with that title (any title for "").
+HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds);
 std::string WindowText(HWND wnd);
 // Every text of a window's children, joined by line feeds.
 std::string ChildTexts(HWND wnd);
@@ -79,3 +87,8 @@ HWND FindDescendant(HWND root, int id);
 // through memory allocated in that process.
 std::string RemoteListText(HANDLE process, HWND list, int row, int column);
 bool RemoteListSelect(HANDLE process, HWND list, int row);
+
+// Logs in to the store's only site through the Remote View button and the login dialog's OK, and waits until
+// live video runs in 1-Split on channel 1 of that recorder (any when `address` is empty): the program's main
+// view, or null when a step did not come within its time.
+HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim, const std::string& address = "");

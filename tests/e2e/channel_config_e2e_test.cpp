@@ -12,14 +12,6 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = (WPARAM)-1;
-
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
-
 // The simulator's block of a recorder channel: every byte the client does not interpret carries a pattern, the
 // rate is code 2, the level the channel modulo 9 and the title "CAMnn".
 std::vector<uint8_t> SimulatorBlock(int channel)
@@ -77,22 +69,18 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
                   " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"status\", \"skip\": 3, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    HWND view = p.StartWithView("", kSlowStep);
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, 3008, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
 
     // No pane selected yet: Setup asks for nothing.
-    ::PostMessageA(view, 3102, kClick, 0);
+    ::PostMessageA(view, IDC_SETUP, kClick, 0);
     PumpFor(1000);
     EXPECT_TRUE(sim.Requests("CMD_GET_CONFIG").empty());
 
-    ::PostMessageA(view, 3023, kClick, 0);
+    ::PostMessageA(view, ID_CHANNEL_3, kClick, 0);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.51", 0x0004, 15000));
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     PumpFor(1500);
     ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
@@ -100,7 +88,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     PumpFor(500);
 
     auto openSetup = [&](size_t requestsBefore) -> HWND {
-        ::PostMessageA(view, 3102, kClick, 0);
+        ::PostMessageA(view, IDC_SETUP, kClick, 0);
         if (!sim.WaitFor("CMD_GET_CONFIG", requestsBefore + 1, 15000))
             return nullptr;
         return WaitForDialog(p.Id(), "Channel Configuration", kSlowStep);
@@ -167,7 +155,7 @@ TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
 
     // A refused request opens no dialog, only the box.
-    ::PostMessageA(view, 3102, kClick, 0);
+    ::PostMessageA(view, IDC_SETUP, kClick, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_GET_CONFIG", 4, 15000));
     box = WaitForDialog(p.Id(), "Lab", kSlowStep);
     ASSERT_NE(box, nullptr);
@@ -190,16 +178,12 @@ TEST(RemoteViewE2E, SetupReplyForAPaneNoLongerSelectedOpensNothing)
                   " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"stall\", \"seconds\": 3, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    HWND view = p.StartWithView("", kSlowStep);
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, 3008, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
-    ::PostMessageA(view, 3039, kClick, 0);
+    ::PostMessageA(view, ID_SPLIT_4, kClick, 0);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.52", 0x000F, 15000));
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     auto clickPane = [&](int x, int y) {
         ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
@@ -209,14 +193,14 @@ TEST(RemoteViewE2E, SetupReplyForAPaneNoLongerSelectedOpensNothing)
     // Channel 3's pane (lower left of the 4-Split), Setup, then channel 4's pane before the answer comes.
     clickPane(160, 360);
     PumpFor(300);
-    ::PostMessageA(view, 3102, kClick, 0);
+    ::PostMessageA(view, IDC_SETUP, kClick, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_GET_CONFIG", 1, 15000));
     EXPECT_EQ(sim.Requests("CMD_GET_CONFIG").back().parameter, 2);
     clickPane(480, 360);
     PumpFor(5000);
     EXPECT_TRUE(FindTopWindows(p.Id(), "Channel Configuration", "#32770").empty());
 
-    ::PostMessageA(view, 3102, kClick, 0);
+    ::PostMessageA(view, IDC_SETUP, kClick, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_GET_CONFIG", 2, 15000));
     EXPECT_EQ(sim.Requests("CMD_GET_CONFIG").back().parameter, 3);
     HWND dlg = WaitForDialog(p.Id(), "Channel Configuration", kSlowStep);

@@ -12,15 +12,7 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = static_cast<WPARAM>(-1);
-constexpr int kPlaybackPanel = 3003, kPlayButton = 3208;
 constexpr int kFirstChannel = 5232, kSaveAll = 5254, kStatus = 5255, kFileName = 5252, kSize = 5250;
-
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
 
 std::string ItemText(HWND dlg, int id)
 {
@@ -53,9 +45,9 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     OvrinProcess p;
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
-    HWND panel = ::GetDlgItem(view, kPlaybackPanel);
+    HWND panel = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
     ASSERT_NE(panel, nullptr);
-    ::PostMessageA(view, 3009, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_PLAYBACK, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -76,12 +68,12 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     ASSERT_NE(leaf, 0);
     treeMessage(TVM_SELECTITEM, TVGN_CARET, leaf);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kPlayButton)) != FALSE; }, kSlowStep));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_PLAY)) != FALSE; }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
     PumpFor(500);
     const size_t before = sim.Requests("CMD_FILE_DATA").size();
 
-    ::PostMessageA(view, 3212, kClick, 0);
+    ::PostMessageA(view, ID_DOWNLOAD, kClick, 0);
     HWND save = WaitForDialog(p.Id(), "Save Segment", kSlowStep);
     ASSERT_NE(save, nullptr);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(save, kSaveAll))) << "Save All belongs to Remote Playback";

@@ -16,19 +16,10 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = (WPARAM)-1;
-constexpr int kExit = 3007, kRemotePlayback = 3009, kSplit1 = 3038, kFirstChannel = 3021;
-constexpr int kPlaybackPanel = 3003, kPlay = 3208, kPause = 3210, kStop = 3211, kDownload = 3212, kTimeSlider = 3201;
 constexpr int kSaveFirstChannel = 5232, kSaveStatus = 5255, kSaveFileName = 5252;
 constexpr const char* kHostile = "tools/hostile/hostile.py";
 // Memory the program may take on while it runs; what it must never do is grow with the input.
 constexpr SIZE_T kMemorySlack = 48u << 20;
-
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
 
 // The visible top-level windows of the process with their texts, to tell what stands in a test's way.
 std::string VisibleWindows(DWORD processId)
@@ -144,11 +135,11 @@ void LiveForAMinute(const char* tag, const char* address, int protocol, int seed
     watch.ExpectFlat();
 
     // The operator is answered: one channel alone, then another.
-    ::PostMessageA(view, kSplit1, kClick, 0);
+    ::PostMessageA(view, ID_SPLIT_1, kClick, 0);
     EXPECT_TRUE(peer.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, 15000)) << "1-Split shows channel 1";
-    ::PostMessageA(view, kFirstChannel + 1, kClick, 0);
+    ::PostMessageA(view, ID_CHANNEL_1 + 1, kClick, 0);
     EXPECT_TRUE(peer.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0002, 15000)) << "then channel 2";
-    ::PostMessageA(view, kExit, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep)) << "Exit ends the unattended run";
     EXPECT_FALSE(peer.Requests("CMD_LOGOUT").empty());
     p.Kill();
@@ -182,10 +173,10 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     HWND main = nullptr;
     HWND view = p.StartWithView("", kSlowStep, &main);
     ASSERT_NE(view, nullptr);
-    HWND panel = ::GetDlgItem(view, kPlaybackPanel);
+    HWND panel = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
     ASSERT_NE(panel, nullptr);
     Watch watch{p, main};
-    ::PostMessageA(view, kRemotePlayback, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_PLAYBACK, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -193,24 +184,24 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr) << "the file list comes through";
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the last recording, preselected
-    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kPlay)) != FALSE; }, kSlowStep))
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_PLAY)) != FALSE; }, kSlowStep))
         << "the index comes through\n" << VisibleWindows(p.Id());
     ASSERT_TRUE(peer.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
 
-    Click(::GetDlgItem(panel, kPlay));
+    Click(::GetDlgItem(panel, ID_PLAY));
     ASSERT_TRUE(peer.WaitFor("CMD_FILE_DATA", 20, kSlowStep)) << "frames are played";
     watch.For(20000);
     if (::testing::Test::HasFatalFailure())
         return;
-    EXPECT_GT(SliderPos(::GetDlgItem(panel, kTimeSlider)), 0) << "the time slider follows the frames";
-    Click(::GetDlgItem(panel, kPause));
-    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, kDownload)) != FALSE; }, kSlowStep))
+    EXPECT_GT(SliderPos(::GetDlgItem(panel, ID_TIME_SLIDER)), 0) << "the time slider follows the frames";
+    Click(::GetDlgItem(panel, ID_PAUSE));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_DOWNLOAD)) != FALSE; }, kSlowStep))
         << "paused: Download is offered";
     // The frame that was on its way when Pause came has its delay to wait out first: a dialog opened inside that
     // wait would get none of the recorder's answers until it closed.
     PumpFor(1500);
 
-    ::PostMessageA(view, kDownload, kClick, 0);
+    ::PostMessageA(view, ID_DOWNLOAD, kClick, 0);
     HWND save = WaitForDialog(p.Id(), "Save Segment", kSlowStep);
     ASSERT_NE(save, nullptr);
     const std::string segment = UnixTmp() + "/hostile-segment.qv2";
@@ -237,12 +228,12 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     // The operator is answered: Stop goes back to the first key frame (the recording may have played to its
     // end), and Play plays it again. A frame answer the recorder's noise took along costs a given-up wait.
     const size_t frames = peer.Requests("CMD_FILE_DATA").size();
-    Click(::GetDlgItem(panel, kStop));
+    Click(::GetDlgItem(panel, ID_STOP));
     EXPECT_TRUE(peer.WaitFor("CMD_FILE_DATA", frames + 1, kSlowStep)) << "Stop asks for the first key frame";
-    EXPECT_TRUE(PumpUntil([&] { return SliderPos(::GetDlgItem(panel, kTimeSlider)) == 0; }, kSlowStep));
-    Click(::GetDlgItem(panel, kPlay));
+    EXPECT_TRUE(PumpUntil([&] { return SliderPos(::GetDlgItem(panel, ID_TIME_SLIDER)) == 0; }, kSlowStep));
+    Click(::GetDlgItem(panel, ID_PLAY));
     EXPECT_TRUE(peer.WaitFor("CMD_FILE_DATA", frames + 4, kSlowStep)) << "Play plays again";
-    ::PostMessageA(view, kExit, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     if (HWND question = WaitForDialog(p.Id(), "Question", 15000))
         ::PostMessageA(question, WM_COMMAND, IDYES, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));

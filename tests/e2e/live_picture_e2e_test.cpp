@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr int kBoardId = 1025;
 constexpr int kCell = 20;
 
 using Rgb = std::array<int, 3>;
@@ -168,7 +166,7 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
         ASSERT_TRUE(p.Start(std::string("-s \"Lab\" -c ") + c.channels + " -t 40"));
         HWND main = p.WaitForMainWindow(kSlowStep);
         ASSERT_NE(main, nullptr);
-        HWND board = ::GetDlgItem(::GetDlgItem(main, kAfxPaneFirst), kBoardId);
+        HWND board = ::GetDlgItem(::GetDlgItem(main, kAfxPaneFirst), IDC_VIDEO_BOARD);
         ASSERT_NE(board, nullptr);
         ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", c.address, std::strtol(c.channels, nullptr, 16),
                                     kSlowStep));
@@ -236,7 +234,7 @@ TEST(LivePictureE2E, APaneResumesAtTheNextKeyFrameAfterALostDatagram)
         ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x0001 -t 40"));
         HWND main = p.WaitForMainWindow(kSlowStep);
         ASSERT_NE(main, nullptr);
-        HWND board = ::GetDlgItem(::GetDlgItem(main, kAfxPaneFirst), kBoardId);
+        HWND board = ::GetDlgItem(::GetDlgItem(main, kAfxPaneFirst), IDC_VIDEO_BOARD);
         ASSERT_NE(board, nullptr);
         ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", c.address, 0x0001, kSlowStep));
         PumpFor(3000);
@@ -263,14 +261,14 @@ TEST(LivePictureE2E, ARepeatedLiveRequestThatRestartsNothingResumesAtTheNextKeyF
     HWND main = p.WaitForMainWindow(kSlowStep);
     ASSERT_NE(main, nullptr);
     HWND view = ::GetDlgItem(main, kAfxPaneFirst);
-    HWND board = ::GetDlgItem(view, kBoardId);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
     const size_t asked = sim.Requests("CMD_LIVE_CHANNELS").size();
-    ::PostMessageA(view, 3039, WPARAM(-1), 0);  // 4-Split
+    ::PostMessageA(view, ID_SPLIT_4, WPARAM(-1), 0);  // 4-Split
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", asked + 1, kSlowStep));
     PumpFor(500);
-    ::PostMessageA(view, 3038, WPARAM(-1), 0);  // back to one pane
+    ::PostMessageA(view, ID_SPLIT_1, WPARAM(-1), 0);  // back to one pane
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", asked + 2, kSlowStep));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001);
     PumpFor(2000);

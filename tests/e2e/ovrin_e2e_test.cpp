@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
 constexpr UINT kAppAbout = 0xE140;
 
 bool WaitForRect(HWND wnd, LONG left, LONG top) {
@@ -98,7 +97,7 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     ::GetClientRect(view, &vc);
     EXPECT_EQ(vc.right, 800);
     EXPECT_EQ(vc.bottom, 600);
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     EXPECT_TRUE(::IsWindowVisible(board));
     RECT br = ChildRect(view, board);
@@ -115,8 +114,10 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
 
     // Idle: no panel shown; only the toolbar, the mode buttons, Configuration, Pin, Sensor Information and the
     // speed slider enabled.
-    const int enabled[] = {3005, 3007, 3008, 3009, 3010, 3011, 3014, 3015, 3016, 3042};
-    const int disabled[] = {3006, 3012, 3013, 3017, 3037, 3038, 3039, 3040, 3041};
+    const int enabled[] = {ID_HELP,          ID_EXIT,      ID_REMOTE_VIEW, ID_REMOTE_PLAYBACK,    ID_LOCAL_PLAYBACK,
+                           ID_CONFIGURATION, ID_FULL_SCREEN, ID_MINIMIZE, ID_SENSOR_INFORMATION, ID_PIN};
+    const int disabled[] = {ID_LOCK,   ID_IMAGE_SAVE, ID_IMAGE_PRINT, ID_SITE_CONNECT, ID_SELECT,
+                            ID_SPLIT_1, ID_SPLIT_4,   ID_SLIDE,       ID_SPLIT_16};
     for (int id : enabled) {
         HWND c = ::GetDlgItem(view, id);
         ASSERT_NE(c, nullptr) << id;
@@ -128,17 +129,17 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
         ASSERT_NE(c, nullptr) << id;
         EXPECT_FALSE(::IsWindowEnabled(c)) << id;
     }
-    for (int id = 3021; id <= 3036; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
-    HWND live = ::GetDlgItem(view, 3002), playback = ::GetDlgItem(view, 3003);
+    for (int id = ID_CHANNEL_1; id <= ID_CHANNEL_16; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
+    HWND live = ::GetDlgItem(view, ID_LIVE_VIEW_PANEL), playback = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
     ASSERT_TRUE(live && playback);
     EXPECT_FALSE(::IsWindowVisible(live));
     EXPECT_FALSE(::IsWindowVisible(playback));
-    for (int id = 3101; id <= 3111; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(live, id))) << id;
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, 3201)));
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(playback, 3202)));
-    EXPECT_EQ(::SendMessageA(::GetDlgItem(playback, 3202), TBM_GETPOS, 0, 0), 190);
-    for (int id = 3204; id <= 3214; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, id))) << id;
-    HWND info = ::GetDlgItem(view, 1026);
+    for (int id = ID_LIVE_PLAY_PAUSE; id <= ID_PTZ_CENTER; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(live, id))) << id;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, ID_TIME_SLIDER)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(playback, ID_SPEED_SLIDER)));
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(playback, ID_SPEED_SLIDER), TBM_GETPOS, 0, 0), 190);
+    for (int id = ID_FAST_BACKWARD; id <= IDC_FILE_LIST; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, id))) << id;
+    HWND info = ::GetDlgItem(view, IDC_INFO_BOARD);
     ASSERT_NE(info, nullptr);
     RECT ir = ChildRect(view, info);
     EXPECT_EQ(ir.left, 675);
@@ -168,8 +169,9 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     const struct {
         const char* what;
         int id, cell, x, y;
-    } looks[] = {{"Help", 3005, 1, 55, 521},  {"Exit", 3007, 1, 746, 14},   {"Lock", 3006, 0, 91, 521},
-                 {"Save", 3012, 0, 107, 553}, {"Ch 1", 3021, 0, 667, 326},  {"Pin", 3042, 4, 13, 508}};
+    } looks[] = {{"Help", ID_HELP, 1, 55, 521},        {"Exit", ID_EXIT, 1, 746, 14},
+                 {"Lock", ID_LOCK, 0, 91, 521},        {"Save", ID_IMAGE_SAVE, 0, 107, 553},
+                 {"Ch 1", ID_CHANNEL_1, 0, 667, 326}, {"Pin", ID_PIN, 4, 13, 508}};
     for (const auto& b : looks) {
         const auto* probe = FindProbe(b.id, b.cell);
         ASSERT_NE(probe, nullptr) << b.id;
@@ -210,15 +212,15 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     // cross, numbers between the controls) and view messages with wild indexes leave an idle view idle.
     for (UINT id : {3000u, 3004u, 3018u, 3020u, 3037u, 3043u, 3100u, 3111u, 3112u, 3200u, 3203u, 3215u})
         ::PostMessageA(view, id, static_cast<WPARAM>(-1), 0x7FFFFFFF);
-    ::PostMessageA(view, WM_USER + 10, 1, 0x7FFFFFFF);   // disconnect a site that does not exist
-    ::PostMessageA(view, WM_USER + 104, 0xFFFFFFFF, 0);  // a playback step past any entry
-    ::PostMessageA(view, WM_USER + 11, 0, 0);            // reset
+    ::PostMessageA(view, WM_VIEW_DISCONNECT, 1, 0x7FFFFFFF);  // disconnect a site that does not exist
+    ::PostMessageA(view, WM_VIEW_LOCAL_STEP, 0xFFFFFFFF, 0);  // a playback step past any entry
+    ::PostMessageA(view, WM_VIEW_RESET, 0, 0);
     PumpFor(1000);
     EXPECT_TRUE(::IsWindow(main));
     EXPECT_FALSE(p.WaitForExit(0));
     EXPECT_FALSE(::IsWindowVisible(live));
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, 3038)));
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3011)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, ID_SPLIT_1)));
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, ID_CONFIGURATION)));
 
     CloseAndWait(p, main);
     DWORD v = 0;
@@ -250,9 +252,9 @@ TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
     EXPECT_EQ(r.bottom, 654);
     HWND view = ::GetDlgItem(main, kAfxPaneFirst);
     ASSERT_NE(view, nullptr);
-    HWND pin = ::GetDlgItem(view, 3042);
+    HWND pin = ::GetDlgItem(view, ID_PIN);
     ASSERT_NE(pin, nullptr);
-    EXPECT_EQ(::SendMessageA(::GetDlgItem(::GetDlgItem(view, 3003), 3202), TBM_GETPOS, 0, 0), 77);
+    EXPECT_EQ(::SendMessageA(::GetDlgItem(::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL), ID_SPEED_SLIDER), TBM_GETPOS, 0, 0), 77);
     ::SetWindowPos(main, nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitForRect(main, 120, 70));
     CloseAndWait(p, main);

@@ -15,20 +15,6 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = (WPARAM)-1;
-
-// The first visible dialog-class window of the process with that title (any title for "").
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
-
-enum : int {
-    ID_PLAYBACK_PANEL = 3003, ID_TIME_SLIDER = 3201, ID_BACKWARD_SHIFT = 3206, ID_SHIFT = 3207, ID_PLAY = 3208,
-    ID_PAUSE = 3210, ID_STOP = 3211, ID_DOWNLOAD = 3212, ID_SIGNATURE = 3213, ID_FILE_LIST = 3214,
-};
-
 // A press and release in the middle of a skinned button, as the operator's click: the button toggles its own
 // state before it tells the view.
 void Click(HWND button)
@@ -57,7 +43,7 @@ struct PlaybackPanel {
     int Time() const { return SliderPos(Item(ID_TIME_SLIDER)); }
     bool SavingButtonsEnabled(bool local) const
     {
-        return Enabled(Item(ID_DOWNLOAD)) && Enabled(Item(ID_FILE_LIST)) && (!local || Enabled(Item(ID_SIGNATURE)));
+        return Enabled(Item(ID_DOWNLOAD)) && Enabled(Item(IDC_FILE_LIST)) && (!local || Enabled(Item(ID_DIGITAL_SIGNATURE)));
     }
 };
 
@@ -67,7 +53,7 @@ bool FindPanel(OvrinProcess& p, PlaybackPanel* out)
     if (!main)
         return false;
     out->view = ::GetDlgItem(main, kAfxPaneFirst);
-    out->panel = out->view ? ::GetDlgItem(out->view, ID_PLAYBACK_PANEL) : nullptr;
+    out->panel = out->view ? ::GetDlgItem(out->view, ID_PLAYBACK_VIEW_PANEL) : nullptr;
     return out->panel != nullptr;
 }
 
@@ -132,8 +118,8 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
 
     Click(ui.Item(ID_PLAY));
     ASSERT_TRUE(PumpUntil([&] { return !Enabled(ui.Item(ID_DOWNLOAD)); }, 10000)) << "no Download while playing";
-    EXPECT_FALSE(Enabled(ui.Item(ID_FILE_LIST)));
-    EXPECT_FALSE(Enabled(ui.Item(ID_SIGNATURE)));
+    EXPECT_FALSE(Enabled(ui.Item(IDC_FILE_LIST)));
+    EXPECT_FALSE(Enabled(ui.Item(ID_DIGITAL_SIGNATURE)));
     ASSERT_TRUE(PumpUntil([&] { return ui.Time() >= 12; }, 15000)) << "the time slider follows the frames";
 
     Click(ui.Item(ID_PAUSE));
@@ -163,7 +149,7 @@ TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
     ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 0; }, 10000)) << "Backward Shift goes to the key frame before";
     EXPECT_TRUE(ui.SavingButtonsEnabled(true));
 
-    ::PostMessageA(ui.view, 3007, kClick, 0);
+    ::PostMessageA(ui.view, ID_EXIT, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
     DWORD speed = 0;
@@ -184,7 +170,7 @@ TEST(PlaybackE2E, AutomaticPlaybackFromTheCommandLineRunsToTheEnd)
     ASSERT_TRUE(FindPanel(p, &ui));
     ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 4 * 11 && ui.SavingButtonsEnabled(true); }, kSlowStep))
         << "played without a click";
-    ::PostMessageA(ui.view, 3007, kClick, 0);
+    ::PostMessageA(ui.view, ID_EXIT, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
@@ -231,7 +217,7 @@ TEST(PlaybackE2E, DamagedFramesPlayToTheEnd)
             << "played to the end; the program " << (p.WaitForExit(0) ? "has ended" : "still runs");
         Click(ui.Item(ID_STOP));
         ASSERT_TRUE(PumpUntil([&] { return ui.Time() == 0; }, 10000)) << "the operator's Stop is answered";
-        ::PostMessageA(ui.view, 3007, kClick, 0);
+        ::PostMessageA(ui.view, ID_EXIT, kClick, 0);
         DWORD code = 1;
         EXPECT_TRUE(p.WaitForExit(kSlowStep, &code));
         EXPECT_EQ(code, 0u);
@@ -277,7 +263,7 @@ TEST(PlaybackE2E, UnplayableFilesAreRefused)
         PumpFor(500);
         EXPECT_FALSE(Enabled(ui.Item(ID_PLAY))) << "nothing to play";
         EXPECT_FALSE(::IsWindowVisible(ui.panel)) << "back to idle";
-        ::PostMessageA(ui.view, 3007, kClick, 0);
+        ::PostMessageA(ui.view, ID_EXIT, kClick, 0);
         EXPECT_TRUE(p.WaitForExit(kSlowStep));
         p.Kill();
     }
@@ -318,7 +304,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
     ASSERT_TRUE(p.Start(""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ::PostMessageA(ui.view, 3009, kClick, 0);
+    ::PostMessageA(ui.view, ID_REMOTE_PLAYBACK, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -367,7 +353,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
     // The index complete, the controls come on and Stop fetches the first key frame.
     ASSERT_TRUE(PumpUntil([&] { return Enabled(ui.Item(ID_PLAY)); }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
-    EXPECT_FALSE(Enabled(ui.Item(ID_SIGNATURE))) << "Digital-Signature is for local files";
+    EXPECT_FALSE(Enabled(ui.Item(ID_DIGITAL_SIGNATURE))) << "Digital-Signature is for local files";
 
     Click(ui.Item(ID_PLAY));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 6, kSlowStep));
@@ -389,7 +375,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
 
     // Exit while frames run waits for the next step, which pauses the play and asks.
     ASSERT_FALSE(Enabled(ui.Item(ID_DOWNLOAD))) << "still playing";
-    ::PostMessageA(ui.view, 3007, kClick, 0);
+    ::PostMessageA(ui.view, ID_EXIT, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     const size_t asked = sim.Requests("CMD_FILE_DATA").size();
@@ -416,7 +402,7 @@ TEST(PlaybackE2E, PausePressedTwiceDuringAFrameDelayKeepsOneFrameOutstanding)
     ASSERT_TRUE(p.Start(""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ::PostMessageA(ui.view, 3009, kClick, 0);
+    ::PostMessageA(ui.view, ID_REMOTE_PLAYBACK, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -448,7 +434,7 @@ TEST(PlaybackE2E, TheTimeSliderSeeksInARecordingOfMinutes)
     ASSERT_TRUE(p.Start(""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ::PostMessageA(ui.view, 3009, kClick, 0);
+    ::PostMessageA(ui.view, ID_REMOTE_PLAYBACK, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);

@@ -94,14 +94,6 @@ TEST(RemoteViewE2E, InterProgramMessageShowsAChannelOfTheLogin)
     ASSERT_TRUE(p.WaitForExit(kSlowStep));
 }
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = (WPARAM)-1;
-
-// The first visible dialog-class window of the process (the login dialog, a question box).
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
 
 TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
 {
@@ -114,7 +106,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     ASSERT_NE(view, nullptr);
 
     // Cancel in the login dialog returns to idle without a connection.
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
@@ -123,7 +115,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
 
     // OK logs in to the only site; live video starts on the first channel.
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -133,10 +125,10 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
 
     // The live control set: the recorder's four channels can be picked, the others not; the split pad is on.
     for (int k = 0; k < 16; ++k)
-        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(view, 3021 + k)) != FALSE, k < 4) << "channel " << k + 1;
-    for (int id = 3038; id <= 3041; ++id)
+        EXPECT_EQ(::IsWindowEnabled(::GetDlgItem(view, ID_CHANNEL_1 + k)) != FALSE, k < 4) << "channel " << k + 1;
+    for (int id = ID_SPLIT_1; id <= ID_SPLIT_16; ++id)
         EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
-    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3012))) << "Image Save";
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(view, ID_IMAGE_SAVE))) << "Image Save";
 
     // The decoded pictures are on screen and moving: the 640 x 480 pane of the pinned window shows many
     // colours, and a second look a moment later differs.
@@ -163,25 +155,25 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
 
     // 16-Split shows every available channel, then channel 3 alone.
     size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
-    ::PostMessageA(view, 3041, kClick, 0);
+    ::PostMessageA(view, ID_SPLIT_16, kClick, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x000F);
     before = sim.Requests("CMD_LIVE_CHANNELS").size();
-    ::PostMessageA(view, 3023, kClick, 0);
+    ::PostMessageA(view, ID_CHANNEL_3, kClick, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", before + 1, 15000));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0004);
 
     // The camera: a click selects channel 3's pane once its pictures come; Pan/Tilt, then Up pressed and
     // released send the direction and the stop for recorder channel 3 (parameter 2).
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     PumpFor(1500);
     ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
     ::PostMessageA(board, WM_LBUTTONUP, 0, MAKELPARAM(320, 240));
     PumpFor(500);
-    ::PostMessageA(view, 3104, kClick, 0);
-    ::PostMessageA(view, 3107, 0, 0);
-    ::PostMessageA(view, 3107, 1, 0);
+    ::PostMessageA(view, ID_PAN_TILT, kClick, 0);
+    ::PostMessageA(view, ID_PTZ_UP, 0, 0);
+    ::PostMessageA(view, ID_PTZ_UP, 1, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_PTZ_STOP", 1, 15000));
     auto up = sim.Requests("CMD_PTZ_UP");
     ASSERT_EQ(up.size(), 1u);
@@ -189,12 +181,12 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_EQ(sim.Requests("CMD_PTZ_STOP").back().parameter, 2);
 
     // Zoom: Up zooms in; Focus: Left focuses near; each release stops the camera.
-    ::PostMessageA(view, 3105, kClick, 0);
-    ::PostMessageA(view, 3107, 0, 0);
-    ::PostMessageA(view, 3107, kClick, 0);
-    ::PostMessageA(view, 3106, kClick, 0);
-    ::PostMessageA(view, 3109, 0, 0);
-    ::PostMessageA(view, 3109, kClick, 0);
+    ::PostMessageA(view, ID_ZOOM, kClick, 0);
+    ::PostMessageA(view, ID_PTZ_UP, 0, 0);
+    ::PostMessageA(view, ID_PTZ_UP, kClick, 0);
+    ::PostMessageA(view, ID_FOCUS, kClick, 0);
+    ::PostMessageA(view, ID_PTZ_LEFT, 0, 0);
+    ::PostMessageA(view, ID_PTZ_LEFT, kClick, 0);
     ASSERT_TRUE(sim.WaitFor("CMD_PTZ_STOP", 3, 15000));
     auto zoom = sim.Requests("CMD_PTZ_ZOOM_UP");
     auto focus = sim.Requests("CMD_PTZ_FOCUS_LEFT");
@@ -205,17 +197,17 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_EQ(sim.Requests("CMD_PTZ_UP").size(), 1u) << "Up in Zoom mode must not pan";
 
     // Paused, a split change is not sent; Play/Pause sends the layout's channels again.
-    ::PostMessageA(view, 3101, kClick, 0);
+    ::PostMessageA(view, ID_LIVE_PLAY_PAUSE, kClick, 0);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0, 15000)) << "Play/Pause stops live video";
     before = sim.Requests("CMD_LIVE_CHANNELS").size();
-    ::PostMessageA(view, 3041, kClick, 0);
+    ::PostMessageA(view, ID_SPLIT_16, kClick, 0);
     PumpFor(1500);
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "no mask while not live";
-    ::PostMessageA(view, 3101, kClick, 0);
+    ::PostMessageA(view, ID_LIVE_PLAY_PAUSE, kClick, 0);
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x000F, 15000)) << "the 16-Split's channels go live";
 
     // Remote View again asks whether to log out; No keeps the session.
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     EXPECT_NE(ChildTexts(question).find("Do you want to disconnect the connection?"), std::string::npos);
@@ -225,7 +217,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty()) << "No keeps the session";
 
     // Exit asks again; Yes logs out and ends the program.
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
@@ -250,7 +242,7 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     ASSERT_NE(view, nullptr);
 
     // Remote View lists the groups first: OK connects the group.
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -271,12 +263,12 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     EXPECT_EQ(streaming, 1) << "1-Split shows one pane";
 
     // 16-Split: each recorder streams the channels its panes show.
-    ::PostMessageA(view, 3041, kClick, 0);
+    ::PostMessageA(view, ID_SPLIT_16, kClick, 0);
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.47", 0x0002, 15000)) << "pane 3 is C's channel 2";
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.46", 0x0001, 15000)) << "pane 2 is B's channel 1";
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.45", 0x0001, 15000)) << "pane 1 is A's channel 1";
 
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
@@ -294,7 +286,7 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     OvrinProcess p;
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -310,14 +302,14 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     EXPECT_TRUE(sim.Requests("CMD_LIVE_CHANNELS").empty());
 
     // Back to idle: Remote View opens the login at once, without a logout question.
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
 
     // Exit without sessions asks nothing.
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
@@ -330,7 +322,7 @@ TEST(RemoteViewE2E, ASiteThatCannotBeReachedIsReported)
     OvrinProcess p;
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -341,12 +333,12 @@ TEST(RemoteViewE2E, ASiteThatCannotBeReachedIsReported)
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
 
     // Back to idle: Remote View opens the login at once, without a logout question.
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
     p.Kill();
 }
@@ -374,7 +366,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsTheLogin)
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
 
-    ::PostMessageA(view, 3008, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(login, 5212))) << "the password field is offered";
@@ -398,7 +390,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     ASSERT_NE(view, nullptr);
 
     // Configuration asks first; the right password opens the sheet, its close box closes it.
-    ::PostMessageA(view, 3011, kClick, 0);
+    ::PostMessageA(view, ID_CONFIGURATION, kClick, 0);
     HWND prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(prompt, nullptr);
     TypePassword(prompt, "open");
@@ -409,7 +401,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
 
     // Cancel keeps the program running.
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(prompt, nullptr);
     ::PostMessageA(prompt, WM_COMMAND, IDCANCEL, 0);
@@ -417,7 +409,7 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
     EXPECT_FALSE(p.WaitForExit(1500)) << "a refused password keeps the program";
 
     // A wrong password leaves the prompt open; the right one ends the program.
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     prompt = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(prompt, nullptr);
     TypePassword(prompt, "nope");
@@ -463,15 +455,10 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
                           "\"skip\": 10, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
-    HWND main = nullptr;
-    HWND view = p.StartWithView("", kSlowStep, &main);
+    ASSERT_TRUE(p.Start(""));
+    HWND view = LoginToTheOnlySite(p, sim);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, 3008, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     PumpFor(1500);
     ::PostMessageA(board, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(320, 240));
@@ -479,7 +466,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     PumpFor(500);
 
     auto open = [&]() -> HWND {
-        ::PostMessageA(view, 3103, kClick, 0);
+        ::PostMessageA(view, ID_INFORMATION, kClick, 0);
         return WaitForDialog(p.Id(), "System Information", kSlowStep);
     };
     HWND sheet = open();
@@ -587,7 +574,7 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
 
     ::PostMessageA(sheet, WM_COMMAND, 0x3021, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(sheet); }, 10000));
-    ::PostMessageA(view, 3007, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
@@ -662,23 +649,6 @@ size_t ChangedIn(int left, int top, int right, int bottom)
     return changed;
 }
 
-// Logs in to the only site through the dialog; live video then runs in 1-Split on channel 1.
-HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim)
-{
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    if (!main)
-        return nullptr;
-    HWND view = ::GetDlgItem(main, kAfxPaneFirst);
-    ::PostMessageA(view, 3008, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    if (!login)
-        return nullptr;
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    if (!sim.WaitForLast("CMD_LIVE_CHANNELS", "", 0x0001, kSlowStep))
-        return nullptr;
-    return view;
-}
-
 // The display here keeps its own mode, so the 640 x 480 layout is centred on it in black; F1-F4 switch the
 // layout, other keys do nothing, Esc and Ctrl leave, and the main window comes back with the layout chosen in
 // full screen and live video going on.
@@ -693,13 +663,13 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     ASSERT_NE(view, nullptr);
 
     // Idle: the button does nothing.
-    ::PostMessageA(view, 3014, kClick, 0);
+    ::PostMessageA(view, ID_FULL_SCREEN, kClick, 0);
     PumpFor(1500);
     EXPECT_EQ(FindFullScreenWindow(p.Id()), nullptr) << "no full screen without a mode";
 
     ASSERT_EQ(LoginToTheOnlySite(p, sim), view);
     PumpFor(1500);
-    ::PostMessageA(view, 3014, kClick, 0);
+    ::PostMessageA(view, ID_FULL_SCREEN, kClick, 0);
     HWND full = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
     PumpFor(1500);
@@ -714,7 +684,7 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
 
     // A second press, letters and arrows: still the one window, the same layout.
     size_t before = sim.Requests("CMD_LIVE_CHANNELS").size();
-    ::PostMessageA(view, 3014, kClick, 0);
+    ::PostMessageA(view, ID_FULL_SCREEN, kClick, 0);
     for (WPARAM key : {WPARAM('A'), WPARAM(VK_LEFT), WPARAM(VK_SPACE), WPARAM(VK_F5)})
         ::PostMessageA(full, WM_KEYDOWN, key, 0);
     PumpFor(1500);
@@ -767,7 +737,7 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     EXPECT_TRUE(::IsWindowVisible(main));
     PumpFor(2000);
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").size(), before) << "leaving keeps the layout";
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     ASSERT_NE(board, nullptr);
     RECT b{};
     ::GetWindowRect(board, &b);
@@ -779,7 +749,7 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
 
     // In again. Alt+F4 and a close request are not leave keys: the window stays on and covers the screen
     // (hidden, it would keep the pictures and the display to itself). Ctrl leaves.
-    ::PostMessageA(view, 3014, kClick, 0);
+    ::PostMessageA(view, ID_FULL_SCREEN, kClick, 0);
     ASSERT_TRUE(PumpUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
     ::PostMessageA(full, WM_SYSKEYDOWN, VK_F4, LPARAM(1) << 29);
     ::PostMessageA(full, WM_CLOSE, 0, 0);
@@ -814,7 +784,7 @@ TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
 
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
-        ::PostMessageA(view, 3014, kClick, 0);
+        ::PostMessageA(view, ID_FULL_SCREEN, kClick, 0);
         HWND box = WaitForDialog(p.Id(), "Error", kSlowStep);
         ASSERT_NE(box, nullptr);
         EXPECT_NE(ChildTexts(box).find("DirectDraw Fail!"), std::string::npos);
@@ -823,7 +793,7 @@ TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
         ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     }
     PumpFor(1000);
-    HWND board = ::GetDlgItem(view, 1025);
+    HWND board = ::GetDlgItem(view, IDC_VIDEO_BOARD);
     RECT b{};
     ::GetWindowRect(board, &b);
     EXPECT_GT(ChangedIn(b.left + 60, b.top + 60, b.left + 600, b.top + 440), 0u) << "live video goes on";
@@ -843,7 +813,7 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
     ASSERT_TRUE(p.Start(""));
     HWND view = LoginToTheOnlySite(p, sim);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, 3014, kClick, 0);
+    ::PostMessageA(view, ID_FULL_SCREEN, kClick, 0);
     HWND full = nullptr;
     ASSERT_TRUE(PumpUntil([&] { return (full = FindFullScreenWindow(p.Id())) != nullptr; }, 15000));
 
@@ -924,7 +894,7 @@ TEST(RemoteViewE2E, PendingSensorAlarmBlinksTheSensorButtonUntilTheDialogOpens)
     PumpFor(1500);
     EXPECT_GE(SensorButtonLooks(view), 2u) << "the button blinks while the alarm is pending";
 
-    ::PostMessageA(view, 3016, kClick, 0);
+    ::PostMessageA(view, ID_SENSOR_INFORMATION, kClick, 0);
     HWND dialog = WaitForTopWindow(p.Id(), nullptr, "#32770", kSlowStep);
     ASSERT_NE(dialog, nullptr);
     PumpFor(1000);
@@ -962,9 +932,9 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x000F, kSlowStep));
     PumpFor(2500);  // pictures on every pane
-    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(view, 3013)));
+    ASSERT_TRUE(::IsWindowEnabled(::GetDlgItem(view, ID_IMAGE_PRINT)));
 
-    ::PostMessageA(view, 3013, kClick, 0);
+    ::PostMessageA(view, ID_IMAGE_PRINT, kClick, 0);
     HWND dialog = WaitForDialog(p.Id(), "Print Contents", kSlowStep);
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 15000)) << "live video stops first";
@@ -1017,7 +987,7 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     EXPECT_TRUE(PumpUntil([&] { return ::IsWindowVisible(view) != FALSE; }, 5000));
 
     // Print: the title is offered again; without a printer the framework says so.
-    ::PostMessageA(view, 3013, kClick, 0);
+    ::PostMessageA(view, ID_IMAGE_PRINT, kClick, 0);
     dialog = WaitForDialog(p.Id(), "Print Contents", kSlowStep);
     ASSERT_NE(dialog, nullptr);
     char title[64] = {};

@@ -8,37 +8,8 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = (WPARAM)-1;
-constexpr int kRemoteView = 3008, kExit = 3007, kImageSave = 3012, kSplit4 = 3039, kSplit16 = 3041,
-              kPlayPause = 3101;
-constexpr int kFirstChannel = 3021;
-constexpr int kLiveViewPanel = 3002;
-
 // The reset to idle hides the Live View Panel, which Remote View shows.
-bool LivePanelShown(HWND view) { return ::IsWindowVisible(::GetDlgItem(view, kLiveViewPanel)) != FALSE; }
-
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
-
-// Logs in to the only site through the Remote View dialog and waits for its live video.
-HWND LogInAndGoLive(OvrinProcess& p, const Simulator& sim, const char* address)
-{
-    HWND main = p.WaitForMainWindow(kSlowStep);
-    HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
-    if (!view)
-        return nullptr;
-    ::PostMessageA(view, kRemoteView, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    if (!login)
-        return nullptr;
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
-    if (!sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, kSlowStep))
-        return nullptr;
-    return view;
-}
+bool LivePanelShown(HWND view) { return ::IsWindowVisible(::GetDlgItem(view, ID_LIVE_VIEW_PANEL)) != FALSE; }
 
 // The visible top-level windows of the process with their texts, to tell what stands in a test's way.
 std::string VisibleWindows(DWORD processId)
@@ -61,10 +32,10 @@ void CancelLogin(HWND login)
 void ExpectIdleThenExit(OvrinProcess& p, HWND view)
 {
     for (int k = 0; k < 16; ++k)
-        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, kFirstChannel + k))) << "channel " << k + 1;
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, kImageSave)));
-    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, kPlayPause)));
-    ::PostMessageA(view, kExit, kClick, 0);
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, ID_CHANNEL_1 + k))) << "channel " << k + 1;
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, ID_IMAGE_SAVE)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, ID_LIVE_PLAY_PAUSE)));
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
 }
 
@@ -96,11 +67,11 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         ASSERT_TRUE(sim.WaitReady());
         OvrinProcess p;
         ASSERT_TRUE(p.Start(""));
-        HWND view = LogInAndGoLive(p, sim, c.address);
+        HWND view = LoginToTheOnlySite(p, sim, c.address);
         ASSERT_NE(view, nullptr);
         ASSERT_TRUE(LivePanelShown(view));
 
-        ::PostMessageA(view, kSplit16, kClick, 0);
+        ::PostMessageA(view, ID_SPLIT_16, kClick, 0);
         HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
         ASSERT_NE(box, nullptr) << "the recorder's message";
         EXPECT_NE(ChildTexts(box).find(c.message), std::string::npos) << ChildTexts(box);
@@ -112,7 +83,7 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         }
         ASSERT_TRUE(PumpUntil([&] { return !LivePanelShown(view); }, 10000)) << "the view is reset to idle";
         // Remote View logs in again at once, without a logout question.
-        ::PostMessageA(view, kRemoteView, kClick, 0);
+        ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
         HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
         ASSERT_NE(login, nullptr) << VisibleWindows(p.Id());
         EXPECT_TRUE(FindTopWindows(p.Id(), "Question", "#32770").empty());
@@ -133,11 +104,11 @@ TEST(SessionEndE2E, RemoteViewAgainAndYesLogsOut)
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
-    HWND view = LogInAndGoLive(p, sim, address);
+    HWND view = LoginToTheOnlySite(p, sim, address);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(LivePanelShown(view));
 
-    ::PostMessageA(view, kRemoteView, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0, 10000)) << "live video stops before the question";
@@ -162,10 +133,10 @@ TEST(SessionEndE2E, RefusedLogoutLeavesLiveVideoRunning)
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
-    HWND view = LogInAndGoLive(p, sim, address);
+    HWND view = LoginToTheOnlySite(p, sim, address);
     ASSERT_NE(view, nullptr);
-    for (int button : {kRemoteView, kExit}) {
-        SCOPED_TRACE(button == kExit ? "Exit" : "Remote View");
+    for (int button : {ID_REMOTE_VIEW, ID_EXIT}) {
+        SCOPED_TRACE(button == ID_EXIT ? "Exit" : "Remote View");
         ::PostMessageA(view, button, kClick, 0);
         HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
         ASSERT_NE(question, nullptr);
@@ -176,7 +147,7 @@ TEST(SessionEndE2E, RefusedLogoutLeavesLiveVideoRunning)
         EXPECT_TRUE(LivePanelShown(view));
     }
     EXPECT_TRUE(sim.Requests("CMD_LOGOUT").empty());
-    ::PostMessageA(view, kExit, kClick, 0);
+    ::PostMessageA(view, ID_EXIT, kClick, 0);
     HWND question = WaitForDialog(p.Id(), "Question", kSlowStep);
     ASSERT_NE(question, nullptr);
     ::PostMessageA(question, WM_COMMAND, IDYES, 0);
@@ -204,7 +175,7 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
     HWND main = p.WaitForMainWindow(kSlowStep);
     HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, kRemoteView, kClick, 0);
+    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
@@ -213,7 +184,7 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
     }, kSlowStep)) << "both recorders of the group are logged in";
 
     // 4-Split shows both recorders' channels.
-    ::PostMessageA(view, kSplit4, kClick, 0);
+    ::PostMessageA(view, ID_SPLIT_4, kClick, 0);
     ASSERT_TRUE(good.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.76", 0x0001, kSlowStep));
     ASSERT_TRUE(bad.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.77", 0x0001, kSlowStep));
 

@@ -11,15 +11,8 @@
 
 namespace {
 
-constexpr UINT kAfxPaneFirst = 0xE900;
-constexpr WPARAM kClick = static_cast<WPARAM>(-1);
 // Ids of the dialogs' controls.
 constexpr int kKeyCodeEdit = 5251, kFirstChannel = 5232, kStatus = 5255, kFileName = 5252;
-
-HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
-{
-    return WaitForTopWindow(processId, title, "#32770", milliseconds);
-}
 
 // The skinned buttons sit on panels inside the view.
 HWND DescendantById(HWND parent, int id)
@@ -49,7 +42,7 @@ std::string ItemText(HWND dlg, int id)
 // Answers the Key Code dialog with `keyCode` (empty: as it opens) and returns the text of the result box.
 std::string CheckSignature(const OvrinProcess& p, HWND view, const std::string& keyCode)
 {
-    ::PostMessageA(view, 3213, kClick, 0);
+    ::PostMessageA(view, ID_DIGITAL_SIGNATURE, kClick, 0);
     HWND dlg = WaitForDialog(p.Id(), "Key Code", kSlowStep);
     if (!dlg)
         return "no Key Code dialog";
@@ -78,7 +71,7 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     OvrinProcess p;
     HWND view = p.StartWithView("-f \"" + DosPath(file) + "\"", kSlowStep);
     ASSERT_NE(view, nullptr);
-    HWND signatureButton = DescendantById(view, 3213);
+    HWND signatureButton = DescendantById(view, ID_DIGITAL_SIGNATURE);
     ASSERT_NE(signatureButton, nullptr);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep))
         << "the file opens in Local Playback";
@@ -93,7 +86,7 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
               0);
     EXPECT_EQ(std::string(stored).find("5A-3C-97"), std::string::npos);
     HWND again = nullptr;
-    ::PostMessageA(view, 3213, kClick, 0);
+    ::PostMessageA(view, ID_DIGITAL_SIGNATURE, kClick, 0);
     again = WaitForDialog(p.Id(), "Key Code", kSlowStep);
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(ItemText(again, kKeyCodeEdit), "5A-3C-97") << "shown again next time";
@@ -102,7 +95,7 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     EXPECT_EQ(WaitForDialog(p.Id(), "Information", 1000), nullptr) << "Cancel shows no result";
 
     // Download: channel 1 of the whole recording into the first free name beside it.
-    ::PostMessageA(view, 3212, kClick, 0);
+    ::PostMessageA(view, ID_DOWNLOAD, kClick, 0);
     HWND save = WaitForDialog(p.Id(), "Save Segment", kSlowStep);
     ASSERT_NE(save, nullptr);
     EXPECT_EQ(ItemText(save, kFileName), DosPath(UnixTmp() + "/Lab@seal(1).qv2"));
@@ -154,7 +147,7 @@ TEST(SignatureE2E, RecordingsOfARecorderWithOtherSignatureValuesCheckWithTheProf
             OvrinProcess p;
             HWND view = p.StartWithView("-f \"" + DosPath(file) + "\"", kSlowStep);
             ASSERT_NE(view, nullptr);
-            HWND signatureButton = DescendantById(view, 3213);
+            HWND signatureButton = DescendantById(view, ID_DIGITAL_SIGNATURE);
             ASSERT_NE(signatureButton, nullptr);
             ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(signatureButton) != FALSE; }, kSlowStep));
             const std::string verdict = CheckSignature(p, view, "");
