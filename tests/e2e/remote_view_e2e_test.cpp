@@ -951,7 +951,8 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
         preview = ::FindWindowExA(main, nullptr, nullptr, "Print Preview");
         return preview && ::IsWindowVisible(preview);
     }, 15000));
-    EXPECT_FALSE(::IsWindowVisible(view)) << "the view gives the page its place";
+    // The preview shows itself before it hides the view: wait for the second step too.
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(view); }, 5000)) << "the view gives the page its place";
     PumpFor(1500);
 
     // The page of the virtual 2550 x 3300-dot Letter sheet, fitted below the preview's 30-pixel button row
