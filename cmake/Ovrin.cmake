@@ -139,7 +139,8 @@ endfunction()
 if(NOT OVRIN_WINDOWS AND OVRIN_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
   file(GLOB_RECURSE _ovrin_seed_inputs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tools/fuzzseeds/*.py
        ${CMAKE_SOURCE_DIR}/tools/dvrsim/dvrsim/*.py ${CMAKE_SOURCE_DIR}/tools/recfixture/*.py
-       ${CMAKE_SOURCE_DIR}/tools/cfgfile/*.py ${CMAKE_SOURCE_DIR}/tests/decoder/fixtures/*
+       ${CMAKE_SOURCE_DIR}/tools/cfgfile/*.py ${CMAKE_SOURCE_DIR}/tools/peercrypt/*.py
+       ${CMAKE_SOURCE_DIR}/tests/decoder/fixtures/*
        ${CMAKE_SOURCE_DIR}/tests/display/fixtures/*.vops)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/fuzz-seeds/.written
     COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/fuzzseeds/fuzzseeds.py ${CMAKE_BINARY_DIR}/fuzz-seeds

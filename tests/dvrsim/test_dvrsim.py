@@ -16,9 +16,11 @@ import unittest
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SIM = os.path.join(ROOT, "tools", "dvrsim")
 sys.path.insert(0, SIM)
+sys.path.insert(0, os.path.join(ROOT, "tools", "peercrypt"))
 
 from dvrsim.recorder import Config, Recorder, Transcript  # noqa: E402
-from dvrsim import media, rc4, sign  # noqa: E402
+from dvrsim import media, sign  # noqa: E402
+import peercrypt  # noqa: E402
 
 # RC4 keystream of the 28-byte login key "Talvenrik\0Hesperon Gild Co\0\0", computed with OpenSSL's RC4.
 KEYSTREAM = bytes.fromhex(
@@ -124,16 +126,16 @@ class CipherTest(unittest.TestCase):
     def test_rc4_published_vectors(self):
         for key, plain, cipher in [(b"Key", b"Plaintext", "bbf316e8d940af0ad3"), (b"Wiki", b"pedia", "1021bf0420"),
                                    (b"Secret", b"Attack at dawn", "45a01f645fc35b383552544b9bf5")]:
-            self.assertEqual(rc4.crypt_fresh(key, plain).hex(), cipher)
-        self.assertEqual(rc4.RC4(b"Talvenrik\0Hesperon Gild Co\0\0").crypt(bytes(320)), KEYSTREAM)
+            self.assertEqual(peercrypt.crypt_fresh(key, plain).hex(), cipher)
+        self.assertEqual(peercrypt.RC4(b"Talvenrik\0Hesperon Gild Co\0\0").crypt(bytes(320)), KEYSTREAM)
 
     def test_md5_compression_matches_md5(self):
         # A whole padded message through the compression function must give the standard digest.
         for message in [b"", b"abc", bytes(range(200))]:
             padded = message + b"\x80" + bytes((55 - len(message)) % 64) + struct.pack("<Q", 8 * len(message))
-            state = [0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476]
+            state = (0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476)
             for k in range(0, len(padded), 64):
-                sign.md5_transform(state, padded[k:k + 64])
+                state = peercrypt.md5_compress(state, padded[k:k + 64])
             self.assertEqual(struct.pack("<4I", *state), hashlib.md5(message).digest())
 
     def test_key_text_takes_the_three_pairs(self):
@@ -223,7 +225,7 @@ class LoginTest(SimTest):
         rec = self.start(recordings=0, login_key=key)
         self.assertEqual(self.client(rec).login()[:2], (STATUS, 0x0101))
         c = self.client(rec)
-        c.send(LOGIN, 0, rc4.crypt_fresh(key, b"admin\0\0\x001234" + bytes(8)))
+        c.send(LOGIN, 0, peercrypt.crypt_fresh(key, b"admin\0\0\x001234" + bytes(8)))
         self.assertEqual(struct.unpack_from("<HH", c.reply()), (LOGIN_ACK, 1))
 
 
@@ -573,19 +575,19 @@ class RecordingTest(SimTest):
         rec = self.start(available=0x0001, recordings=1, key_code="12-AB-3C")
         r = rec.recordings[0]
         data = r.data
-        ok = sign.Signer(rec.config.sign_text, "12-AB-3C")
-        wrong = sign.Signer(rec.config.sign_text, "12-AB-3D")
+        ok = peercrypt.Signer(sign.key_text(rec.config.sign_text, "12-AB-3C"))
+        wrong = peercrypt.Signer(sign.key_text(rec.config.sign_text, "12-AB-3D"))
         start = 0
         for offset in r.block_offsets:
             count = struct.unpack_from("<I", data, offset + 20)[0]
             sizes = [struct.unpack_from("<H", data, offset + 28 + 4 * k + 2)[0] for k in range(count - 1)]
             for size in sizes:
-                ok.add_frame(data[start:start + size])
-                wrong.add_frame(data[start:start + size])
+                ok.frame(data[start:start + size])
+                wrong.frame(data[start:start + size])
                 start += size
             self.assertEqual(start, offset)
-            self.assertEqual(ok.final(), data[offset:offset + 16])
-            self.assertNotEqual(wrong.final(), data[offset:offset + 16])
+            self.assertEqual(ok.close_segment(), data[offset:offset + 16])
+            self.assertNotEqual(wrong.close_segment(), data[offset:offset + 16])
             start = offset + 28 + 4 * count
 
 

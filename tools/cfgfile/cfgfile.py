@@ -2,7 +2,8 @@
 """Reader and writer of the Ovrin configuration file ("Ovrin2.cfg"), written apart from the program.
 
 Tests use it to pin the file format from the outside (write with one side, read with the other), and end-to-end
-tests to place a configured store into a Wine prefix. Python 3 standard library only; its own RC4.
+tests to place a configured store into a Wine prefix. Python 3 standard library only; the RC4 it shares
+with the other peers is in tools/peercrypt.
 
   cfgfile.py write --key-text 12345-oem-0000001-54321 store.json Ovrin2.cfg
   cfgfile.py read  --key-text 12345-oem-0000001-54321 Ovrin2.cfg            # blocks as hex, one per line
@@ -19,8 +20,13 @@ fields are 0 (entries: empty, that is address 0 and channel 0xFFFF). Texts are W
 
 import argparse
 import json
+import os
 import struct
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "peercrypt"))
+
+from peercrypt import RC4  # noqa: E402
 
 IDENT = b"Ovrin Configuration File Ver 2.0"
 assert len(IDENT) == 32
@@ -34,29 +40,6 @@ TEXT = "cp1252"
 
 class IncorrectFile(Exception):
     """The header block does not match: another key, another program's file, or too short."""
-
-
-class RC4:
-    def __init__(self, key):
-        if not 1 <= len(key):
-            raise ValueError("empty key")
-        s = list(range(256))
-        j = 0
-        for i in range(256):
-            j = (j + s[i] + key[i % len(key)]) & 0xFF
-            s[i], s[j] = s[j], s[i]
-        self.s, self.i, self.j = s, 0, 0
-
-    def crypt(self, data):
-        s, i, j = self.s, self.i, self.j
-        out = bytearray(data)
-        for n in range(len(out)):
-            i = (i + 1) & 0xFF
-            j = (j + s[i]) & 0xFF
-            s[i], s[j] = s[j], s[i]
-            out[n] ^= s[(s[i] + s[j]) & 0xFF]
-        self.i, self.j = i, j
-        return bytes(out)
 
 
 # ---- record layouts ------------------------------------------------------------------------------------------

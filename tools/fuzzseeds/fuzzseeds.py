@@ -25,9 +25,10 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(ROOT, "tools", "dvrsim"))
 sys.path.insert(0, os.path.join(ROOT, "tools", "recfixture"))
 sys.path.insert(0, os.path.join(ROOT, "tools", "cfgfile"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "peercrypt"))
 
 from dvrsim import wire  # noqa: E402
-from dvrsim.rc4 import crypt_fresh  # noqa: E402
+from peercrypt import crypt_fresh  # noqa: E402
 import recfixture  # noqa: E402
 import cfgfile  # noqa: E402
 

@@ -19,100 +19,26 @@ A peer of the program's recording code: it shares nothing with it, so a mistake 
 import argparse
 import hashlib
 import json
-import math
 import os
 import struct
 import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "peercrypt"))
+
+from peercrypt import RC4, Signer, md5_plain  # noqa: E402
+
 FIXED_TEXT = "OvrinRecordSeal-2026"   # the program's built-in default
 DEFAULT_KEY_CODE = "5A-3C-96"         # the program's built-in default
 END_TIME = 0xFFFF
 
 
-# ---- MD5 compression and the sparse, chained digest ---------------------------------------------------------
-
-_K = [int(abs(math.sin(i + 1)) * 2 ** 32) & 0xFFFFFFFF for i in range(64)]
-_S = [7, 12, 17, 22] * 4 + [5, 9, 14, 20] * 4 + [4, 11, 16, 23] * 4 + [6, 10, 15, 21] * 4
-_INIT = (0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476)
-
-
-def _rotl(x, s):
-    x &= 0xFFFFFFFF
-    return ((x << s) | (x >> (32 - s))) & 0xFFFFFFFF
-
-
-def md5_compress(state, block):
-    assert len(block) == 64
-    m = struct.unpack("<16I", block)
-    a, b, c, d = state
-    for i in range(64):
-        if i < 16:
-            f, g = (b & c) | (~b & d), i
-        elif i < 32:
-            f, g = (d & b) | (~d & c), (5 * i + 1) % 16
-        elif i < 48:
-            f, g = b ^ c ^ d, (3 * i + 5) % 16
-        else:
-            f, g = c ^ (b | (~d & 0xFFFFFFFF)), (7 * i) % 16
-        a, d, c, b = d, c, b, (b + _rotl(a + (f & 0xFFFFFFFF) + _K[i] + m[g], _S[i])) & 0xFFFFFFFF
-    return tuple((x + y) & 0xFFFFFFFF for x, y in zip(state, (a, b, c, d)))
-
-
-def md5_plain(message):
-    """Ordinary MD5 over the compression function above (checked against hashlib)."""
-    data = message + b"\x80" + b"\0" * ((55 - len(message)) % 64) + struct.pack("<Q", 8 * len(message))
-    state = _INIT
-    for at in range(0, len(data), 64):
-        state = md5_compress(state, data[at:at + 64])
-    return struct.pack("<4I", *state)
-
-
-class RC4:
-    def __init__(self, key):
-        s = list(range(256))
-        j = 0
-        key = key[:256]
-        for i in range(256):
-            j = (j + s[i] + key[i % len(key)]) & 0xFF
-            s[i], s[j] = s[j], s[i]
-        self.s, self.i, self.j = s, 0, 0
-
-    def crypt(self, data):
-        s, out = self.s, bytearray(data)
-        for n in range(len(out)):
-            self.i = (self.i + 1) & 0xFF
-            self.j = (self.j + s[self.i]) & 0xFF
-            s[self.i], s[self.j] = s[self.j], s[self.i]
-            out[n] ^= s[(s[self.i] + s[self.j]) & 0xFF]
-        return bytes(out)
-
+# ---- the signature key --------------------------------------------------------------------------------------
 
 def key_text(key_code, fixed_text):
     pairs = [key_code[p:p + 2] for p in (0, 3, 6)]
     return (fixed_text + "".join(p.rjust(2) for p in pairs)).encode("latin-1")
-
-
-class Signer:
-    """The digest of a recording: of each frame only the first 64 bytes of every 512 are compressed, but all
-    of its whole 64-byte blocks count; at each block the pad goes in and the state is enciphered."""
-
-    def __init__(self, key_code, fixed_text):
-        self.rc4 = RC4(key_text(key_code, fixed_text))
-        self.state = _INIT
-        self.bits = 0
-
-    def frame(self, data):
-        blocks = len(data) // 64
-        self.bits += 512 * blocks
-        for at in range(0, 64 * blocks, 512):
-            self.state = md5_compress(self.state, data[at:at + 64])
-
-    def close_segment(self):
-        pad = b"\x80" + b"\0" * 55 + struct.pack("<Q", self.bits & 0xFFFFFFFFFFFFFFFF)
-        self.frame(pad)
-        return self.rc4.crypt(struct.pack("<4I", *self.state))
 
 
 # ---- writing ------------------------------------------------------------------------------------------------
@@ -145,7 +71,7 @@ def split_vops(stream):
 def make_recording(segments, key_code, fixed_text, seed=1, vops=None):
     """Returns the bytes and a list of block descriptions (offset, end, cumulative count)."""
     out = bytearray()
-    signer = Signer(key_code, fixed_text)
+    signer = Signer(key_text(key_code, fixed_text))
     previous = cumulative = number = 0
     blocks = []
     for seg in segments:
@@ -267,7 +193,7 @@ def read_index(data):
 
 def verify(data, entries, key_code, fixed_text):
     """Index of the block end entry whose signature differs, or -1 when all match."""
-    signer = Signer(key_code, fixed_text)
+    signer = Signer(key_text(key_code, fixed_text))
     bounds = [e[3] for e in entries] + [len(data)]
     for i, (channel, flags, time, offset) in enumerate(entries):
         span = data[offset:bounds[i + 1]]
@@ -347,7 +273,7 @@ def cmd_selftest(_args):
     check(RC4(b"Wiki").crypt(b"pedia").hex() == "1021bf0420", "rc4 vector")
     check(len(key_text("AB-C", FIXED_TEXT)) == 26 and key_text("AB-C", FIXED_TEXT).endswith(b"AB C  "), "key text")
     # A frame of 600 bytes: 9 blocks counted, bytes 0-63 and 512-575 digested.
-    s1, s2 = Signer("00-00-00", FIXED_TEXT), Signer("00-00-00", FIXED_TEXT)
+    s1, s2 = Signer(key_text("00-00-00", FIXED_TEXT)), Signer(key_text("00-00-00", FIXED_TEXT))
     frame = bytes(range(200)) * 3
     s1.frame(frame)
     s2.frame(frame[:100] + b"x" + frame[101:512] + frame[512:580] + b"y" + frame[581:])

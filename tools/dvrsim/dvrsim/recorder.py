@@ -9,8 +9,9 @@ import struct
 import threading
 import time
 
+from peercrypt import crypt_fresh
+
 from . import media, wire
-from .rc4 import crypt_fresh
 from .recording import recording_from_file, recording_list
 
 DEFAULT_USERS = [("admin", "1234", 1), ("guard", "5678", 2), ("viewer", "0000", 3)]

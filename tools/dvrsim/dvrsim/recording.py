@@ -6,7 +6,9 @@ import os
 import re
 import struct
 
-from .sign import Signer
+from peercrypt import Signer
+
+from .sign import key_text
 
 BLOCK_HEAD = struct.Struct("<16sIII")
 END_ENTRY_MARK = 0xFFFF
@@ -60,7 +62,7 @@ class Recording:
 def build_file(tracks, rounds_per_segment, segments, fixed_text, key_code):
     """tracks: list of (channel, stream).  Every round adds the next frame of each track; a segment holds
     rounds_per_segment rounds.  Returns (file bytes, index block offsets, entry count)."""
-    signer = Signer(fixed_text, key_code)
+    signer = Signer(key_text(fixed_text, key_code))
     out = bytearray()
     offsets = []
     previous = 0
@@ -80,7 +82,7 @@ def build_file(tracks, rounds_per_segment, segments, fixed_text, key_code):
                 flags = (channel & 0x0F) | (0x10 if frame.key else 0) | (0x80 if stream.wide else 0)
                 entries += struct.pack("<BBH", flags, time_position, len(frame.data))
                 out += frame.data
-                signer.add_frame(frame.data)
+                signer.frame(frame.data)
         count = len(entries) // 4 + 1
         if count > MAX_BLOCK_ENTRIES:
             raise ValueError("too many frames in one segment")
@@ -88,7 +90,7 @@ def build_file(tracks, rounds_per_segment, segments, fixed_text, key_code):
         entries += struct.pack("<BBH", 0xFF, 0xFF, size)
         cumulative += count
         offset = len(out)
-        out += BLOCK_HEAD.pack(signer.final(), previous, count, cumulative) + entries
+        out += BLOCK_HEAD.pack(signer.close_segment(), previous, count, cumulative) + entries
         offsets.append(offset)
         previous = offset
     return bytes(out), offsets, cumulative
