@@ -8,6 +8,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tables  # noqa: E402
+
 SOURCE = os.environ.get("OVRIN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 GEN = os.path.join(SOURCE, "resources", "view_gen.py")
 TABLE = os.path.join(SOURCE, "resources", "view.tsv")
@@ -15,20 +18,11 @@ COLUMNS = ["group", "name", "value", "size", "cells", "region", "meaning"]
 
 
 def rows():
-    with open(TABLE, encoding="utf-8") as f:
-        return [l.rstrip("\n") for l in f]
+    return tables.rows(TABLE)
 
 
 def edit(lines, name, column, value):
-    out = []
-    for line in lines:
-        cells = line.split("\t")
-        if len(cells) > 1 and cells[1] == name:
-            cells += [""] * (len(COLUMNS) - len(cells))
-            cells[COLUMNS.index(column)] = value
-            line = "\t".join(cells)
-        out.append(line)
-    return out
+    return tables.edit(lines, COLUMNS, "name", name, column, value)
 
 
 class ViewTableChecks(unittest.TestCase):

@@ -7,6 +7,9 @@ import sys
 import tempfile
 import unittest
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import tables  # noqa: E402
+
 SOURCE = os.environ.get("OVRIN_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 GEN = os.path.join(SOURCE, "resources", "strings_gen.py")
 TABLE = os.path.join(SOURCE, "resources", "strings.tsv")
@@ -14,19 +17,11 @@ COLUMNS = ["id", "fixed", "1033", "2052", "1028", "1042", "1031", "1040", "1045"
 
 
 def rows():
-    with open(TABLE, encoding="utf-8") as f:
-        return [l.rstrip("\n") for l in f]
+    return tables.rows(TABLE)
 
 
 def edit(lines, sid, column, value):
-    out = []
-    for line in lines:
-        cells = line.split("\t")
-        if cells[0] == str(sid):
-            cells[COLUMNS.index(column)] = value
-            line = "\t".join(cells)
-        out.append(line)
-    return out
+    return tables.edit(lines, COLUMNS, "id", sid, column, value)
 
 
 def drop(lines, sid):
