@@ -77,17 +77,6 @@ else()
   pkg_check_modules(OVRIN_AVCODEC IMPORTED_TARGET libavcodec libavutil)
 endif()
 
-# Adds every child folder of the calling folder that has a CMakeLists.txt, in name order.
-function(ovrin_add_child_folders)
-  file(GLOB children CONFIGURE_DEPENDS RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
-  list(SORT children)
-  foreach(child ${children})
-    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
-      add_subdirectory(${child})
-    endif()
-  endforeach()
-endfunction()
-
 function(ovrin_portable_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
