@@ -268,7 +268,7 @@ void COvrinView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const
 {
     if (!pHeader)
         return;
-    // The control connection defers its reads while this runs, so header and data stay as they came.
+    // Header and data are the control connection's copy, which stays as it came while the wait lets it read on.
     const PlaybackFrameHeader header = *pHeader;
     const unsigned issued = m_playbackSurface.StepsIssued();
     if (IsContinuousState(m_nPlayState))

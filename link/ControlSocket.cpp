@@ -128,11 +128,12 @@ LRESULT CControlSocket::OnSocketNotify(WPARAM, LPARAM lParam)
         return 0;
     switch (WSAGETSELECTEVENT(lParam)) {
     case FD_READ:
-        // A box or a pump of one of this object's handlers must not start a second reply under the first.
-        if (HandlerDepth() > 1)
-            m_bReadDeferred = TRUE;
-        else
+        // A box or a pump of one of this object's handlers must not start a second reply under the first. A
+        // frame's hand-over to the view is not one: it runs once its receive has returned, on its own copy.
+        if (HandlerDepth() == 1 || (HandlerDepth() == 2 && m_bHandOverOutermost))
             OnReceive();
+        else
+            m_bReadDeferred = TRUE;
         break;
     case FD_CONNECT:
         // Only the first outcome of the attempt counts: not one after the time-out or after a failure at once.
@@ -168,12 +169,36 @@ void CControlSocket::OnHandlersReturned()
     }
 }
 
+void CControlSocket::OnHandlerReturned(int nDepthLeft)
+{
+    // Back in a frame's hand-over, where reads run: one held back meanwhile goes on now.
+    if (nDepthLeft == 1 && m_bHandOverOutermost)
+        OnHandlersReturned();
+}
+
 void CControlSocket::OnReceive()
 {
     int count = ::recv(m_hSocket, reinterpret_cast<char*>(m_receive), int(sizeof m_receive), 0);
     if (count <= 0)
         return;
     m_replies.Feed(m_receive, uint32_t(count), *this);
+    HandOverFrames();
+}
+
+// The view's pacing wait dispatches messages, and a dialog opened there (a download) needs this connection's
+// answers: so a frame goes to the view only outside the receive that brought it, and reads go on while it waits.
+void CControlSocket::HandOverFrames()
+{
+    if (m_frames.Running() || m_bClosed)
+        return;
+    // Under another of this object's handlers (a box's pump) a reply may be half taken: reads then stay held
+    // back while the view waits, as before.
+    m_bHandOverOutermost = HandlerDepth() == 1;
+    m_frames.HandOver([this](const PlaybackFrameHeader& header, const uint8_t* data) {
+        m_pView->OnRemotePlaybackFrame(&header, data);
+        return !m_bClosed;
+    });
+    m_bHandOverOutermost = FALSE;
 }
 
 void CControlSocket::OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length)
@@ -514,8 +539,10 @@ LRESULT CControlSocket::OnEmptyFrame(WPARAM wParam, LPARAM)
         return 0;
     const ChunkView empty{0, 0, uint32_t(wParam), nullptr};
     PlaybackFrameHeader header;
-    if (BuildPlaybackHeader(*index, empty, &header))
-        m_pView->OnRemotePlaybackFrame(&header, nullptr);
+    if (BuildPlaybackHeader(*index, empty, &header)) {
+        m_frames.Push(header, nullptr);
+        HandOverFrames();
+    }
     return 0;
 }
 
@@ -532,7 +559,7 @@ void CControlSocket::OnFrameData(const ChunkView& chunk)
         m_bBusy = FALSE;
         return;
     }
-    m_pView->OnRemotePlaybackFrame(&header, chunk.data);
+    m_frames.Push(header, chunk.data);
 }
 
 void CControlSocket::OnChunkData(uint16_t command, const uint8_t* chunk, uint32_t length)
@@ -600,6 +627,7 @@ void CControlSocket::Close()
     Select(FD_WRITE);
     Send(CMD_LOGOUT, 0, nullptr, 0);
     m_replies.Clear();
+    m_frames.Clear();
     m_fileList.Free();
     if (m_pView && m_pView->m_pRecordIndex) {
         delete m_pView->m_pRecordIndex;

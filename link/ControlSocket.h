@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "link/FrameHandOff.h"
 #include "link/KeepAlive.h"
 #include "link/RemoteFileList.h"
 #include "link/Replies.h"
@@ -74,18 +75,22 @@ private:
     void OnFileListChunk(const ChunkView& chunk);
     void OnFileIndexChunk(const ChunkView& chunk);
     void OnFrameData(const ChunkView& chunk);
+    void HandOverFrames();
     void ShuffleFileList();
     void SortFileList();
     void FinishFileList();
     void Select(long events);
     void Shutdown() override;
     void OnHandlersReturned() override;
+    void OnHandlerReturned(int nDepthLeft) override;
 
     void OnReply(uint16_t command, uint16_t parameter, const uint8_t* body, uint32_t length) override;
     void OnStatus(uint16_t command, uint16_t code, uint16_t answered) override;
     void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override;
 
     int32_t m_nRequestedFrame = -1;  // the playback frame asked for and not answered yet, -1 none
+    CFrameHandOff m_frames;          // playback frames taken from replies, not handed to the view yet
+    BOOL m_bHandOverOutermost = FALSE;  // a frame's hand-over runs, and under no other handler of this object
     BOOL m_bReadDeferred = FALSE;
     BOOL m_bWinsock = FALSE;
     BOOL m_bClosed = FALSE;

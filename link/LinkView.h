@@ -33,7 +33,8 @@ public:
     virtual void EnableLiveControls(BOOL bEnable) = 0;
     virtual void EnableRemotePlaybackControls(BOOL bEnable) = 0;
     // A remote recording's frame arrived (its playback header and data, valid for the call only); the view
-    // issues the next step and shows the frame.
+    // issues the next step and shows the frame. It comes outside the connection's receive, which may go on while
+    // the view waits; a later frame comes only after this call has returned.
     virtual void OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const uint8_t* pData) = 0;
     // The command line started this run and no operator attends it: the link asks nothing (no logout question).
     virtual bool Unattended() = 0;

@@ -26,8 +26,11 @@ void CSocketWnd::Release(CSocketWnd* pWnd)
 
 CSocketWnd::CHandlerScope::~CHandlerScope()
 {
-    if (--m_p->m_nDepth != 0)
+    if (--m_p->m_nDepth != 0) {
+        if (!m_p->m_bReleased)
+            m_p->OnHandlerReturned(m_p->m_nDepth);
         return;
+    }
     if (!m_p->m_bReleased) {
         m_p->OnHandlersReturned();
         return;

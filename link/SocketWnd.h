@@ -28,6 +28,8 @@ protected:
     virtual void Shutdown() {}
     // The outermost running handler of the object is returning (and the object was not released).
     virtual void OnHandlersReturned() {}
+    // A handler nested in others of the object is returning, nDepthLeft of them still running.
+    virtual void OnHandlerReturned(int nDepthLeft) { (void)nDepthLeft; }
     int HandlerDepth() const { return m_nDepth; }
 
     class CHandlerScope {

@@ -29,6 +29,16 @@ uint32_t Word(const std::string& hex, size_t at)
     return v;
 }
 
+// A press and release in the middle of a skinned button, as the operator's click.
+void Click(HWND button)
+{
+    RECT r{};
+    ::GetClientRect(button, &r);
+    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
 bool Verified(const std::string& unixPath)
 {
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
@@ -36,23 +46,15 @@ bool Verified(const std::string& unixPath)
                                "' | grep -qx signature=original") == 0;
 }
 
-TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
+// Remote Playback of the recorder's first recording: the login, the file list's first leaf, the index; returns
+// once the play buttons are offered and the first key frame was asked for.
+void OpenFirstRecording(OvrinProcess& p, Simulator& sim, HWND view, HWND panel)
 {
-    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.81", 1)));
-    Simulator sim("download", "--address 127.0.0.81 --channels 0x000F --recordings 2");
-    ASSERT_TRUE(sim.WaitReady());
-
-    OvrinProcess p;
-    HWND view = p.StartWithView("", kSlowStep);
-    ASSERT_NE(view, nullptr);
-    HWND panel = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
-    ASSERT_NE(panel, nullptr);
     ::PostMessageA(view, ID_REMOTE_PLAYBACK, kClick, 0);
     HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDOK, 0);
 
-    // The first recording of the list.
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);
     HWND tree = ::GetDlgItem(list, 4301);
@@ -70,6 +72,22 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_PLAY)) != FALSE; }, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
+}
+
+TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.81", 1)));
+    Simulator sim("download", "--address 127.0.0.81 --channels 0x000F --recordings 2");
+    ASSERT_TRUE(sim.WaitReady());
+
+    OvrinProcess p;
+    HWND view = p.StartWithView("", kSlowStep);
+    ASSERT_NE(view, nullptr);
+    HWND panel = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
+    ASSERT_NE(panel, nullptr);
+    OpenFirstRecording(p, sim, view, panel);
+    if (::testing::Test::HasFatalFailure())
+        return;
     PumpFor(500);
     const size_t before = sim.Requests("CMD_FILE_DATA").size();
 
@@ -110,6 +128,56 @@ TEST(DownloadE2E, RemoteSegmentFrameByFrameAndSaveAll)
     EXPECT_TRUE(Verified(segment));
     EXPECT_TRUE(Verified(whole));
     EXPECT_GE(Slurp(whole).size(), size_t(at) - 8192 + 1) << "the whole file";
+    p.Kill();
+}
+
+// At the slowest speed a frame waits 3.62 s before the next is asked for, and the operator's Pause and Download
+// come inside that wait: the Save Segment dialog opens there and must get every answer of its save at once, not
+// only after it closes or when the transfer is given up.
+TEST(DownloadE2E, DownloadPressedWhileAFrameWaitsGetsItsAnswers)
+{
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.82", 1)));
+    Simulator sim("download-paced", "--address 127.0.0.82 --channels 0x000F --recordings 2");
+    ASSERT_TRUE(sim.WaitReady());
+    WriteProfileInt("Speed", 0);
+
+    OvrinProcess p;
+    HWND view = p.StartWithView("", kSlowStep);
+    ASSERT_NE(view, nullptr);
+    HWND panel = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
+    ASSERT_NE(panel, nullptr);
+    OpenFirstRecording(p, sim, view, panel);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    PumpFor(500);
+    const size_t shown = sim.Requests("CMD_FILE_DATA").size();
+    Click(::GetDlgItem(panel, ID_PLAY));
+    ASSERT_TRUE(sim.WaitFor("CMD_FILE_DATA", shown + 1, kSlowStep)) << "Play asks for a frame";
+    PumpFor(300);  // its answer is in: the wait before the next frame runs
+    Click(::GetDlgItem(panel, ID_PAUSE));
+    ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_DOWNLOAD)) != FALSE; }, 3000))
+        << "Pause offers Download at once";
+    Click(::GetDlgItem(panel, ID_DOWNLOAD));
+    HWND save = WaitForDialog(p.Id(), "Save Segment", 10000);
+    ASSERT_NE(save, nullptr);
+    const size_t before = sim.Requests("CMD_FILE_DATA").size();
+    EXPECT_EQ(before, shown + 1) << "paused in the wait: no further frame was asked for";
+
+    const std::string segment = UnixTmp() + "/paced-segment.qv2";
+    ::SendMessageA(::GetDlgItem(save, kFirstChannel), BM_CLICK, 0, 0);
+    ::SendMessageA(::GetDlgItem(save, kFileName), WM_SETTEXT, 0, (LPARAM)DosPath(segment).c_str());
+    ::SendMessageA(::GetDlgItem(save, IDOK), BM_CLICK, 0, 0);
+    EXPECT_TRUE(PumpUntil([&] { return ItemText(save, kStatus) == "Completed..."; }, kSlowStep))
+        << ItemText(save, kStatus);
+    EXPECT_GT(sim.Requests("CMD_FILE_DATA").size(), before + 3) << "the save's answers came while it ran";
+    ::PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(save); }, 10000));
+    EXPECT_TRUE(Verified(segment));
+
+    // The frame whose wait held the dialog is done with: Play plays on.
+    const size_t frames = sim.Requests("CMD_FILE_DATA").size();
+    Click(::GetDlgItem(panel, ID_PLAY));
+    EXPECT_TRUE(sim.WaitFor("CMD_FILE_DATA", frames + 2, kSlowStep)) << "Play plays again";
     p.Kill();
 }
 

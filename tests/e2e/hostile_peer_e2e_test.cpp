@@ -197,10 +197,8 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     Click(::GetDlgItem(panel, ID_PAUSE));
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_DOWNLOAD)) != FALSE; }, kSlowStep))
         << "paused: Download is offered";
-    // The frame that was on its way when Pause came has its delay to wait out first: a dialog opened inside that
-    // wait would get none of the recorder's answers until it closed.
-    PumpFor(1500);
-
+    // At once, while the frame that was on its way when Pause came may still wait out its delay: the dialog
+    // opened inside that wait gets the recorder's answers all the same.
     ::PostMessageA(view, ID_DOWNLOAD, kClick, 0);
     HWND save = WaitForDialog(p.Id(), "Save Segment", kSlowStep);
     ASSERT_NE(save, nullptr);

@@ -1,6 +1,7 @@
 // The DVR link against the recorder simulator on loopback, under Wine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -535,6 +536,47 @@ TEST_F(LinkTest, FailedTransfersLeaveTheKeepAliveRunning)
     ASSERT_TRUE(PumpUntil([] { return !g_viewLog.playbackHeaders.empty(); }, 5000));
     EXPECT_EQ(g_viewLog.playbackHeaders.size(), 1u);
     EXPECT_TRUE(g_viewLog.playbackData[0].empty());
+    Logout();
+}
+
+// The view waits between playback frames while dispatching messages, and what the operator opens there (a
+// download) needs the connection's answers: the connection reads on while a frame is with the view, and the
+// frame's bytes stay as they came. A frame that arrives meanwhile comes after the first has returned, in order.
+TEST_F(LinkTest, ConnectionReadsOnWhileTheViewWaitsWithAFrame)
+{
+    Simulator sim("paced", "--address 127.0.0.1 --recordings 3");
+    ASSERT_TRUE(sim.WaitReady(1));
+    ASSERT_EQ(ConnectSite(Site("Vault", kHost1, PROTOCOL_TCP), MODE_REMOTE_PLAYBACK), 1);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.fileLists > 0; }, 20000));
+    CControlSocket* control = session->m_table.sites[0].pControl;
+    ASSERT_TRUE(control->RequestFileInfo(0));
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.remotePlaybackControls > 0; }, 10000));
+
+    bool waited = false, secondAnswered = false, bytesKept = false;
+    size_t framesInWait = 0;
+    g_viewLog.onPlaybackFrame = [&](const PlaybackFrameHeader* header, const uint8_t* data) {
+        if (waited)
+            return;
+        waited = true;
+        const std::vector<uint8_t> before(data, data + header->length);
+        control->m_bBusy = FALSE;
+        control->RequestFrame(1);
+        secondAnswered = PumpUntil([&] { return control->m_replies.Outstanding(CMD_FILE_DATA) == 0; }, 5000);
+        framesInWait = g_viewLog.playbackHeaders.size();
+        bytesKept = std::equal(before.begin(), before.end(), data);
+    };
+    control->RequestFrame(0);
+    ASSERT_TRUE(PumpUntil([] { return g_viewLog.playbackHeaders.size() >= 2; }, 10000));
+    g_viewLog.onPlaybackFrame = nullptr;
+    EXPECT_TRUE(secondAnswered) << "the second frame's answer was read while the view waited with the first";
+    EXPECT_EQ(framesInWait, 1u) << "the second frame waited until the first returned";
+    EXPECT_TRUE(bytesKept) << "the first frame's bytes stayed as they came";
+    const CRecordIndex& index = *view->m_pRecordIndex;
+    ASSERT_EQ(g_viewLog.playbackData.size(), 2u);
+    EXPECT_EQ(g_viewLog.playbackData[0].size(), index.Span(0));
+    EXPECT_EQ(g_viewLog.playbackData[1].size(), index.Span(1));
+    EXPECT_EQ(g_viewLog.playbackHeaders[1][0], index.m_pEntries[1].channel) << "in the order they came";
+    EXPECT_TRUE(boxes.calls.empty());
     Logout();
 }
 

@@ -71,6 +71,8 @@ void CTestView::OnRemotePlaybackFrame(const PlaybackFrameHeader* pHeader, const 
     const uint8_t* p = reinterpret_cast<const uint8_t*>(pHeader);
     g_viewLog.playbackHeaders.emplace_back(p, p + sizeof *pHeader);
     g_viewLog.playbackData.emplace_back(pData, pData + (pData ? pHeader->length : 0));
+    if (g_viewLog.onPlaybackFrame)
+        g_viewLog.onPlaybackFrame(pHeader, pData);
 }
 
 LRESULT CTestView::OnDisconnect(WPARAM wParam, LPARAM lParam)
