@@ -94,6 +94,8 @@ public:
     // sensor dialog re-texted on a language change.
     CInfoBoard* GetInfoBoard() override { return m_infoBoard.m_hWnd ? &m_infoBoard : nullptr; }
     void SetWindowTexts() override;
+    // A run its time-out ends stays unattended to the last, though its logout has cleared the mark.
+    bool Attended() override { return !Unattended() && !m_bRunLimitReached; }
     // What the skinned controls reach: the window of every control message, the tooltips, and the sensor
     // dialog's alarm for the clock timer; its run-limit tick marks the run unattended before it posts Exit.
     HWND MessageWindow() override { return m_hWnd; }
@@ -101,7 +103,11 @@ public:
     CSkinButton* SensorButton() override { return &m_btnSensor; }
     uint32_t PendingAlarmMask() override;
     bool BeepOn() override;
-    void MarkUnattended() override { m_options.wTimeout = kUnattendedTimeout; }
+    void MarkUnattended() override
+    {
+        m_options.wTimeout = kUnattendedTimeout;
+        m_bRunLimitReached = TRUE;
+    }
     // The sensor dialog's: the login's name for its export, and Close putting the Sensor Information button back.
     CString LoginName() override;
     void SensorDialogClosed() override { m_btnSensor.SetState(0); }
@@ -263,6 +269,7 @@ public:
     BOOL m_bPin = FALSE;
     BOOL m_bDragging = FALSE;
     int m_nFrameDelay = 0;
+    BOOL m_bRunLimitReached = FALSE;  // the command line's time-out ran out: the program is on its way out
     int m_nNextFrame = -1;
     FILE* m_pRecordFile = nullptr;
     FILE* m_pOutputFile = nullptr;

@@ -76,9 +76,11 @@ CConfigurationSheet::CConfigurationSheet(LPCSTR pszCaption, CWnd* pParentWnd, UI
 
 CConfigurationSheet::~CConfigurationSheet()
 {
+    // Written while the texts still come in the stored language, as a failure is told in it.
+    if (!WriteConfigFile())
+        ReportUnsaved(nullptr);
     if (GetLangStringSettings() == &m_settings)
         SetLangStringSettings(nullptr);
-    WriteConfigFile();
     delete m_pSystemPage;
     delete m_pSitePage;
     delete m_pGroupPage;
@@ -135,11 +137,22 @@ BOOL CConfigurationSheet::OnInitDialog()
 
 void CConfigurationSheet::OnCloseButton() { EndDialog(IDOK); }
 
+INT_PTR CConfigurationSheet::DoModal()
+{
+    m_bUnsaved = false;
+    const INT_PTR result = CPropertySheetEx::DoModal();
+    // Not from inside the window's destruction, where a message box would not come up.
+    if (m_bUnsaved)
+        ReportUnsaved(MessageOwner());
+    m_bUnsaved = false;
+    return result;
+}
+
 void CConfigurationSheet::OnDestroy()
 {
     CPropertySheetEx::OnDestroy();
-    // However the dialog ended, what the pages applied is written now.
-    WriteConfigFile();
+    // However the dialog ended, what the pages applied is written now (a failure is told once it is gone).
+    m_bUnsaved = !WriteConfigFile();
     m_nActivePage = GetActiveIndex();
 }
 
@@ -225,6 +238,13 @@ BOOL CConfigurationSheet::WriteConfigFile()
         groups.push_back(static_cast<CGroupRecord*>(m_groupList.GetNext(pos)));
     return ConfigWriteFile(m_szPath, m_machineKey, static_cast<int>(m_nMachineKeyLen), m_settings, sites, groups,
                            ReplaceFile) == CONFIG_OK;
+}
+
+void CConfigurationSheet::ReportUnsaved(HWND hOwner)
+{
+    if (m_pHost && !m_pHost->Attended())
+        return;
+    AfxShowMessageBox(hOwner, LoadLangString(8038), LoadLangString(9018), MB_OK | MB_ICONSTOP);
 }
 
 SiteRecord* CConfigurationSheet::FindSite(int by, uintptr_t value)

@@ -38,6 +38,8 @@ public:
     virtual CInfoBoard* GetInfoBoard() { return nullptr; }
     // The language changed: every window outside the sheet that shows texts sets them again.
     virtual void SetWindowTexts() {}
+    // Someone may answer a message box: false in a run that nobody attends.
+    virtual bool Attended() { return true; }
 
 protected:
     ~IConfigurationHost() = default;
@@ -59,6 +61,8 @@ public:
     BOOL OnInitDialog() override;
     afx_msg void OnDestroy();
     afx_msg void OnCloseButton();
+    // The dialog; a write that failed as its window went is told after it has gone.
+    INT_PTR DoModal() override;
     // Caption 6011 and the three tab titles 7000, 7100, 7200 in the current language.
     void SetTabTexts();
     // Stores the UI language (all 32 bits) and sets the texts of every window open now: the sheet, its pages,
@@ -79,6 +83,9 @@ public:
     // Returns FALSE when the file could not be written whole, or an unreadable file could not be moved aside
     // first; the old file then stays as it was.
     BOOL WriteConfigFile();
+    // A write failed, so what the operator changed since the file was read is not kept: "Fail to create the
+    // file!" over hOwner, unless the run is unattended.
+    void ReportUnsaved(HWND hOwner);
 
     // by 0: value is a pointer to a name text (compared over at most 32 bytes); by 1: value is an address.
     // The first match in list order, or NULL.
@@ -106,6 +113,7 @@ public:
     // The file read was not this program's for this machine, or did not read whole: the first write moves it
     // aside (Ovrin2.cfg.bad, .bad2, ...) instead of writing over what the store could not take in.
     bool m_bKeepFileAside = false;
+    bool m_bUnsaved = false;  // the write as the dialog's window went failed
 
 protected:
     DECLARE_MESSAGE_MAP()

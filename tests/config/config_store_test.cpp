@@ -188,8 +188,45 @@ TEST_F(ConfigStore, FailedWriteKeepsTheOldFile)
             delete static_cast<CSiteRecord*>(sheet.m_siteList.RemoveHead());
         EXPECT_FALSE(sheet.WriteConfigFile());
         EXPECT_EQ(ReadWhole(ConfigPath()), old);
+        EXPECT_TRUE(m_boxes.calls.empty()) << "the write alone tells nothing";
+        sheet.m_settings.uiLanguage = 1033;
     }
     EXPECT_EQ(ReadWhole(ConfigPath()), old);
+    // The last write, as the store goes, failed too: the operator is told that the changes are lost.
+    ASSERT_EQ(m_boxes.calls.size(), 1u);
+    EXPECT_STREQ(m_boxes.calls[0].text, "Fail to create the file!");
+    EXPECT_STREQ(m_boxes.calls[0].caption, "Error");
+    EXPECT_EQ(m_boxes.calls[0].type, UINT(MB_OK | MB_ICONSTOP));
+    RemoveDirectoryA(blocker.c_str());
+}
+
+// Whether anybody may be asked is the host's to say: an unattended run's failed write shows nothing (and still
+// keeps the old file), an attended one's is told, in the stored language.
+TEST_F(ConfigStore, FailedWriteIsToldOnlyWhenAttended)
+{
+    struct Host : IConfigurationHost {
+        bool attended = false;
+        bool Attended() override { return attended; }
+    };
+    Store german = SampleStore();
+    german.settings.uiLanguage = 1031;
+    const auto old = Encode(german);
+    Save(ConfigPath(), old);
+    const std::string blocker = ConfigPath() + ".new";
+    ASSERT_TRUE(CreateDirectoryA(blocker.c_str(), nullptr));
+    for (bool attended : {false, true}) {
+        m_boxes.calls.clear();
+        Host host;
+        host.attended = attended;
+        { CConfigurationSheet sheet("", nullptr, 0, &host); }
+        EXPECT_EQ(ReadWhole(ConfigPath()), old);
+        if (!attended) {
+            EXPECT_TRUE(m_boxes.calls.empty());
+            continue;
+        }
+        ASSERT_EQ(m_boxes.calls.size(), 1u);
+        EXPECT_STREQ(m_boxes.calls[0].text, "Datei konnte nicht erstellt werden!");
+    }
     RemoveDirectoryA(blocker.c_str());
 }
 

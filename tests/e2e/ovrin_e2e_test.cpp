@@ -365,4 +365,72 @@ TEST(OvrinStart, UnreadableConfigurationIsWarnedAboutAndKeptAside) {
     EXPECT_EQ(FileBytes(cfg).size(), 144u) << "the empty store the program ran with";
 }
 
+// The store's last write time, as the file's bytes would come out the same from a rewrite.
+ULONGLONG WrittenAt(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
+        return 0;
+    return (ULONGLONG(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// A configuration file the program cannot write (no file can be made beside it, as for a standard user in the
+// Windows directory): closing the sheet and the exit each say that the store was not saved, and the old file
+// stays as it was. A run that its time-out ends has nobody to answer: it says nothing and still ends.
+TEST(OvrinStart, ConfigurationThatCannotBeWrittenIsReportedAndKept) {
+    DeleteProfile();
+    const std::string cfg = WindowsFile("Ovrin2.cfg");
+    ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.72", 1)));
+    const std::string stored = FileBytes(cfg);
+    // The write goes through a file beside the store: a directory of that name stands in the way. (Under Wine a
+    // read-only store would still be replaced, which Windows refuses.)
+    ASSERT_TRUE(::CreateDirectoryA((cfg + ".new").c_str(), nullptr));
+    struct Unblock {
+        std::string path;
+        ~Unblock() { ::RemoveDirectoryA(path.c_str()); }
+    } unblock{cfg + ".new"};
+    HANDLE file = ::CreateFileA(cfg.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    const FILETIME longAgo{0, 0x01D00000};
+    ::SetFileTime(file, nullptr, nullptr, &longAgo);
+    ::CloseHandle(file);
+    const ULONGLONG writtenAt = WrittenAt(cfg);
+    auto expectFailureBox = [&](OvrinProcess& p, const char* when) {
+        HWND box = WaitForTopWindow(p.Id(), "Error", "#32770", kSlowStep);
+        ASSERT_NE(box, nullptr) << when;
+        EXPECT_NE(ChildTexts(box).find("Fail to create the file!"), std::string::npos) << when << ChildTexts(box);
+        ::PostMessageA(box, WM_COMMAND, IDOK, 0);
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
+    };
+    {
+        OvrinProcess p;
+        HWND main = nullptr;
+        HWND view = p.StartWithView("", kSlowStep, &main);
+        ASSERT_NE(view, nullptr);
+        ::PostMessageA(view, ID_CONFIGURATION, kClick, 0);
+        HWND sheet = WaitForTopWindow(p.Id(), "Configuration", "#32770", kSlowStep);
+        ASSERT_NE(sheet, nullptr);
+        ::PostMessageA(sheet, WM_SYSCOMMAND, SC_CLOSE, 0);
+        expectFailureBox(p, "the sheet closed");
+        EXPECT_TRUE(FileBytes(cfg) == stored && WrittenAt(cfg) == writtenAt) << "the file is as it was";
+        EXPECT_FALSE(p.WaitForExit(0)) << "the program goes on";
+        ::PostMessageA(main, WM_CLOSE, 0, 0);
+        expectFailureBox(p, "at exit");
+        EXPECT_TRUE(p.WaitForExit(kSlowStep));
+        p.Kill();
+    }
+    EXPECT_TRUE(FileBytes(cfg) == stored && WrittenAt(cfg) == writtenAt) << "the file is as it was";
+    {
+        // Logged in when the time-out comes: its logout ends the run's mark before the store goes.
+        Simulator sim("unwritable", "--address 127.0.0.72 --channels 0x0001");
+        ASSERT_TRUE(sim.WaitReady());
+        OvrinProcess p;
+        ASSERT_TRUE(p.Start("-s \"Lab\" -t 4"));
+        ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
+        EXPECT_TRUE(p.WaitForExit(kSlowStep)) << "the time-out ends the run without a box";
+        EXPECT_TRUE(FindTopWindows(p.Id(), "Error", "#32770").empty());
+        p.Kill();
+    }
+    EXPECT_TRUE(FileBytes(cfg) == stored && WrittenAt(cfg) == writtenAt) << "the file is as it was";
+}
+
 }  // namespace
