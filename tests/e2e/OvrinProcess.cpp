@@ -272,17 +272,31 @@ HWND WaitForDialog(DWORD processId, const char* title, DWORD milliseconds)
     return WaitForTopWindow(processId, title, "#32770", milliseconds);
 }
 
+void Click(HWND button)
+{
+    RECT r{};
+    ::GetClientRect(button, &r);
+    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
+    ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageA(button, WM_LBUTTONUP, 0, at);
+}
+
+bool LoginThroughTheDialog(OvrinProcess& p, HWND view, UINT modeButton)
+{
+    ::PostMessageA(view, modeButton, kClick, 0);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    if (!login)
+        return false;
+    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    return true;
+}
+
 HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim, const std::string& address)
 {
     HWND main = p.WaitForMainWindow(kSlowStep);
     HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
-    if (!view)
+    if (!view || !LoginThroughTheDialog(p, view, ID_REMOTE_VIEW))
         return nullptr;
-    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    if (!login)
-        return nullptr;
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
     if (!sim.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, kSlowStep))
         return nullptr;
     return view;

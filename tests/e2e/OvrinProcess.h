@@ -88,7 +88,14 @@ HWND FindDescendant(HWND root, int id);
 std::string RemoteListText(HANDLE process, HWND list, int row, int column);
 bool RemoteListSelect(HANDLE process, HWND list, int row);
 
-// Logs in to the store's only site through the Remote View button and the login dialog's OK, and waits until
-// live video runs in 1-Split on channel 1 of that recorder (any when `address` is empty): the program's main
-// view, or null when a step did not come within its time.
+// A press and release in the middle of a skinned button, as the operator's click: the button toggles its own
+// state before it tells the view.
+void Click(HWND button);
+
+// Presses a mode button of the view (ID_REMOTE_VIEW, ID_REMOTE_PLAYBACK) and OK in the login dialog it opens,
+// which takes the dialog's first entry; false when the dialog did not come.
+bool LoginThroughTheDialog(OvrinProcess& p, HWND view, UINT modeButton);
+// Logs in to the store's only site in Remote View and waits until live video runs in 1-Split on channel 1 of
+// that recorder (any when `address` is empty): the program's main view, or null when a step did not come
+// within its time.
 HWND LoginToTheOnlySite(OvrinProcess& p, const Simulator& sim, const std::string& address = "");

@@ -29,16 +29,6 @@ uint32_t Word(const std::string& hex, size_t at)
     return v;
 }
 
-// A press and release in the middle of a skinned button, as the operator's click.
-void Click(HWND button)
-{
-    RECT r{};
-    ::GetClientRect(button, &r);
-    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
-    ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(button, WM_LBUTTONUP, 0, at);
-}
-
 bool Verified(const std::string& unixPath)
 {
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
@@ -50,10 +40,7 @@ bool Verified(const std::string& unixPath)
 // once the play buttons are offered and the first key frame was asked for.
 void OpenFirstRecording(OvrinProcess& p, Simulator& sim, HWND view, HWND panel)
 {
-    ::PostMessageA(view, ID_REMOTE_PLAYBACK, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_PLAYBACK));
 
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);

@@ -66,15 +66,6 @@ int SliderPos(HWND slider)
     return int(pos);
 }
 
-// A press and release in the middle of a skinned button, as the operator's click.
-void Click(HWND button)
-{
-    RECT r{};
-    ::GetClientRect(button, &r);
-    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
-    ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(button, WM_LBUTTONUP, 0, at);
-}
 
 // The run's watch: every few seconds the program must still run and answer; its memory is sampled after a
 // warm-up (the first pictures, the decoders and scalers made) and must not grow beyond the slack.
@@ -176,10 +167,7 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     HWND panel = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
     ASSERT_NE(panel, nullptr);
     Watch watch{p, main};
-    ::PostMessageA(view, ID_REMOTE_PLAYBACK, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_PLAYBACK));
 
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr) << "the file list comes through";

@@ -15,16 +15,6 @@
 
 namespace {
 
-// A press and release in the middle of a skinned button, as the operator's click: the button toggles its own
-// state before it tells the view.
-void Click(HWND button)
-{
-    RECT r{};
-    ::GetClientRect(button, &r);
-    const LPARAM at = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
-    ::PostMessageA(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::PostMessageA(button, WM_LBUTTONUP, 0, at);
-}
 
 int SliderPos(HWND slider)
 {
@@ -304,10 +294,7 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
     ASSERT_TRUE(p.Start(""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ::PostMessageA(ui.view, ID_REMOTE_PLAYBACK, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, ui.view, ID_REMOTE_PLAYBACK));
     ASSERT_TRUE(sim.WaitFor("CMD_FILE_COUNT", 1, kSlowStep)) << "Remote Playback asks for the recordings";
 
     // Five recordings seven hours apart from 1 December 08:00: one year, two days, five leaves.
@@ -402,10 +389,7 @@ TEST(PlaybackE2E, PausePressedTwiceDuringAFrameDelayKeepsOneFrameOutstanding)
     ASSERT_TRUE(p.Start(""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ::PostMessageA(ui.view, ID_REMOTE_PLAYBACK, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, ui.view, ID_REMOTE_PLAYBACK));
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the last recording, preselected
@@ -434,10 +418,7 @@ TEST(PlaybackE2E, TheTimeSliderSeeksInARecordingOfMinutes)
     ASSERT_TRUE(p.Start(""));
     PlaybackPanel ui;
     ASSERT_TRUE(FindPanel(p, &ui));
-    ::PostMessageA(ui.view, ID_REMOTE_PLAYBACK, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, ui.view, ID_REMOTE_PLAYBACK));
     HWND list = WaitForDialog(p.Id(), "File Information", kSlowStep);
     ASSERT_NE(list, nullptr);
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the only recording, preselected

@@ -115,10 +115,7 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
     EXPECT_TRUE(sim.Requests("CMD_LOGIN").empty());
 
     // OK logs in to the only site; live video starts on the first channel.
-    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_VIEW));
     ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
     ASSERT_TRUE(sim.WaitFor("CMD_LIVE_CHANNELS", 1, kSlowStep));
     EXPECT_EQ(sim.Requests("CMD_LIVE_CHANNELS").back().parameter, 0x0001) << "1-Split on the next channel";
@@ -242,10 +239,7 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
     ASSERT_NE(view, nullptr);
 
     // Remote View lists the groups first: OK connects the group.
-    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_VIEW));
     ASSERT_TRUE(PumpUntil([&] { return sim.Requests("CMD_LOGIN").size() >= 3; }, kSlowStep));
     for (const char* address : {"127.0.0.45", "127.0.0.46", "127.0.0.47"})
         EXPECT_EQ(sim.Requests("CMD_LOGIN", address).size(), 1u) << address;
@@ -286,10 +280,7 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
     OvrinProcess p;
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_VIEW));
     ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 1, kSlowStep));
 
     // The recorder's status comes as a box captioned with the site's name.
@@ -303,7 +294,7 @@ TEST(RemoteViewE2E, RefusedLoginShowsItsMessageClosesTheSessionAndReturnsToIdle)
 
     // Back to idle: Remote View opens the login at once, without a logout question.
     ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));
@@ -322,10 +313,7 @@ TEST(RemoteViewE2E, ASiteThatCannotBeReachedIsReported)
     OvrinProcess p;
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_VIEW));
     HWND box = WaitForDialog(p.Id(), "Lab", kSlowStep);
     ASSERT_NE(box, nullptr) << "no word about the failed connection";
     EXPECT_NE(ChildTexts(box).find("Confirm the host name or IP address!"), std::string::npos);
@@ -334,7 +322,7 @@ TEST(RemoteViewE2E, ASiteThatCannotBeReachedIsReported)
 
     // Back to idle: Remote View opens the login at once, without a logout question.
     ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    login = WaitForDialog(p.Id(), "Login", kSlowStep);
+    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
     ASSERT_NE(login, nullptr);
     ::PostMessageA(login, WM_COMMAND, IDCANCEL, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(login); }, 10000));

@@ -175,10 +175,7 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
     HWND main = p.WaitForMainWindow(kSlowStep);
     HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
     ASSERT_NE(view, nullptr);
-    ::PostMessageA(view, ID_REMOTE_VIEW, kClick, 0);
-    HWND login = WaitForDialog(p.Id(), "Login", kSlowStep);
-    ASSERT_NE(login, nullptr);
-    ::PostMessageA(login, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_VIEW));
     ASSERT_TRUE(PumpUntil([&] {
         return !good.Requests("CMD_LIVE_CHANNELS").empty() && !bad.Requests("CMD_LIVE_CHANNELS").empty();
     }, kSlowStep)) << "both recorders of the group are logged in";
