@@ -44,7 +44,7 @@ struct TestViewLog {
     std::function<void(const uint8_t*)> onDownloadData;
     // The view's pacing wait for a remote playback frame, when a test takes one.
     std::function<void(const PlaybackFrameHeader*, const uint8_t*)> onPlaybackFrame;
-    std::function<void()> onSetup;                // the Channel Configuration dialog, when a test runs one  // the open Save Segment dialog, when a test has one
+    std::function<void()> onSetup;                // the Channel Configuration dialog, when a test runs one
 };
 
 extern TestViewLog g_viewLog;
