@@ -12,7 +12,7 @@ namespace {
 struct V {
     using T = __m256i;
     static T unpacklo16(T a, T b) { return _mm256_unpacklo_epi16(a, b); }
-    static T shr8bytes(T a) { return _mm256_srli_si256(a, 8); }
+    static T unpackhi16(T a, T b) { return _mm256_unpackhi_epi16(a, b); }
     static T lo32(T a, T b) { return _mm256_unpacklo_epi32(a, b); }
     static T hi32(T a, T b) { return _mm256_unpackhi_epi32(a, b); }
     static T lo64(T a, T b) { return _mm256_unpacklo_epi64(a, b); }
@@ -23,20 +23,18 @@ struct V {
     template <int N> static T slli(T a) { return _mm256_slli_epi32(a, N); }
     template <int N> static T srli(T a) { return _mm256_srli_epi32(a, N); }
     template <int N> static T srai(T a) { return _mm256_srai_epi32(a, N); }
+    template <int N> static T srai16(T a) { return _mm256_srai_epi16(a, N); }
     static T and_(T a, T b) { return _mm256_and_si256(a, b); }
     static T or_(T a, T b) { return _mm256_or_si256(a, b); }
     static T packs32(T a, T b) { return _mm256_packs_epi32(a, b); }
-    static T min16(T a, T b) { return _mm256_min_epi16(a, b); }
-    static T max16(T a, T b) { return _mm256_max_epi16(a, b); }
     static T set32(int v) { return _mm256_set1_epi32(v); }
-    static T set16(int v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
 };
 
 // The same operations on one block, for an odd block at the end.
 struct V1 {
     using T = __m128i;
     static T unpacklo16(T a, T b) { return _mm_unpacklo_epi16(a, b); }
-    static T shr8bytes(T a) { return _mm_srli_si128(a, 8); }
+    static T unpackhi16(T a, T b) { return _mm_unpackhi_epi16(a, b); }
     static T lo32(T a, T b) { return _mm_unpacklo_epi32(a, b); }
     static T hi32(T a, T b) { return _mm_unpackhi_epi32(a, b); }
     static T lo64(T a, T b) { return _mm_unpacklo_epi64(a, b); }
@@ -47,13 +45,11 @@ struct V1 {
     template <int N> static T slli(T a) { return _mm_slli_epi32(a, N); }
     template <int N> static T srli(T a) { return _mm_srli_epi32(a, N); }
     template <int N> static T srai(T a) { return _mm_srai_epi32(a, N); }
+    template <int N> static T srai16(T a) { return _mm_srai_epi16(a, N); }
     static T and_(T a, T b) { return _mm_and_si128(a, b); }
     static T or_(T a, T b) { return _mm_or_si128(a, b); }
     static T packs32(T a, T b) { return _mm_packs_epi32(a, b); }
-    static T min16(T a, T b) { return _mm_min_epi16(a, b); }
-    static T max16(T a, T b) { return _mm_max_epi16(a, b); }
     static T set32(int v) { return _mm_set1_epi32(v); }
-    static T set16(int v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
 };
 
 #include "decoder/recon_idct_simd.h"

@@ -8,8 +8,9 @@
 // (x0, x4), (x1, x5), (x2, x6), (x3, x7) in 32-bit lanes, one lane per transform, four transforms per register.
 //
 //   V::T                             the vector type
-//   V::unpacklo16, lo32/hi32, lo64/hi64, shr8bytes(a)        lane-wise unpacks and byte shift
-//   V::madd(a, b), add, sub, slli<n>, srli<n>, srai<n>, and_, or_, packs32, min16, max16, set32(v), set16(v)
+//   V::unpacklo16/unpackhi16, lo32/hi32, lo64/hi64            lane-wise unpacks
+//   V::madd(a, b), add, sub, slli<n>, srli<n>, srai<n> (32-bit lanes), srai16<n> (16-bit lanes), and_, or_,
+//   packs32, set32(v)
 
 constexpr int kW1 = 2841;
 constexpr int kW2 = 2676;
@@ -59,12 +60,20 @@ struct Idct {
     // would leave the registers.
     [[gnu::always_inline]] static inline void transform(T r[8])
     {
-        // Each row as the pairs (x0, x4), (x1, x5), (x2, x6), (x3, x7); then rows 0-3 and 4-7 transposed, so that
-        // z[j] holds pair j of four rows.
+        // q[j] (rows 0-3) and q[4 + j] (rows 4-7) hold pair j, (xj, xj+4), of four rows, one per 32-bit lane: rows
+        // interleaved two by two, then each with its own upper half, then the two pairs of rows joined.
         T q[8];
-        for (int i = 0; i < 8; ++i) q[i] = V::unpacklo16(r[i], V::shr8bytes(r[i]));
-        transpose4(q[0], q[1], q[2], q[3]);
-        transpose4(q[4], q[5], q[6], q[7]);
+        for (int i = 0; i < 8; i += 4) {
+            const T a0 = V::unpacklo16(r[i], r[i + 1]), a1 = V::unpackhi16(r[i], r[i + 1]);
+            const T b0 = V::unpacklo16(r[i + 2], r[i + 3]), b1 = V::unpackhi16(r[i + 2], r[i + 3]);
+            // Rows i, i + 1 (c) and i + 2, i + 3 (d): pairs 0, 1 (c0, d0) and 2, 3 (c1, d1), two lanes each.
+            const T c0 = V::unpacklo16(a0, a1), c1 = V::unpackhi16(a0, a1);
+            const T d0 = V::unpacklo16(b0, b1), d1 = V::unpackhi16(b0, b1);
+            q[i] = V::lo64(c0, d0);
+            q[i + 1] = V::hi64(c0, d0);
+            q[i + 2] = V::lo64(c1, d1);
+            q[i + 3] = V::hi64(c1, d1);
+        }
         // Pass 1 over the rows: lo = rows 0-3, hi = rows 4-7. Each output keeps the low 16 bits of y >> 9, that is
         // bits 9-24 of y; they are paired at once as (row r, row r + 4) for the column pass.
         T lo[8], hi[8];
@@ -80,14 +89,13 @@ struct Idct {
         // columns 0-3 and 4-7 give the column pass its inputs.
         transpose4(c[0], c[1], c[2], c[3]);
         transpose4(c[4], c[5], c[6], c[7]);
-        // Pass 2 over the columns, with x0 + 16: y >> 16, clamped.
+        // Pass 2 over the columns, with x0 + 16: y >> 16, clamped to -256 .. 255. That is (y >> 9) saturated to
+        // 16 bits, then >> 7: in range the two shifts are one, and a y >> 16 of 256 or more, or of -257 or less,
+        // takes y >> 9 past 32767 or -32768, which saturate to 255 and -256 after the shift.
         const T k2 = V::set32(16 << 11);
         kernel(c[0], c[1], c[2], c[3], k2, lo);
         kernel(c[4], c[5], c[6], c[7], k2, hi);
-        const T minv = V::set16(-256), maxv = V::set16(255);
-        for (int j = 0; j < 8; ++j) {
-            const T v = V::packs32(V::template srai<16>(lo[j]), V::template srai<16>(hi[j]));
-            r[j] = V::min16(V::max16(v, minv), maxv);
-        }
+        for (int j = 0; j < 8; ++j)
+            r[j] = V::template srai16<7>(V::packs32(V::template srai<9>(lo[j]), V::template srai<9>(hi[j])));
     }
 };

@@ -10,7 +10,7 @@ namespace {
 struct V {
     using T = __m128i;
     static T unpacklo16(T a, T b) { return _mm_unpacklo_epi16(a, b); }
-    static T shr8bytes(T a) { return _mm_srli_si128(a, 8); }
+    static T unpackhi16(T a, T b) { return _mm_unpackhi_epi16(a, b); }
     static T lo32(T a, T b) { return _mm_unpacklo_epi32(a, b); }
     static T hi32(T a, T b) { return _mm_unpackhi_epi32(a, b); }
     static T lo64(T a, T b) { return _mm_unpacklo_epi64(a, b); }
@@ -21,13 +21,11 @@ struct V {
     template <int N> static T slli(T a) { return _mm_slli_epi32(a, N); }
     template <int N> static T srli(T a) { return _mm_srli_epi32(a, N); }
     template <int N> static T srai(T a) { return _mm_srai_epi32(a, N); }
+    template <int N> static T srai16(T a) { return _mm_srai_epi16(a, N); }
     static T and_(T a, T b) { return _mm_and_si128(a, b); }
     static T or_(T a, T b) { return _mm_or_si128(a, b); }
     static T packs32(T a, T b) { return _mm_packs_epi32(a, b); }
-    static T min16(T a, T b) { return _mm_min_epi16(a, b); }
-    static T max16(T a, T b) { return _mm_max_epi16(a, b); }
     static T set32(int v) { return _mm_set1_epi32(v); }
-    static T set16(int v) { return _mm_set1_epi16(static_cast<int16_t>(v)); }
 };
 
 #include "decoder/recon_idct_simd.h"

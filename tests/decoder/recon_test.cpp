@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -26,8 +27,9 @@ namespace {
 constexpr int kTrialScale = OVRIN_SLOW_BUILD ? 10 : 1;
 
 // The integer transform written out once more without any shortcut, in its in-place form: pass 1 writes
-// each block transposed into its successor slot, last block first; pass 2 reads it back.
-void literal_idct(int16_t *blocks, int n)
+// each block transposed into its successor slot, last block first; pass 2 reads it back. `unclamped`, when
+// given, receives each result before its clamp (64 per block).
+void literal_idct(int16_t *blocks, int n, int *unclamped = nullptr)
 {
     const int W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
     auto kernel = [&](const int *x, int k, int *y) {
@@ -57,6 +59,7 @@ void literal_idct(int16_t *blocks, int n)
             kernel(x, 0, y);
             for (int k = 0; k < 8; ++k) {
                 int v = y[k] >> 16;
+                if (unclamped) unclamped[i * 64 + k * 8 + c] = v;
                 blocks[i * 64 + k * 8 + c] = static_cast<int16_t>(v < -256 ? -256 : v > 255 ? 255 : v);
             }
         }
@@ -214,6 +217,27 @@ TEST_P(Level, IdctEdgeCases)
         literal_idct(d, 1);
         EXPECT_EQ(0, std::memcmp(c, d, 64 * sizeof(int16_t)));
     }
+}
+
+// Results just inside and just outside -256 .. 255, from a DC near +-2048 and one small AC coefficient (so that the
+// transform runs, not the DC shortcut): the clamp must hold exactly at both ends.
+TEST_P(Level, IdctClampsAtBothEndsOfItsRange)
+{
+    std::set<int> seen;
+    for (int d = 2000; d <= 2100; ++d)
+        for (int sign : {1, -1})
+            for (int pos : {1, 9, 63})
+                for (int ac : {-3, -1, 1, 2}) {
+                    int16_t a[128] = {}, b[128] = {};
+                    a[0] = b[0] = static_cast<int16_t>(sign * d);
+                    a[pos] = b[pos] = static_cast<int16_t>(ac);
+                    int raw[64];
+                    kernels.idct(a, 1);
+                    literal_idct(b, 1, raw);
+                    ASSERT_EQ(0, std::memcmp(a, b, 64 * sizeof(int16_t))) << "DC " << sign * d << ", " << ac << " at " << pos;
+                    seen.insert(raw, raw + 64);
+                }
+    for (int v : {254, 255, 256, 257, -255, -256, -257, -258}) EXPECT_TRUE(seen.count(v)) << v << " never reached";
 }
 
 // Reference prediction for one pixel of a kernel slot.
