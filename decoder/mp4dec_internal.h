@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "decoder/mp4dec.h"
 #include "decoder/recon.h"
@@ -156,6 +157,29 @@ struct mp4dec_mv_entry {
     i16 y;
     u8 invalid;
 };
+
+// Entries are written whole, as the next macroblock copies them whole soon after: a load that spans several
+// narrower stores still in flight waits for all of them to retire.
+inline void mp4dec_make_unavailable(mp4dec_pred_entry* e)
+{
+    // Two 16-byte halves: as a plain constant the compiler would store it in 8-byte pieces.
+    typedef u8 Half __attribute__((vector_size(16)));
+    static constexpr mp4dec_pred_entry kUnavailable = {1, 0, {}, {}, 1024};
+    static_assert(sizeof kUnavailable == 2 * sizeof(Half));
+    Half h[2];
+    std::memcpy(h, &kUnavailable, sizeof h);
+    std::memcpy(e, h, sizeof h);
+}
+
+inline void mp4dec_set_vector(mp4dec_mv_entry* e, int x, int y, int invalid)
+{
+    mp4dec_mv_entry v;
+    std::memset(&v, 0, sizeof v);
+    v.x = (i16)x;
+    v.y = (i16)y;
+    v.invalid = (u8)invalid;
+    std::memcpy(e, &v, sizeof v);
+}
 
 struct mp4dec_mb_context {
     u16 mb_number;

@@ -49,11 +49,7 @@ constexpr bool divider_exact()
 }
 static_assert(divider_exact());
 
-inline void make_unavailable(mp4dec_pred_entry* e)
-{
-    e->unavailable = 1;
-    e->dc = 1024;
-}
+inline void make_unavailable(mp4dec_pred_entry* e) { mp4dec_make_unavailable(e); }
 
 // A block's first row and column as its entry, in two 16-byte stores: the first holds the flag, the quantiser and
 // row_ac, the second col_ac and the DC. The entries are copied whole soon after, and a copy that loads what narrow
@@ -100,10 +96,9 @@ inline void rows_after_non_intra(mp4dec_stream_state* st, int x)
 
 inline void zero_vectors(mp4dec_stream_state* st, int x)
 {
-    mp4dec_mv_entry z = {0, 0, 0};
-    st->mv_row[0] = z;
-    st->mv_row[2 * x + 3] = z;
-    st->mv_row[2 * x + 4] = z;
+    mp4dec_set_vector(&st->mv_row[0], 0, 0, 0);
+    mp4dec_set_vector(&st->mv_row[2 * x + 3], 0, 0, 0);
+    mp4dec_set_vector(&st->mv_row[2 * x + 4], 0, 0, 0);
 }
 
 }  // namespace
@@ -112,7 +107,7 @@ void mp4dec_reset_predictors(mp4dec_stream_state* st)
 {
     for (int i = 0; i < st->blocks_per_row; ++i) {
         make_unavailable(&st->pred_y[i]);
-        st->mv_row[i] = {0, 0, 1};
+        mp4dec_set_vector(&st->mv_row[i], 0, 0, 1);
     }
     for (int i = 0; i < st->half_blocks_per_row; ++i) {
         make_unavailable(&st->pred_cb[i]);

@@ -40,12 +40,7 @@ inline bool read_vector(B& r, int fcode, Vec pred, Vec* out)
     return true;
 }
 
-inline void set_entry(mp4dec_mv_entry* e, Vec v)
-{
-    e->x = (i16)v.x;
-    e->y = (i16)v.y;
-    e->invalid = 0;
-}
+inline void set_entry(mp4dec_mv_entry* e, Vec v) { mp4dec_set_vector(e, v.x, v.y, 0); }
 
 inline int chroma_one(int v)
 {

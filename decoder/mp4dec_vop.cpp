@@ -23,11 +23,8 @@ void row_start(mp4dec_stream_state* st, bool reset_left_vector)
     st->pred_cb[mbw + 1] = st->pred_cb[0];
     st->pred_cr[mbw + 1] = st->pred_cr[0];
     mp4dec_pred_entry* e[4] = {&st->pred_y[0], &st->pred_y[1], &st->pred_cb[0], &st->pred_cr[0]};
-    for (mp4dec_pred_entry* p : e) {
-        p->unavailable = 1;
-        p->dc = 1024;
-    }
-    if (reset_left_vector) st->mv_row[0] = {0, 0, 1};
+    for (mp4dec_pred_entry* p : e) mp4dec_make_unavailable(p);
+    if (reset_left_vector) mp4dec_set_vector(&st->mv_row[0], 0, 0, 1);
 }
 
 // The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
