@@ -5,10 +5,12 @@
 
 CAboutDlg::CAboutDlg() : CDialog(IDD_ABOUTBOX) {}
 
-BOOL CAboutDlg::OnInitDialog() {
+BOOL CAboutDlg::OnInitDialog()
+{
     CDialog::OnInitDialog();
     SetWindowText(LoadLangString(IDS_ABOUT_CAPTION));
-    for (int k = 0; k < 7; ++k) SetDlgItemText(IDC_ABOUT_CODEC + k, LoadLangString(7210 + k));
+    for (int k = 0; k < 7; ++k)
+        SetDlgItemText(IDC_ABOUT_CODEC + k, LoadLangString(7210 + k));
     SetDlgItemText(IDOK, LoadLangString(IDS_OK));
     return TRUE;
 }

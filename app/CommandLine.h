@@ -6,7 +6,7 @@
 #include <string>
 
 struct CommandLineOptions {
-    int32_t nKind;          // -1 no start target, 0 a site (-s), 2 a file (-f)
+    int32_t nKind;  // -1 no start target, 0 a site (-s), 2 a file (-f)
     char szSite[32];
     char szFile[256];
     uint16_t wChannelMask;  // bit n = channel n + 1; 0 = none

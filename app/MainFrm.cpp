@@ -15,8 +15,10 @@ END_MESSAGE_MAP()
 
 CMainFrame::~CMainFrame() = default;
 
-BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
-    if (!CFrameWnd::PreCreateWindow(cs)) return FALSE;
+BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!CFrameWnd::PreCreateWindow(cs))
+        return FALSE;
     CWinApp* app = AfxGetApp();
     CString section = LoadLangString(IDS_PROFILE_SECTION);
     int x = static_cast<int>(app->GetProfileInt(section, "PositionX", -2));
@@ -37,13 +39,16 @@ BOOL CMainFrame::PreCreateWindow(CREATESTRUCT& cs) {
     return TRUE;
 }
 
-int CMainFrame::OnCreate(LPCREATESTRUCT lpcs) {
-    if (CFrameWnd::OnCreate(lpcs) == -1) return -1;
+int CMainFrame::OnCreate(LPCREATESTRUCT lpcs)
+{
+    if (CFrameWnd::OnCreate(lpcs) == -1)
+        return -1;
     SetWindowShape();
     return 0;
 }
 
-void CMainFrame::SetWindowShape() {
+void CMainFrame::SetWindowShape()
+{
     const POINT corner[5] = {{2, 2}, {802, 2}, {802, 534}, {734, 602}, {2, 602}};
     HRGN shape = ::CreatePolygonRgn(corner, 5, ALTERNATE);
     HRGN knob = ::CreateEllipticRgn(660, 460, 803, 603);
@@ -52,7 +57,8 @@ void CMainFrame::SetWindowShape() {
     SetWindowRgn(shape, TRUE);  // the window owns it from here
 }
 
-void CMainFrame::OnDestroy() {
+void CMainFrame::OnDestroy()
+{
     CFrameWnd::OnDestroy();
     CWinApp* app = AfxGetApp();
     CString section = LoadLangString(IDS_PROFILE_SECTION);
@@ -77,21 +83,25 @@ namespace {
 class CThreadQueuePort : public IWaitPort {
 public:
     uint32_t TickCount() override { return ::GetTickCount(); }
-    bool WaitForInput(uint32_t ms) override {
+    bool WaitForInput(uint32_t ms) override
+    {
         return ::MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT) != WAIT_TIMEOUT;
     }
-    void DispatchWaiting() override {
+    void DispatchWaiting() override
+    {
         MSG msg;
         CWinApp* app = AfxGetApp();
         // A quit taken here stays pending for the main loop, which ends after the wait returns.
         while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
-            if (!(app ? app->PumpMessage() : AfxPumpMessage())) break;
+            if (!(app ? app->PumpMessage() : AfxPumpMessage()))
+                break;
         }
     }
 };
 }  // namespace
 
-void CMainFrame::WaitPumpingMessages(uint32_t milliseconds) {
+void CMainFrame::WaitPumpingMessages(uint32_t milliseconds)
+{
     CThreadQueuePort port;
     WaitPumping(milliseconds, port);
 }

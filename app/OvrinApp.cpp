@@ -27,12 +27,14 @@ COvrinApp::COvrinApp() : CWinApp(nullptr) {}
 
 COvrinApp::~COvrinApp() = default;
 
-BOOL COvrinApp::InitInstance() {
+BOOL COvrinApp::InitInstance()
+{
     if (HasHelpSwitch(::GetCommandLineA())) {
         AfxMessageBox(kUsageText, 0);
         return FALSE;
     }
-    if (CreateSingleInstanceMutex("Ovrin is Running", TRUE) && ActivateRunningInstance()) return FALSE;
+    if (CreateSingleInstanceMutex("Ovrin is Running", TRUE) && ActivateRunningInstance())
+        return FALSE;
     Enable3dControlsStatic();
     SetRegistryKey("Dorvalt");
     LoadStdProfileSettings(0);
@@ -40,7 +42,8 @@ BOOL COvrinApp::InitInstance() {
     AddDocTemplate(new CSingleDocTemplate(IDR_MAINFRAME, RUNTIME_CLASS(COvrinDoc), RUNTIME_CLASS(CMainFrame),
                                           RUNTIME_CLASS(COvrinView)));
     CCommandLineInfo cmdInfo;
-    if (!ProcessShellCommand(cmdInfo)) return FALSE;
+    if (!ProcessShellCommand(cmdInfo))
+        return FALSE;
     RegisterFileTypes();
     m_pMainWnd->ShowWindow(SW_SHOW);
     m_pMainWnd->UpdateWindow();
@@ -49,38 +52,50 @@ BOOL COvrinApp::InitInstance() {
     return TRUE;
 }
 
-BOOL COvrinApp::PreTranslateMessage(MSG* pMsg) {
-    if (pMsg->message == g_uReceiveMessage) HandleReceiveMessage(pMsg->wParam, pMsg->lParam);
+BOOL COvrinApp::PreTranslateMessage(MSG* pMsg)
+{
+    if (pMsg->message == g_uReceiveMessage)
+        HandleReceiveMessage(pMsg->wParam, pMsg->lParam);
     return CWinApp::PreTranslateMessage(pMsg);
 }
 
-void COvrinApp::OnAppAbout() {
+void COvrinApp::OnAppAbout()
+{
     CAboutDlg dlg;
     dlg.DoModal();
 }
 
-LRESULT COvrinApp::OnReceiveMessage(WPARAM wParam, LPARAM lParam) {
+LRESULT COvrinApp::OnReceiveMessage(WPARAM wParam, LPARAM lParam)
+{
     HandleReceiveMessage(wParam, lParam);
     return 1;
 }
 
-void HandleReceiveMessage(WPARAM wParam, LPARAM lParam) {
+void HandleReceiveMessage(WPARAM wParam, LPARAM lParam)
+{
     // Any program can post this: act only on a channel of the current login or recording.
-    if (!g_pView || !::IsWindow(g_pView->m_hWnd)) return;
+    if (!g_pView || !::IsWindow(g_pView->m_hWnd))
+        return;
     int channel = ReceiveMessageChannel(wParam, lParam, g_pView->m_wPresentMask);
-    if (channel >= 0) g_pView->SendMessage(ID_CHANNEL_1 + channel, static_cast<WPARAM>(-1), 0);
+    if (channel >= 0)
+        g_pView->SendMessage(ID_CHANNEL_1 + channel, static_cast<WPARAM>(-1), 0);
 }
 
-int ParseOptions(const CString& commandLine) {
-    if (!g_pView) return 0;
+int ParseOptions(const CString& commandLine)
+{
+    if (!g_pView)
+        return 0;
     return ParseOptions(std::string(static_cast<LPCSTR>(commandLine)), &g_pView->m_options);
 }
 
-BOOL CreateSingleInstanceMutex(LPCSTR name, BOOL global) {
+BOOL CreateSingleInstanceMutex(LPCSTR name, BOOL global)
+{
     std::string full = name;
-    if (global && IsWindowsVersionAtLeast(9, 0, 5, 0, 0)) full = "Global\\" + full;
+    if (global && IsWindowsVersionAtLeast(9, 0, 5, 0, 0))
+        full = "Global\\" + full;
     g_hSingleInstanceMutex = ::CreateMutexA(nullptr, FALSE, full.c_str());
-    if (!g_hSingleInstanceMutex) return TRUE;
+    if (!g_hSingleInstanceMutex)
+        return TRUE;
     if (::GetLastError() == ERROR_ALREADY_EXISTS) {
         ::CloseHandle(g_hSingleInstanceMutex);
         g_hSingleInstanceMutex = nullptr;
@@ -89,41 +104,50 @@ BOOL CreateSingleInstanceMutex(LPCSTR name, BOOL global) {
     return FALSE;
 }
 
-BOOL ActivateRunningInstance() {
-    if (!::FindWindowA(nullptr, "Ovrin")) return FALSE;
+BOOL ActivateRunningInstance()
+{
+    if (!::FindWindowA(nullptr, "Ovrin"))
+        return FALSE;
     HWND wnd = ::GetForegroundWindow();
     // Without a foreground window the walk starts at the top of the z-order.
-    if (!wnd) wnd = ::GetTopWindow(nullptr);
+    if (!wnd)
+        wnd = ::GetTopWindow(nullptr);
     for (; wnd; wnd = ::GetWindow(wnd, GW_HWNDNEXT)) {
         char title[260] = {}, cls[260] = {};
         ::GetWindowTextA(wnd, title, sizeof title);
         ::GetClassNameA(wnd, cls, sizeof cls);
-        if (std::strcmp(title, "Ovrin") == 0 && std::strncmp(cls, "Afx", 3) == 0) break;
+        if (std::strcmp(title, "Ovrin") == 0 && std::strncmp(cls, "Afx", 3) == 0)
+            break;
     }
-    if (!wnd) return FALSE;
-    if (::IsIconic(wnd)) ::ShowWindow(wnd, SW_RESTORE);
+    if (!wnd)
+        return FALSE;
+    if (::IsIconic(wnd))
+        ::ShowWindow(wnd, SW_RESTORE);
     ::SetForegroundWindow(wnd);
     return TRUE;
 }
 
 BOOL IsWindowsVersionAtLeast(DWORD min9xMajor, DWORD min9xMinor, DWORD minNtMajor, DWORD minNtMinor,
-                             DWORD minServicePack) {
+                             DWORD minServicePack)
+{
     OSVERSIONINFOA info = {};
     info.dwOSVersionInfoSize = sizeof info;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-    if (!::GetVersionExA(&info)) return FALSE;
+    if (!::GetVersionExA(&info))
+        return FALSE;
 #pragma GCC diagnostic pop
     VersionPlatform platform = info.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS ? PLATFORM_WIN9X
                                : info.dwPlatformId == VER_PLATFORM_WIN32_NT    ? PLATFORM_NT
                                                                                : PLATFORM_OTHER;
-    return VersionAtLeast(platform, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion, min9xMajor,
-                          min9xMinor, minNtMajor, minNtMinor, minServicePack);
+    return VersionAtLeast(platform, info.dwMajorVersion, info.dwMinorVersion, info.szCSDVersion, min9xMajor, min9xMinor,
+                          minNtMajor, minNtMinor, minServicePack);
 }
 
 namespace {
 void SetKeyValue(HKEY parent, const std::string& subKey, const char* valueName, DWORD type, const void* data,
-                 DWORD bytes) {
+                 DWORD bytes)
+{
     HKEY key = nullptr;
     if (::RegCreateKeyExA(parent, subKey.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return;
@@ -131,20 +155,25 @@ void SetKeyValue(HKEY parent, const std::string& subKey, const char* valueName, 
     ::RegCloseKey(key);
 }
 
-void SetKeyText(const std::string& subKey, const std::string& text) {
+void SetKeyText(const std::string& subKey, const std::string& text)
+{
     SetKeyValue(HKEY_CLASSES_ROOT, subKey, nullptr, REG_SZ, text.c_str(), static_cast<DWORD>(text.size() + 1));
 }
 
-bool KeyExists(const char* name) {
+bool KeyExists(const char* name)
+{
     HKEY key = nullptr;
-    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+    if (::RegOpenKeyExA(HKEY_CLASSES_ROOT, name, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
     ::RegCloseKey(key);
     return true;
 }
 }  // namespace
 
-void RegisterFileTypes() {
-    if (KeyExists(".qv2") && KeyExists(".qv1")) return;
+void RegisterFileTypes()
+{
+    if (KeyExists(".qv2") && KeyExists(".qv1"))
+        return;
     const std::string app = theApp.m_pszAppName ? theApp.m_pszAppName : "";
     SetKeyText(".qv1", app);
     SetKeyText(".qv2", app);

@@ -92,18 +92,30 @@ BEGIN_MESSAGE_MAP(COvrinView, CLinkView)
 END_MESSAGE_MAP()
 
 COvrinView::COvrinView()
-    : m_videoBoard(this),
-      m_fields{m_nMode,          m_nSplit,         m_nPtzMode,     m_bRunning,         m_wDisplayedMask,
-               m_wAvailableMask, m_wPresentMask,   m_wSelectedChannel, m_bStepPending, m_nPlayState,
-               m_nResumeState,   m_options.wTimeout, m_options.wChannelMask, m_options.bAutoPlay},
-      m_surface(this),
-      m_playbackFields{m_nMode, m_nPlayState, m_nPausedState, m_nResumeState, m_bRunning, m_bStepPending,
-                       m_nNextFrame},
-      m_playbackSurface(this) {
-    for (CChannelPane& pane : m_panes) pane.SetHost(this);
+    : m_videoBoard(this), m_fields{m_nMode,
+                                   m_nSplit,
+                                   m_nPtzMode,
+                                   m_bRunning,
+                                   m_wDisplayedMask,
+                                   m_wAvailableMask,
+                                   m_wPresentMask,
+                                   m_wSelectedChannel,
+                                   m_bStepPending,
+                                   m_nPlayState,
+                                   m_nResumeState,
+                                   m_options.wTimeout,
+                                   m_options.wChannelMask,
+                                   m_options.bAutoPlay},
+      m_surface(this), m_playbackFields{m_nMode,    m_nPlayState,   m_nPausedState, m_nResumeState,
+                                        m_bRunning, m_bStepPending, m_nNextFrame},
+      m_playbackSurface(this)
+{
+    for (CChannelPane& pane : m_panes)
+        pane.SetHost(this);
 }
 
-COvrinView::~COvrinView() {
+COvrinView::~COvrinView()
+{
     if (g_pView == this) {
         g_pView = nullptr;
         skin::SetHost(nullptr);
@@ -114,24 +126,30 @@ uint32_t COvrinView::PendingAlarmMask() { return m_pSensorDlg ? m_pSensorDlg->m_
 
 bool COvrinView::BeepOn() { return m_pSensorDlg && m_pSensorDlg->m_bBeep; }
 
-CString COvrinView::LoginName() {
+CString COvrinView::LoginName()
+{
     char name[33] = {};
-    if (m_pSession) std::memcpy(name, m_pSession->m_loginRecord.name, 32);
+    if (m_pSession)
+        std::memcpy(name, m_pSession->m_loginRecord.name, 32);
     return CString(name);
 }
 
 BOOL COvrinView::PreCreateWindow(CREATESTRUCT& cs) { return CView::PreCreateWindow(cs); }
 
-BOOL COvrinView::PreTranslateMessage(MSG* pMsg) {
-    if (m_toolTip.m_hWnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd))) m_toolTip.RelayEvent(pMsg);
+BOOL COvrinView::PreTranslateMessage(MSG* pMsg)
+{
+    if (m_toolTip.m_hWnd && (pMsg->hwnd == m_hWnd || ::IsChild(m_hWnd, pMsg->hwnd)))
+        m_toolTip.RelayEvent(pMsg);
     return CView::PreTranslateMessage(pMsg);
 }
 
-void COvrinView::OnInitialUpdate() {
+void COvrinView::OnInitialUpdate()
+{
     CView::OnInitialUpdate();
     g_pView = this;
     HCURSOR cursor = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_VIEW_CURSOR));
-    if (cursor) ::SetClassLongPtrA(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
+    if (cursor)
+        ::SetClassLongPtrA(m_hWnd, GCLP_HCURSOR, reinterpret_cast<LONG_PTR>(cursor));
     m_bmpTopBottom.LoadBitmap(IDB_TOP_BOTTOM);
     m_bmpSides.LoadBitmap(IDB_SIDES);
     m_bmpAnimationBack.LoadBitmap(IDB_ANIMATION_BACK);
@@ -161,14 +179,16 @@ void COvrinView::OnInitialUpdate() {
 }
 
 namespace {
-void MakeButton(CSkinButton& button, int id, int x, int y, int cx, int cy, CWnd* parent) {
+void MakeButton(CSkinButton& button, int id, int x, int y, int cx, int cy, CWnd* parent)
+{
     const SIZE size = {cx, cy};
     const POINT pos = {x, y};
     button.Create(id, &size, &pos, parent);
 }
 }  // namespace
 
-void COvrinView::CreateMainControls() {
+void COvrinView::CreateMainControls()
+{
     SIZE size = {kBoardWidth, kBoardHeight};
     POINT position = {9, 9};
     m_videoBoard.Create(IDC_VIDEO_BOARD, &size, &position, this);
@@ -181,7 +201,8 @@ void COvrinView::CreateMainControls() {
     MakeButton(m_btnExit, ID_EXIT, 746, 14, 46, 46, this);
     MakeButton(m_btnFullScreen, ID_FULL_SCREEN, 671, 22, 31, 31, this);
     MakeButton(m_btnMinimize, ID_MINIMIZE, 707, 22, 31, 31, this);
-    for (int k = 0; k < 3; ++k) MakeButton(m_btnMode[k], ID_REMOTE_VIEW + k, 154 + 127 * k, 567, 127, 23, this);
+    for (int k = 0; k < 3; ++k)
+        MakeButton(m_btnMode[k], ID_REMOTE_VIEW + k, 154 + 127 * k, 567, 127, 23, this);
     MakeButton(m_btnConfiguration, ID_CONFIGURATION, 15, 547, 47, 47, this);
     m_btnConfiguration.Enable(TRUE);
     MakeButton(m_btnImageSave, ID_IMAGE_SAVE, 107, 553, 31, 31, this);
@@ -202,7 +223,8 @@ void COvrinView::CreateMainControls() {
     MakeButton(m_btnSiteConnect, ID_SITE_CONNECT, 668, 283, 123, 29, this);
 }
 
-void COvrinView::CreateLiveViewPanel() {
+void COvrinView::CreateLiveViewPanel()
+{
     const SIZE size = {539, 88};
     const POINT pos = {119, 505};
     m_liveViewPanel.Create(ID_LIVE_VIEW_PANEL, &size, &pos, this);
@@ -210,7 +232,8 @@ void COvrinView::CreateLiveViewPanel() {
     MakeButton(m_btnPlayPause, ID_LIVE_PLAY_PAUSE, 29, 10, 46, 46, panel);
     MakeButton(m_btnSetup, IDC_SETUP, 152, 14, 31, 31, panel);
     MakeButton(m_btnInformation, ID_INFORMATION, 197, 14, 31, 31, panel);
-    for (int k = 0; k < 3; ++k) MakeButton(m_btnPtzMode[k], ID_PAN_TILT + k, 269 + 53 * k, 12, 43, 43, panel);
+    for (int k = 0; k < 3; ++k)
+        MakeButton(m_btnPtzMode[k], ID_PAN_TILT + k, 269 + 53 * k, 12, 43, 43, panel);
     MakeButton(m_btnPtzCenter, ID_PTZ_CENTER, 480, 30, 28, 28, panel);
     MakeButton(m_btnDirection[0], ID_PTZ_UP, 472, 12, 44, 21, panel);
     MakeButton(m_btnDirection[1], ID_PTZ_DOWN, 472, 55, 44, 21, panel);
@@ -218,7 +241,8 @@ void COvrinView::CreateLiveViewPanel() {
     MakeButton(m_btnDirection[3], ID_PTZ_RIGHT, 505, 22, 21, 44, panel);
 }
 
-void COvrinView::CreatePlaybackViewPanel() {
+void COvrinView::CreatePlaybackViewPanel()
+{
     const SIZE size = {539, 88};
     const POINT pos = {119, 505};
     m_playbackViewPanel.Create(ID_PLAYBACK_VIEW_PANEL, &size, &pos, this);
@@ -231,57 +255,76 @@ void COvrinView::CreatePlaybackViewPanel() {
     m_speedSlider.Create(ID_SPEED_SLIDER, &speedSize, &speedPos, panel, SW_SHOW);
     m_speedSlider.SetRange(0, 190);
     int speed = 190;
-    if (auto* frame = static_cast<CMainFrame*>(GetParentFrame())) speed = frame->m_nSpeed;
+    if (auto* frame = static_cast<CMainFrame*>(GetParentFrame()))
+        speed = frame->m_nSpeed;
     m_speedSlider.SetPos(speed);
     // The control keeps the restored position in its range; the delay follows what it holds.
     OnSpeedSlider(0, 0);
-    for (int k = 0; k < 8; ++k) MakeButton(m_btnPlayback[k], ID_FAST_BACKWARD + k, 39 + 38 * k, 30, 31, 31, panel);
+    for (int k = 0; k < 8; ++k)
+        MakeButton(m_btnPlayback[k], ID_FAST_BACKWARD + k, 39 + 38 * k, 30, 31, 31, panel);
     MakeButton(m_btnDownload, ID_DOWNLOAD, 416, 30, 31, 31, panel);
     MakeButton(m_btnDigitalSignature, ID_DIGITAL_SIGNATURE, 449, 47, 31, 31, panel);
     MakeButton(m_btnFileList, IDC_FILE_LIST, 478, 16, 47, 47, panel);
 }
 
-std::vector<CSkinButton*> COvrinView::ToolTipButtons() {
+std::vector<CSkinButton*> COvrinView::ToolTipButtons()
+{
     std::vector<CSkinButton*> b = {&m_btnHelp, &m_btnLock, &m_btnExit, &m_btnFullScreen, &m_btnMinimize};
-    for (auto& m : m_btnMode) b.push_back(&m);
+    for (auto& m : m_btnMode)
+        b.push_back(&m);
     b.insert(b.end(), {&m_btnConfiguration, &m_btnImageSave, &m_btnImagePrint});
-    for (auto& c : m_btnChannel) b.push_back(&c);
-    for (auto& s : m_btnSplit) b.push_back(&s);
+    for (auto& c : m_btnChannel)
+        b.push_back(&c);
+    for (auto& s : m_btnSplit)
+        b.push_back(&s);
     b.insert(b.end(), {&m_btnPin, &m_btnPtzCenter, &m_btnSensor, &m_btnSiteConnect, &m_btnPlayPause, &m_btnSetup,
                        &m_btnInformation});
-    for (auto& m : m_btnPtzMode) b.push_back(&m);
-    for (auto& d : m_btnDirection) b.push_back(&d);
-    for (auto& p : m_btnPlayback) b.push_back(&p);
+    for (auto& m : m_btnPtzMode)
+        b.push_back(&m);
+    for (auto& d : m_btnDirection)
+        b.push_back(&d);
+    for (auto& p : m_btnPlayback)
+        b.push_back(&p);
     b.insert(b.end(), {&m_btnFileList, &m_btnDownload, &m_btnDigitalSignature});
     return b;
 }
 
 // Found among all of them, so no id the handlers address can miss its control.
-CSkinButton* COvrinView::SkinButtonById(unsigned id) {
+CSkinButton* COvrinView::SkinButtonById(unsigned id)
+{
     for (CSkinButton* button : ToolTipButtons())
-        if (unsigned(button->m_nId) == id) return button;
+        if (unsigned(button->m_nId) == id)
+            return button;
     return nullptr;
 }
 
-void COvrinView::AddToolTips() {
-    if (!m_toolTip.m_hWnd) return;
+void COvrinView::AddToolTips()
+{
+    if (!m_toolTip.m_hWnd)
+        return;
     // Adding a tool that exists replaces its text, so a language change reaches the tips already there.
     for (CSkinButton* button : ToolTipButtons()) {
-        if (!button->m_hWnd) continue;
+        if (!button->m_hWnd)
+            continue;
         m_toolTip.AddTool(button, LoadLangString(static_cast<UINT>(button->GetDlgCtrlID()) + 3000));
     }
 }
 
-void COvrinView::SetWindowTexts() {
-    if (m_pSensorDlg) m_pSensorDlg->SetTexts();
+void COvrinView::SetWindowTexts()
+{
+    if (m_pSensorDlg)
+        m_pSensorDlg->SetTexts();
     AddToolTips();
 }
 
-LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
-    for (auto& m : m_btnMode) m.SetState(0);
+LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM)
+{
+    for (auto& m : m_btnMode)
+        m.SetState(0);
     m_liveViewPanel.ShowWindow(SW_HIDE);
     m_playbackViewPanel.ShowWindow(SW_HIDE);
-    for (int k = 1; k <= 4; ++k) m_btnSplit[k].Enable(FALSE);
+    for (int k = 1; k <= 4; ++k)
+        m_btnSplit[k].Enable(FALSE);
     m_btnImageSave.Enable(FALSE);
     m_btnImagePrint.Enable(FALSE);
     m_btnSiteConnect.Enable(FALSE);
@@ -289,16 +332,20 @@ LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     m_btnSetup.Enable(FALSE);
     m_btnInformation.Enable(FALSE);
     m_btnPtzCenter.Enable(FALSE);
-    for (auto& m : m_btnPtzMode) m.Enable(FALSE);
-    for (auto& d : m_btnDirection) d.Enable(FALSE);
+    for (auto& m : m_btnPtzMode)
+        m.Enable(FALSE);
+    for (auto& d : m_btnDirection)
+        d.Enable(FALSE);
     m_timeSlider.Enable(FALSE);
     m_timeSlider.SetSelection(0, 0);
-    for (auto& p : m_btnPlayback) p.Enable(FALSE);
+    for (auto& p : m_btnPlayback)
+        p.Enable(FALSE);
     m_btnDownload.Enable(FALSE);
     m_btnDigitalSignature.Enable(FALSE);
     m_btnFileList.Enable(FALSE);
     // Disabled and unchecked (Enable clears the state).
-    for (auto& c : m_btnChannel) c.Enable(FALSE);
+    for (auto& c : m_btnChannel)
+        c.Enable(FALSE);
     m_nPlayState = m_nPausedState = PLAY_STOP;
     m_nMode = MODE_IDLE;
     m_nSplit = SPLIT_NONE;
@@ -310,12 +357,14 @@ LRESULT COvrinView::ResetToIdle(WPARAM, LPARAM) {
     m_videoBoard.ResetSelection();
     // Full screen stays on, but without a mode it shows nothing: the last pictures must not stand there as if
     // they were live.
-    if (m_pFullScreenDlg && m_pFullScreenDlg->m_hWnd) ::InvalidateRect(m_pFullScreenDlg->m_hWnd, nullptr, TRUE);
+    if (m_pFullScreenDlg && m_pFullScreenDlg->m_hWnd)
+        ::InvalidateRect(m_pFullScreenDlg->m_hWnd, nullptr, TRUE);
     m_infoBoard.ClearLines();
     return 0;
 }
 
-void COvrinView::SetInfoSiteLine(bool localPlayback) {
+void COvrinView::SetInfoSiteLine(bool localPlayback)
+{
     if (localPlayback) {
         SetInfoLine(2, m_strSiteName);
     } else if (m_pSession) {
@@ -327,13 +376,17 @@ void COvrinView::SetInfoSiteLine(bool localPlayback) {
     }
 }
 
-void COvrinView::SetInfoLine(int line, const char* text) {
-    if (m_infoBoard.m_hWnd) m_infoBoard.SetLine(CString(text ? text : ""), line);
+void COvrinView::SetInfoLine(int line, const char* text)
+{
+    if (m_infoBoard.m_hWnd)
+        m_infoBoard.SetLine(CString(text ? text : ""), line);
 }
 
-void COvrinView::OnDraw(CDC* pDC) {
+void COvrinView::OnDraw(CDC* pDC)
+{
     CDC mem;
-    if (!mem.CreateCompatibleDC(pDC)) return;
+    if (!mem.CreateCompatibleDC(pDC))
+        return;
     struct Piece {
         CBitmap* bitmap;
         int sx, sy, w, h, dx, dy;
@@ -346,7 +399,8 @@ void COvrinView::OnDraw(CDC* pDC) {
         {&m_bmpAnimationBack, 0, 0, 120, 36, 671, 215},
     };
     for (const Piece& p : pieces) {
-        if (!p.bitmap->GetSafeHandle()) continue;  // a missing skin piece stays undrawn
+        if (!p.bitmap->GetSafeHandle())
+            continue;  // a missing skin piece stays undrawn
         HGDIOBJ old = ::SelectObject(mem.GetSafeHdc(), p.bitmap->GetSafeHandle());
         ::BitBlt(pDC->GetSafeHdc(), p.dx, p.dy, p.w, p.h, mem.GetSafeHdc(), p.sx, p.sy, SRCCOPY);
         ::SelectObject(mem.GetSafeHdc(), old);
@@ -354,25 +408,31 @@ void COvrinView::OnDraw(CDC* pDC) {
     mem.DeleteDC();
 }
 
-BOOL COvrinView::OnPreparePrinting(CPrintInfo* pInfo) {
+BOOL COvrinView::OnPreparePrinting(CPrintInfo* pInfo)
+{
     pInfo->SetMaxPage(1);
     return DoPreparePrinting(pInfo);
 }
 
-void COvrinView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo) {
+void COvrinView::OnBeginPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
     // The preview is shown in the main window; its shape would clip it.
-    if (CWnd* main = AfxGetMainWnd()) main->SetWindowRgn(::CreateRectRgn(0, 0, 804, 604), TRUE);
+    if (CWnd* main = AfxGetMainWnd())
+        main->SetWindowRgn(::CreateRectRgn(0, 0, 804, 604), TRUE);
     CView::OnBeginPrinting(pDC, pInfo);
 }
 
 void COvrinView::OnPrint(CDC* pDC, CPrintInfo* pInfo) { m_videoBoard.Print(pDC, pInfo); }
 
-void COvrinView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo) {
-    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd())) frame->SetWindowShape();
+void COvrinView::OnEndPrinting(CDC* pDC, CPrintInfo* pInfo)
+{
+    if (auto* frame = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
+        frame->SetWindowShape();
     CView::OnEndPrinting(pDC, pInfo);
 }
 
-void COvrinView::OnDestroy() {
+void COvrinView::OnDestroy()
+{
     CView::OnDestroy();
     // A run that ends in full screen gives the display back first.
     ExitFullScreen();

@@ -223,7 +223,10 @@ public:
     // The recording index reads the displayed channels and the panes' key-frame counters, and closes exactly
     // the view's two files.
     uint16_t GetDisplayedMask() override { return m_wDisplayedMask; }
-    int32_t* GetKeyFrameCounter(unsigned pane) override { return pane < 16 ? &m_panes[pane].m_nKeyFrameCount : nullptr; }
+    int32_t* GetKeyFrameCounter(unsigned pane) override
+    {
+        return pane < 16 ? &m_panes[pane].m_nKeyFrameCount : nullptr;
+    }
     std::FILE** RecordFileSlot() override { return &m_pRecordFile; }
     std::FILE** OutputFileSlot() override { return &m_pOutputFile; }
     // The time slider shows the open recording's band of time positions.
@@ -248,8 +251,7 @@ public:
     CSkinButton m_btnConfiguration, m_btnImageSave, m_btnImagePrint;
     CSkinButton m_btnChannel[16];
     CSkinButton m_btnSplit[5];
-    CSkinButton m_btnPin, m_btnPtzCenter, m_btnSensor, m_btnSiteConnect, m_btnPlayPause, m_btnSetup,
-        m_btnInformation;
+    CSkinButton m_btnPin, m_btnPtzCenter, m_btnSensor, m_btnSiteConnect, m_btnPlayPause, m_btnSetup, m_btnInformation;
     CSkinButton m_btnPtzMode[3];
     CSkinButton m_btnDirection[4];
     CSkinButton m_btnPlayback[8];

@@ -34,8 +34,7 @@ unsigned PlayStateButton(int state)
 
 bool IsContinuousState(int state)
 {
-    return state == PLAY_FAST_BACKWARD || state == PLAY_BACKWARD || state == PLAY_FORWARD ||
-           state == PLAY_FAST_FORWARD;
+    return state == PLAY_FAST_BACKWARD || state == PLAY_BACKWARD || state == PLAY_FORWARD || state == PLAY_FAST_FORWARD;
 }
 
 int FrameDelayForSpeed(int position)
@@ -138,8 +137,12 @@ bool PlaybackStep(PlaybackFields& v, IPlaybackSurface& s, int state)
     v.bStepPending = 1;
     int next = -1;
     switch (state) {
-    case PLAY_FAST_BACKWARD: next = s.Scan(SCAN_FAST_BACKWARD); break;
-    case PLAY_BACKWARD: next = s.Scan(SCAN_PREV_KEY_FRAME); break;
+    case PLAY_FAST_BACKWARD:
+        next = s.Scan(SCAN_FAST_BACKWARD);
+        break;
+    case PLAY_BACKWARD:
+        next = s.Scan(SCAN_PREV_KEY_FRAME);
+        break;
     case PLAY_BACKWARD_SHIFT:
         next = s.Scan(SCAN_PREV_KEY_FRAME);
         v.bRunning = 0;
@@ -148,8 +151,12 @@ bool PlaybackStep(PlaybackFields& v, IPlaybackSurface& s, int state)
         next = s.Scan(SCAN_NEXT_FRAME);
         v.bRunning = 0;
         break;
-    case PLAY_FORWARD: next = s.Scan(SCAN_NEXT_FRAME); break;
-    case PLAY_FAST_FORWARD: next = s.Scan(SCAN_FAST_FORWARD); break;
+    case PLAY_FORWARD:
+        next = s.Scan(SCAN_NEXT_FRAME);
+        break;
+    case PLAY_FAST_FORWARD:
+        next = s.Scan(SCAN_FAST_FORWARD);
+        break;
     case PLAY_STOP:
         next = s.Scan(SCAN_FIRST_KEY_FRAME);
         v.bRunning = 0;
@@ -177,7 +184,8 @@ bool PlaybackStep(PlaybackFields& v, IPlaybackSurface& s, int state)
             s.ClearRemoteBusy();
         s.PostControlMessage(ID_EXIT);
         return true;
-    default: break;  // PLAY_PAUSE chooses nothing
+    default:
+        break;  // PLAY_PAUSE chooses nothing
     }
     v.nNextFrame = next;
     if (next >= 0) {

@@ -9,13 +9,13 @@
 
 // The view's playback fields (members of the view, held by reference; the names are theirs without the m_).
 struct PlaybackFields {
-    int& nMode;          // ViewMode: MODE_REMOTE_PLAYBACK or MODE_LOCAL_PLAYBACK
-    int& nPlayState;     // PlayState: what the next step does
-    int& nPausedState;   // the state Pause interrupted
-    int& nResumeState;   // the state a seek or a deferred exit goes back to
-    int& bRunning;       // the steps run
-    int& bStepPending;   // a step was issued and its frame has not arrived
-    int& nNextFrame;     // the next frame entry to play, -1 at the end
+    int& nMode;         // ViewMode: MODE_REMOTE_PLAYBACK or MODE_LOCAL_PLAYBACK
+    int& nPlayState;    // PlayState: what the next step does
+    int& nPausedState;  // the state Pause interrupted
+    int& nResumeState;  // the state a seek or a deferred exit goes back to
+    int& bRunning;      // the steps run
+    int& bStepPending;  // a step was issued and its frame has not arrived
+    int& nNextFrame;    // the next frame entry to play, -1 at the end
 };
 
 // The index's scans a step chooses its entry with.
@@ -73,10 +73,10 @@ bool ChannelDisplayed(uint16_t displayedMask, uint8_t channel);
 
 // A local recording's path taken apart.
 struct RecordingPathParts {
-    std::string directory;   // up to and including the last backslash
-    std::string fileName;    // the rest without its last four characters
-    std::string siteName;    // the file name up to its first "@", empty without one
-    std::string extension;   // the path's last three characters in lower case
+    std::string directory;  // up to and including the last backslash
+    std::string fileName;   // the rest without its last four characters
+    std::string siteName;   // the file name up to its first "@", empty without one
+    std::string extension;  // the path's last three characters in lower case
 };
 RecordingPathParts SplitRecordingPath(const std::string& path);
 // Decoder kind of an extension: "qv1" 1 (H.263), "qv2" 2 (MPEG-4), anything else 0.

@@ -7,53 +7,65 @@
 
 #include "display/FullScreenDlg.h"
 
-BoardState COvrinView::State() const {
-    return BoardState{m_nMode,          m_nSplit,         m_nPtzMode,      m_bRunning != FALSE,
-                      m_wDisplayedMask, m_wPresentMask,   m_wAvailableMask, m_wSelectedChannel};
+BoardState COvrinView::State() const
+{
+    return BoardState{m_nMode,          m_nSplit,       m_nPtzMode,       m_bRunning != FALSE,
+                      m_wDisplayedMask, m_wPresentMask, m_wAvailableMask, m_wSelectedChannel};
 }
 
 void COvrinView::SetSelectedChannel(uint16_t channel) { m_wSelectedChannel = channel; }
 
 // A pane without a site (no session window, no login entry, no registered record) reads as idle, with no name.
-PaneSiteInfo COvrinView::PaneSite(uint16_t channel) const {
+PaneSiteInfo COvrinView::PaneSite(uint16_t channel) const
+{
     PaneSiteInfo info{0, "", 0, 0, 0};
-    if (!m_pSession || channel >= 16) return info;
+    if (!m_pSession || channel >= 16)
+        return info;
     const uint16_t site = m_pSession->m_table.paneToSite[channel];
-    if (site >= SITE_TABLE_SIZE || static_cast<int>(site) >= m_pSession->m_table.siteCount) return info;
+    if (site >= SITE_TABLE_SIZE || static_cast<int>(site) >= m_pSession->m_table.siteCount)
+        return info;
     const SiteEntry& entry = m_pSession->m_table.sites[site];
     info.state = entry.state;
-    if (entry.pSite) info.name = entry.pSite->name;
+    if (entry.pSite)
+        info.name = entry.pSite->name;
     info.dvrChannel = m_pSession->m_loginRecord.entries[channel].channel + 1;
     info.decoderKind = entry.decoderKind;
     info.loginParameter = entry.loginParameter;
     return info;
 }
 
-void COvrinView::SetSelectionButtons(const SelectionEnables* e) {
-    if (e) m_btnSiteConnect.Enable(e->siteConnect);
+void COvrinView::SetSelectionButtons(const SelectionEnables* e)
+{
+    if (e)
+        m_btnSiteConnect.Enable(e->siteConnect);
     m_btnSetup.Enable(e && e->setup);
     m_btnInformation.Enable(e && e->information);
-    for (auto& m : m_btnPtzMode) m.Enable(e && e->ptz);
+    for (auto& m : m_btnPtzMode)
+        m.Enable(e && e->ptz);
 }
 
 void COvrinView::ClickControl(unsigned id) { SendMessage(id, (WPARAM)-1, 0); }
 
 HWND COvrinView::FullScreenWindow() const { return m_pFullScreenDlg ? m_pFullScreenDlg->m_hWnd : nullptr; }
 
-PrintParameters COvrinView::PrintSettings() const {
+PrintParameters COvrinView::PrintSettings() const
+{
     PrintParameters p;
     p.title = m_strPrintTitle;
     p.subject = m_strPrintSubject;
-    for (int i = 0; i < 5; ++i) p.memo[i] = m_strPrintMemo[i];
+    for (int i = 0; i < 5; ++i)
+        p.memo[i] = m_strPrintMemo[i];
     p.currentChannels = m_bPrintCurrentChannels != FALSE;
     p.enlarge = m_bPrintEnlarge != FALSE;
     return p;
 }
 
-void COvrinView::SetPrintSettings(const PrintParameters& p) {
+void COvrinView::SetPrintSettings(const PrintParameters& p)
+{
     m_strPrintTitle = p.title;
     m_strPrintSubject = p.subject;
-    for (int i = 0; i < 5; ++i) m_strPrintMemo[i] = p.memo[i];
+    for (int i = 0; i < 5; ++i)
+        m_strPrintMemo[i] = p.memo[i];
     m_bPrintCurrentChannels = p.currentChannels ? TRUE : FALSE;
     m_bPrintEnlarge = p.enlarge ? TRUE : FALSE;
 }

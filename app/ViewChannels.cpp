@@ -3,10 +3,7 @@
 namespace {
 
 // The lowest channel of mask alone; 0 for 0.
-uint16_t LowestChannel(uint16_t mask)
-{
-    return (uint16_t)(mask & (uint16_t)(0u - mask));
-}
+uint16_t LowestChannel(uint16_t mask) { return (uint16_t)(mask & (uint16_t)(0u - mask)); }
 
 int ChannelCount(uint16_t mask)
 {
@@ -17,10 +14,7 @@ int ChannelCount(uint16_t mask)
 }
 
 // The pad's buttons follow Select in SplitMode order.
-unsigned SplitButton(int split)
-{
-    return ID_SELECT + (unsigned)split;
-}
+unsigned SplitButton(int split) { return ID_SELECT + (unsigned)split; }
 
 // What every layout change ends with: the channel buttons, a repaint, the live request, the image buttons.
 void FinishLayoutChange(ViewFields& v, IViewSurface& s)

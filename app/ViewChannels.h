@@ -41,9 +41,14 @@ enum PtzDirection { PTZ_UP = 0, PTZ_DOWN = 1, PTZ_LEFT = 2, PTZ_RIGHT = 3 };
 
 enum : uint16_t {
     PTZCMD_NONE = 0,
-    PTZCMD_UP = 0x0401, PTZCMD_DOWN = 0x0402, PTZCMD_LEFT = 0x0403, PTZCMD_RIGHT = 0x0404,
-    PTZCMD_ZOOM_UP = 0x0405, PTZCMD_ZOOM_DOWN = 0x0406,
-    PTZCMD_FOCUS_LEFT = 0x0407, PTZCMD_FOCUS_RIGHT = 0x0408,
+    PTZCMD_UP = 0x0401,
+    PTZCMD_DOWN = 0x0402,
+    PTZCMD_LEFT = 0x0403,
+    PTZCMD_RIGHT = 0x0404,
+    PTZCMD_ZOOM_UP = 0x0405,
+    PTZCMD_ZOOM_DOWN = 0x0406,
+    PTZCMD_FOCUS_LEFT = 0x0407,
+    PTZCMD_FOCUS_RIGHT = 0x0408,
     PTZCMD_STOP = 0x0409,
 };
 // The Setup button's request: the selected channel's configuration block.

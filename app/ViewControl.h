@@ -8,17 +8,17 @@
 
 // The view's fields the sequences read and write (members of the view; the names are theirs without the m_).
 struct ViewFields {
-    int& nMode;                 // ViewMode
-    int& nSplit;                // SplitMode
-    int& nPtzMode;              // PtzMode
-    int& bRunning;              // live video streams (Remote View) or the playback steps run
-    uint16_t& wDisplayedMask;   // bit c: channel c + 1 is shown in a pane
-    uint16_t& wAvailableMask;   // bit c: channel c + 1 can be shown now
-    uint16_t& wPresentMask;     // bit c: channel c + 1 exists in the login or the file
-    uint16_t& wSelectedChannel; // the selected pane's channel 0-15, 0xFFFF for none
-    int& bStepPending;          // a playback step was issued and its frame has not arrived
-    int& nPlayState;            // PlayState
-    int& nResumeState;          // the play state a deferred exit or seek goes back to
+    int& nMode;                  // ViewMode
+    int& nSplit;                 // SplitMode
+    int& nPtzMode;               // PtzMode
+    int& bRunning;               // live video streams (Remote View) or the playback steps run
+    uint16_t& wDisplayedMask;    // bit c: channel c + 1 is shown in a pane
+    uint16_t& wAvailableMask;    // bit c: channel c + 1 can be shown now
+    uint16_t& wPresentMask;      // bit c: channel c + 1 exists in the login or the file
+    uint16_t& wSelectedChannel;  // the selected pane's channel 0-15, 0xFFFF for none
+    int& bStepPending;           // a playback step was issued and its frame has not arrived
+    int& nPlayState;             // PlayState
+    int& nResumeState;           // the play state a deferred exit or seek goes back to
     // The command-line options the modes read: the run limit (0xFFFF: unattended), the first channel mask and
     // automatic playback; each is used once.
     uint16_t& wTimeout;

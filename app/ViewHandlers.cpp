@@ -79,11 +79,11 @@ BOOL COvrinView::OnDisconnect(WPARAM wParam, LPARAM lParam)
     return RunDisconnect(m_fields, m_surface, wParam, lParam) ? TRUE : FALSE;
 }
 
-#define OVRIN_CHANNEL_HANDLER(n)                           \
-    LRESULT COvrinView::OnChannel##n(WPARAM, LPARAM)       \
-    {                                                      \
-        RunChannelButton(m_fields, m_surface, n - 1);      \
-        return 0;                                          \
+#define OVRIN_CHANNEL_HANDLER(n)                      \
+    LRESULT COvrinView::OnChannel##n(WPARAM, LPARAM)  \
+    {                                                 \
+        RunChannelButton(m_fields, m_surface, n - 1); \
+        return 0;                                     \
     }
 OVRIN_CHANNEL_HANDLER(1)
 OVRIN_CHANNEL_HANDLER(2)
@@ -200,7 +200,6 @@ LRESULT COvrinView::OnMinimize(WPARAM, LPARAM)
         main->ShowWindow(SW_MINIMIZE);
     return 0;
 }
-
 
 LRESULT COvrinView::OnPin(WPARAM, LPARAM)
 {

@@ -20,7 +20,9 @@ namespace {
 class CSelectedSiteSocket : public IInfoSocket {
 public:
     CSelectedSiteSocket(COvrinView* pView, int site, uint32_t address, const CString& name)
-        : m_pView(pView), m_nSite(site), m_dwAddress(address), m_strName(name) {}
+        : m_pView(pView), m_nSite(site), m_dwAddress(address), m_strName(name)
+    {
+    }
 
     BOOL Send(uint16_t command, uint16_t parameter, const void* body, uint32_t length) override
     {

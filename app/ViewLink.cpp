@@ -123,15 +123,9 @@ void COvrinView::UpdateChannelButtons(uint16_t wAvailable, uint16_t wDisplayed)
     ::UpdateChannelButtons(m_surface, wAvailable, wDisplayed);
 }
 
-BOOL COvrinView::CheckPassword(UINT nFlag)
-{
-    return RunCheckPassword(m_surface, nFlag) ? TRUE : FALSE;
-}
+BOOL COvrinView::CheckPassword(UINT nFlag) { return RunCheckPassword(m_surface, nFlag) ? TRUE : FALSE; }
 
-void COvrinView::EnableLiveControls(BOOL bEnable)
-{
-    ::EnableLiveControls(m_fields, m_surface, bEnable != FALSE);
-}
+void COvrinView::EnableLiveControls(BOOL bEnable) { ::EnableLiveControls(m_fields, m_surface, bEnable != FALSE); }
 
 void COvrinView::EnableRemotePlaybackControls(BOOL bEnable)
 {

@@ -12,9 +12,9 @@
 enum ControlSet { SET_IDLE = 0, SET_LIVE = 1, SET_REMOTE_PLAYBACK = 2, SET_LOCAL_PLAYBACK = 3 };
 enum ControlAction {
     CTRL_UNTOUCHED = 0,
-    CTRL_UNCHECK,    // the mode buttons when idle
+    CTRL_UNCHECK,  // the mode buttons when idle
     CTRL_DISABLE,
-    CTRL_FOLLOW,     // enabled exactly when the set's argument is TRUE
+    CTRL_FOLLOW,  // enabled exactly when the set's argument is TRUE
 };
 // What a set does to the control with this id.
 ControlAction ControlActionFor(ControlSet set, unsigned id);

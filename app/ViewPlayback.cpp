@@ -110,11 +110,16 @@ int CPlaybackSurface::Scan(IndexScan scan)
     if (!index)
         return -1;
     switch (scan) {
-    case SCAN_FAST_BACKWARD: return index->FastBackward();
-    case SCAN_PREV_KEY_FRAME: return index->PrevKeyFrame();
-    case SCAN_NEXT_FRAME: return index->NextFrame();
-    case SCAN_FAST_FORWARD: return index->FastForward();
-    case SCAN_FIRST_KEY_FRAME: return index->FirstKeyFrame();
+    case SCAN_FAST_BACKWARD:
+        return index->FastBackward();
+    case SCAN_PREV_KEY_FRAME:
+        return index->PrevKeyFrame();
+    case SCAN_NEXT_FRAME:
+        return index->NextFrame();
+    case SCAN_FAST_FORWARD:
+        return index->FastForward();
+    case SCAN_FIRST_KEY_FRAME:
+        return index->FirstKeyFrame();
     }
     return -1;
 }
@@ -312,7 +317,8 @@ void COvrinView::RequestRemoteFile()
             const std::string text = RemoteRequestText(record[44], name);
             m_strOpenPath = text.c_str();
             if (control->RequestFileInfo(chosen)) {
-                const std::string siteName = site->pSite ? std::string(site->pSite->name, strnlen(site->pSite->name, 32)) : std::string();
+                const std::string siteName =
+                    site->pSite ? std::string(site->pSite->name, strnlen(site->pSite->name, 32)) : std::string();
                 m_strSiteName = siteName.c_str();
                 m_strDirectory = ProfileLocalPlayDirectory();
                 m_strFileName = RemoteRecordingFileName(siteName, text).c_str();
@@ -329,8 +335,8 @@ BOOL COvrinView::OpenLocalFile()
 {
     if (m_strOpenPath.IsEmpty()) {
         CString initial = ProfileLocalPlayDirectory();
-        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, "Quarvello Files(.qv1;.qv2)|*.qv1;*.qv2|All Files|*.*||",
-                        this);
+        CFileDialog dlg(TRUE, nullptr, nullptr, OFN_HIDEREADONLY,
+                        "Quarvello Files(.qv1;.qv2)|*.qv1;*.qv2|All Files|*.*||", this);
         dlg.m_ofn.lpstrInitialDir = initial;
         if (dlg.DoModal() != IDOK)
             return FALSE;

@@ -16,10 +16,7 @@
 #include "display/PrintContentsDlg.h"
 #include "config/ProgramPassword.h"
 
-CSkinButton* CViewSurface::Button(unsigned id)
-{
-    return m_pView->SkinButtonById(id);
-}
+CSkinButton* CViewSurface::Button(unsigned id) { return m_pView->SkinButtonById(id); }
 
 void CViewSurface::SetButtonState(unsigned id, int state)
 {
@@ -61,10 +58,7 @@ bool CViewSurface::StopLive()
     return true;
 }
 
-void CViewSurface::SendSplitMessage(unsigned message, uint16_t mask)
-{
-    m_pView->SendMessage(message, 0, mask);
-}
+void CViewSurface::SendSplitMessage(unsigned message, uint16_t mask) { m_pView->SendMessage(message, 0, mask); }
 
 bool CViewSurface::SendToSelectedSite(uint16_t command)
 {
@@ -122,10 +116,7 @@ void CViewSurface::KillRunLimitTimer()
         m_pView->m_infoBoard.KillTimer(TIMER_RUN_LIMIT);
 }
 
-int CViewSurface::ConnectSessions()
-{
-    return m_pView->m_pSession ? m_pView->m_pSession->Connect() : 0;
-}
+int CViewSurface::ConnectSessions() { return m_pView->m_pSession ? m_pView->m_pSession->Connect() : 0; }
 
 bool CViewSurface::LogoutAll()
 {
@@ -162,10 +153,7 @@ bool CViewSurface::LoginToNamedSite()
     return true;
 }
 
-void CViewSurface::TakeCommandLineFile()
-{
-    m_pView->m_strOpenPath = m_pView->m_options.szFile;
-}
+void CViewSurface::TakeCommandLineFile() { m_pView->m_strOpenPath = m_pView->m_options.szFile; }
 
 bool CViewSurface::OpenLocalFile() { return m_pView->OpenLocalFile() != FALSE; }
 

@@ -63,10 +63,7 @@ private:
     size_t m_pos = 0;
 };
 
-bool KeyUsable(const uint8_t* key, int keyLength)
-{
-    return key && keyLength >= 1 && keyLength <= kConfigMaxKeyLength;
-}
+bool KeyUsable(const uint8_t* key, int keyLength) { return key && keyLength >= 1 && keyLength <= kConfigMaxKeyLength; }
 
 void ExpectedHeaderBlock(uint8_t block[kConfigHeaderBlockSize])
 {

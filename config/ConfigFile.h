@@ -30,13 +30,13 @@ struct ConfigContents {
 
 enum ConfigStatus : int {
     CONFIG_OK = 0,
-    CONFIG_NO_FILE = 1,           // reading: no file to read (first start); the contents stay empty
-    CONFIG_INCORRECT_FILE = 2,    // reading: not this program's file for this key; the contents stay empty
-    CONFIG_BAD_KEY = 3,           // key length outside 1..32
-    CONFIG_OPEN_FAILED = 4,       // writing: the new file could not be created; the old one stays
-    CONFIG_WRITE_FAILED = 5,      // writing: the new file could not be written whole; the old one stays
-    CONFIG_REPLACE_FAILED = 6,    // writing: the new file could not take the old one's place; the old one stays
-    CONFIG_KEEP_FAILED = 7,       // keeping aside: the file could not be moved to a free name; it stays
+    CONFIG_NO_FILE = 1,         // reading: no file to read (first start); the contents stay empty
+    CONFIG_INCORRECT_FILE = 2,  // reading: not this program's file for this key; the contents stay empty
+    CONFIG_BAD_KEY = 3,         // key length outside 1..32
+    CONFIG_OPEN_FAILED = 4,     // writing: the new file could not be created; the old one stays
+    CONFIG_WRITE_FAILED = 5,    // writing: the new file could not be written whole; the old one stays
+    CONFIG_REPLACE_FAILED = 6,  // writing: the new file could not take the old one's place; the old one stays
+    CONFIG_KEEP_FAILED = 7,     // keeping aside: the file could not be moved to a free name; it stays
 };
 
 // Called once when the header block does not match (wrong key, another program's file, shorter than 64 bytes).

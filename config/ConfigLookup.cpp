@@ -11,15 +11,9 @@ bool NameEquals(const char (&field)[32], const char* name)
 
 }  // namespace
 
-bool SiteNameEquals(const SiteRecord& site, const char* name)
-{
-    return NameEquals(site.name, name);
-}
+bool SiteNameEquals(const SiteRecord& site, const char* name) { return NameEquals(site.name, name); }
 
-bool GroupNameEquals(const GroupRecord& group, const char* name)
-{
-    return NameEquals(group.name, name);
-}
+bool GroupNameEquals(const GroupRecord& group, const char* name) { return NameEquals(group.name, name); }
 
 int RemoveSiteFromGroup(GroupRecord* group, uint32_t address)
 {

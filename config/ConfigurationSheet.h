@@ -104,12 +104,12 @@ public:
 
     // The store.
     SystemSettings m_settings;
-    CObList m_siteList;                // of CSiteRecord, owned, in file order
-    CObList m_groupList;               // of CGroupRecord, owned, in file order
+    CObList m_siteList;   // of CSiteRecord, owned, in file order
+    CObList m_groupList;  // of CGroupRecord, owned, in file order
     uint8_t m_machineKey[32];
     uint32_t m_nMachineKeyLen = 32;
     char m_szPath[256];
-    CObList m_retiredSites;            // of CSiteRecord, owned: deleted on the site page, freed with the store
+    CObList m_retiredSites;  // of CSiteRecord, owned: deleted on the site page, freed with the store
     // The file read was not this program's for this machine, or did not read whole: the first write moves it
     // aside (Ovrin2.cfg.bad, .bad2, ...) instead of writing over what the store could not take in.
     bool m_bKeepFileAside = false;

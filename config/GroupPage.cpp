@@ -37,10 +37,8 @@ CString NameOf(const char* field, size_t n) { return CString(field, static_cast<
 }  // namespace
 
 CGroupPage::CGroupPage(CConfigurationSheet* pSheet)
-    : CPropertyPageEx(IDD_GROUP_PAGE),
-      m_pGroupList(pSheet ? &pSheet->m_groupList : nullptr),
-      m_pSiteList(pSheet ? &pSheet->m_siteList : nullptr),
-      m_pConfig(pSheet)
+    : CPropertyPageEx(IDD_GROUP_PAGE), m_pGroupList(pSheet ? &pSheet->m_groupList : nullptr),
+      m_pSiteList(pSheet ? &pSheet->m_siteList : nullptr), m_pConfig(pSheet)
 {
 }
 
@@ -258,8 +256,8 @@ void CGroupPage::OnAdd()
         ShowSelection(FALSE);
         SetBrowseMode(FALSE);
     } else {
-        AfxShowMessageBox(m_pConfig ? m_pConfig->MessageOwner() : nullptr, LoadLangString(8003),
-                          LoadLangString(9017), MB_OK | MB_ICONEXCLAMATION);
+        AfxShowMessageBox(m_pConfig ? m_pConfig->MessageOwner() : nullptr, LoadLangString(8003), LoadLangString(9017),
+                          MB_OK | MB_ICONEXCLAMATION);
     }
 }
 

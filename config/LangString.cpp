@@ -8,15 +8,9 @@ namespace {
 const SystemSettings* g_pLangSettings = nullptr;
 }
 
-void SetLangStringSettings(const SystemSettings* settings)
-{
-    g_pLangSettings = settings;
-}
+void SetLangStringSettings(const SystemSettings* settings) { g_pLangSettings = settings; }
 
-const SystemSettings* GetLangStringSettings()
-{
-    return g_pLangSettings;
-}
+const SystemSettings* GetLangStringSettings() { return g_pLangSettings; }
 
 unsigned short CurrentLangStringLanguage()
 {

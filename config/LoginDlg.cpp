@@ -71,8 +71,8 @@ void CLoginDlg::AddSorted(CObList& list, int nImage)
     for (POSITION pos = list.GetHeadPosition(); pos;) {
         CObject* pObject = list.GetNext(pos);
         // Both record classes put the file record, whose name follows the 4-byte kind, after the CObject part.
-        const char* name = nImage == 1 ? static_cast<CGroupRecord*>(pObject)->name
-                                       : static_cast<CSiteRecord*>(pObject)->name;
+        const char* name =
+            nImage == 1 ? static_cast<CGroupRecord*>(pObject)->name : static_cast<CSiteRecord*>(pObject)->name;
         char text[33] = {};
         std::memcpy(text, name, 32);
         int index = m_sorter.AddString(text);

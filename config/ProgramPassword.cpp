@@ -23,8 +23,8 @@ size_t PasswordLength(const char* text)
 bool Derive(const char* text, const uint8_t salt[kSaltSize], uint8_t hash[kHashSize])
 {
     BCRYPT_ALG_HANDLE alg = nullptr;
-    if (!BCRYPT_SUCCESS(BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr,
-                                                    BCRYPT_ALG_HANDLE_HMAC_FLAG)))
+    if (!BCRYPT_SUCCESS(
+            BCryptOpenAlgorithmProvider(&alg, BCRYPT_SHA256_ALGORITHM, nullptr, BCRYPT_ALG_HANDLE_HMAC_FLAG)))
         return false;
     // PBKDF2 needs a non-empty password buffer pointer even for an empty text; a set password is never empty.
     uint8_t pw[33] = {};
@@ -32,8 +32,8 @@ bool Derive(const char* text, const uint8_t salt[kSaltSize], uint8_t hash[kHashS
     std::memcpy(pw, text, n);
     uint8_t s[kSaltSize];
     std::memcpy(s, salt, kSaltSize);
-    NTSTATUS st = BCryptDeriveKeyPBKDF2(alg, pw, static_cast<ULONG>(n), s, kSaltSize, kProgramPasswordIterations,
-                                        hash, kHashSize, 0);
+    NTSTATUS st = BCryptDeriveKeyPBKDF2(alg, pw, static_cast<ULONG>(n), s, kSaltSize, kProgramPasswordIterations, hash,
+                                        kHashSize, 0);
     SecureZeroMemory(pw, sizeof pw);
     BCryptCloseAlgorithmProvider(alg, 0);
     return BCRYPT_SUCCESS(st);
@@ -41,10 +41,7 @@ bool Derive(const char* text, const uint8_t salt[kSaltSize], uint8_t hash[kHashS
 
 }  // namespace
 
-bool ProgramPasswordIsSet(const SystemSettings& settings)
-{
-    return settings.programPassword[0] != 0;
-}
+bool ProgramPasswordIsSet(const SystemSettings& settings) { return settings.programPassword[0] != 0; }
 
 bool ProgramPasswordMatches(const SystemSettings& settings, const char* text)
 {

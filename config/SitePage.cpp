@@ -23,10 +23,7 @@ END_MESSAGE_MAP()
 namespace {
 
 // Copies at most n - 1 bytes of text into a zeroed field, so its last byte stays 0.
-void PutText(char* field, size_t n, const char* text)
-{
-    std::memcpy(field, text, strnlen(text, n - 1));
-}
+void PutText(char* field, size_t n, const char* text) { std::memcpy(field, text, strnlen(text, n - 1)); }
 
 CString FieldText(const char* field, size_t n) { return CString(field, static_cast<int>(strnlen(field, n))); }
 
@@ -94,8 +91,8 @@ int CSitePage::AddListItem(CSiteRecord* record)
         return index;
     char address[24];
     const uint32_t a = record->address;
-    std::snprintf(address, sizeof address, "%3d.%3d.%3d.%3d", int(a >> 24 & 255), int(a >> 16 & 255),
-                  int(a >> 8 & 255), int(a & 255));
+    std::snprintf(address, sizeof address, "%3d.%3d.%3d.%3d", int(a >> 24 & 255), int(a >> 16 & 255), int(a >> 8 & 255),
+                  int(a & 255));
     m_listSites.SetItemText(index, 1, address);
     return index;
 }

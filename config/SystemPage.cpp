@@ -22,8 +22,13 @@ struct LanguageItem {
 };
 
 const LanguageItem kLanguages[] = {
-    {"English", 1033}, {"Chinese(Simplified)", 2052}, {"Chinese(Traditional)", 1028}, {"Korean", 1042},
-    {"Germany", 1031}, {"Italy", 1040},               {"Poland", 1045},
+    {"English", 1033},
+    {"Chinese(Simplified)", 2052},
+    {"Chinese(Traditional)", 1028},
+    {"Korean", 1042},
+    {"Germany", 1031},
+    {"Italy", 1040},
+    {"Poland", 1045},
 };
 
 // The two texts are equal over at most 32 bytes, as the password field holds them.
@@ -139,8 +144,8 @@ void CSystemPage::EnableControls()
     if (!GetSafeHwnd())
         return;
     const BOOL set = m_pSettings && ProgramPasswordIsSet(*m_pSettings);
-    for (int id : {IDC_SYS_OLD_PASSWORD, IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START,
-                   IDC_SYS_PROMPT_EXIT})
+    for (int id :
+         {IDC_SYS_OLD_PASSWORD, IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START, IDC_SYS_PROMPT_EXIT})
         if (CWnd* w = GetDlgItem(id))
             w->EnableWindow(set);
     if (CWnd* w = GetDlgItem(IDC_SYS_AUTO_LOCK_MINUTES))

@@ -4,13 +4,13 @@
 #include "framework/framework.h"
 
 class CHexPairEdit : public CEdit {
- public:
-  CHexPairEdit() = default;
-  ~CHexPairEdit() override = default;
+public:
+    CHexPairEdit() = default;
+    ~CHexPairEdit() override = default;
 
-  // Every character typed goes through here; the edit's own character handling never runs.
-  void OnChar(UINT ch, UINT repeat, UINT flags);
+    // Every character typed goes through here; the edit's own character handling never runs.
+    void OnChar(UINT ch, UINT repeat, UINT flags);
 
- protected:
-  DECLARE_MESSAGE_MAP()
+protected:
+    DECLARE_MESSAGE_MAP()
 };

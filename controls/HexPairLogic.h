@@ -8,14 +8,14 @@
 namespace skin {
 
 struct HexPairReplace {
-  int start, end;        // the selection to replace; the edit clamps it to the text
-  std::string text;      // what replaces it
+    int start, end;    // the selection to replace; the edit clamps it to the text
+    std::string text;  // what replaces it
 };
 
 struct HexPairAction {
-  std::vector<HexPairReplace> replaces;
-  bool moveCaret = false;  // false: caret and selection stay as they are
-  int caret = 0;
+    std::vector<HexPairReplace> replaces;
+    bool moveCaret = false;  // false: caret and selection stay as they are
+    int caret = 0;
 };
 
 // The action for character `ch` typed with the selection starting at `caret` into `length` characters of text.

@@ -8,52 +8,52 @@
 #include "framework/framework.h"
 
 enum : UINT_PTR {
-  TIMER_CLOCK = 2,
-  TIMER_RX_RATE = 4,
-  TIMER_RUN_LIMIT = 5,
+    TIMER_CLOCK = 2,
+    TIMER_RX_RATE = 4,
+    TIMER_RUN_LIMIT = 5,
 };
 
 class CInfoBoard : public CStatic {
- public:
-  CInfoBoard();
-  ~CInfoBoard() override;
+public:
+    CInfoBoard();
+    ~CInfoBoard() override;
 
-  // Always TRUE. Starts the clock timer.
-  virtual BOOL Create(int id, const SIZE* size, const POINT* pos, CWnd* parent);
+    // Always TRUE. Starts the clock timer.
+    virtual BOOL Create(int id, const SIZE* size, const POINT* pos, CWnd* parent);
 
-  // Empties the three lines and the byte counter.
-  void ClearLines();
-  // Line 0 to 2; repaints only its line.
-  void SetLine(CString text, int line);
+    // Empties the three lines and the byte counter.
+    void ClearLines();
+    // Line 0 to 2; repaints only its line.
+    void SetLine(CString text, int line);
 
- protected:
-  void OnPaint();
-  void OnTimer(UINT_PTR id);
-  void OnDestroy();
-  DECLARE_MESSAGE_MAP()
+protected:
+    void OnPaint();
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    DECLARE_MESSAGE_MAP()
 
-  void ClockTick();
-  void RateTick();
-  void RunLimitTick();
-  void InvalidateBox(int left, int top, int right, int bottom);
+    void ClockTick();
+    void RateTick();
+    void RunLimitTick();
+    void InvalidateBox(int left, int top, int right, int bottom);
 
- public:
-  CWnd* m_pParent;
-  int m_nId;
-  SIZE m_size;
-  POINT m_pos;
-  BYTE m_nCharset;
-  CFont m_fontBold;
-  CFont m_fontNormal;
-  // Written by the system page, which repaints the clock itself.
-  CString m_strTimeFormat;
-  CString m_strDateFormat;
-  CTime m_time;
-  // Where the seconds stand in the original font; the clock repaints its whole time line, which holds them in
-  // any font.
-  RECT m_rcSeconds;
-  CString m_strLine[3];
-  // Increased directly by the live video receivers; decayed by the rate timer.
-  uint32_t m_nRxBytes;
-  BOOL m_nBlink;
+public:
+    CWnd* m_pParent;
+    int m_nId;
+    SIZE m_size;
+    POINT m_pos;
+    BYTE m_nCharset;
+    CFont m_fontBold;
+    CFont m_fontNormal;
+    // Written by the system page, which repaints the clock itself.
+    CString m_strTimeFormat;
+    CString m_strDateFormat;
+    CTime m_time;
+    // Where the seconds stand in the original font; the clock repaints its whole time line, which holds them in
+    // any font.
+    RECT m_rcSeconds;
+    CString m_strLine[3];
+    // Increased directly by the live video receivers; decayed by the rate timer.
+    uint32_t m_nRxBytes;
+    BOOL m_nBlink;
 };

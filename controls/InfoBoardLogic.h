@@ -22,9 +22,9 @@ ClockRepaint ClockTickRepaint(bool blinkPhase, int oldMonthDay, int newMonthDay,
 // What a clock tick does to the Sensor Information button: with alarms pending it flashes with the new blink
 // phase (1 flash cell, 0 normal cell) and beeps on every tick when Beep is on.
 struct AlarmTick {
-  bool flash;
-  int flashPhase;
-  bool beep;
+    bool flash;
+    int flashPhase;
+    bool beep;
 };
 AlarmTick ClockTickAlarm(uint32_t pendingAlarmMask, bool beepOn, int newBlink);
 

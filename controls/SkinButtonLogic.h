@@ -7,13 +7,13 @@ namespace skin {
 enum class RegionKind { None, Ellipse, Rectangle, RoundRect, Polygon };
 
 struct RegionPoint {
-  int x, y;
+    int x, y;
 };
 
 struct RegionSpec {
-  RegionKind kind = RegionKind::None;
-  const RegionPoint* points = nullptr;  // polygons only
-  int count = 0;
+    RegionKind kind = RegionKind::None;
+    const RegionPoint* points = nullptr;  // polygons only
+    int count = 0;
 };
 
 // The outline of button `id` in its own coordinates; RegionKind::None for ids that have no fixed shape.
@@ -30,8 +30,8 @@ int ChooseButtonCell(bool selected, bool disabled, int state, bool hover);
 
 // A release: whether the view hears of it (with wParam -1) and the state afterwards.
 struct ReleaseResult {
-  bool send;
-  int state;
+    bool send;
+    int state;
 };
 ReleaseResult ButtonRelease(int id, bool pressed, bool insideRegion, int state);
 

@@ -9,8 +9,8 @@ namespace skin {
 
 constexpr int kThumbWidth = 27;
 constexpr int kThumbHeight = 17;
-constexpr int kThumbHalf = 13;       // where the pointer sits in the thumb while it is placed
-constexpr int kSelectionBias = 14;   // half the thumb plus one: where a selection end is drawn
+constexpr int kThumbHalf = 13;      // where the pointer sits in the thumb while it is placed
+constexpr int kSelectionBias = 14;  // half the thumb plus one: where a selection end is drawn
 
 inline int SliderTrackLength(int cx) { return cx - kThumbWidth; }
 
@@ -39,7 +39,7 @@ int SliderThumbCell(bool enabled, bool dragging, bool hover);
 // One copy from the track picture: row r (0 plain, 1 band left of the thumb, 2 band right of it), from x, w wide,
 // to the same x in the control.
 struct TrackCopy {
-  int row, x, width;
+    int row, x, width;
 };
 // The track copies of one paint, in drawing order (the thumb follows them).
 std::vector<TrackCopy> SliderTrackCopies(int cx, int thumbLeft, int selStartPx, int selEndPx);

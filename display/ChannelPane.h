@@ -27,7 +27,6 @@ protected:
     ~IPaneHost() = default;
 };
 
-
 class CChannelPane {
 public:
     static constexpr uint32_t kRingBytes = 640 * 480 * 3;
@@ -92,7 +91,7 @@ private:
     int32_t m_xFullScreen = 8, m_yFullScreen = 8;
     bool m_bHiRes = false;
     uint8_t* m_pRgbRing = nullptr;
-    uint8_t* m_pPicture = nullptr;   // the pane's own 4:2:0 picture: rendered into (MPEG-4) or copied to (H.263)
+    uint8_t* m_pPicture = nullptr;  // the pane's own 4:2:0 picture: rendered into (MPEG-4) or copied to (H.263)
     uint16_t m_wExpectedSeq = 0;
     int32_t m_nRingSlot = 0;
     bool m_bBusy = false;

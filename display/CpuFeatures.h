@@ -14,12 +14,12 @@ enum : uint32_t {
 
 // What CPUID reported; kept apart from the instruction so the decoding can be tested for any processor.
 struct CpuidReport {
-    bool hasCpuid;         // the ID flag could be toggled
-    uint32_t maxLeaf;      // leaf 0, EAX
-    char vendor[13];       // leaf 0, EBX EDX ECX
+    bool hasCpuid;     // the ID flag could be toggled
+    uint32_t maxLeaf;  // leaf 0, EAX
+    char vendor[13];   // leaf 0, EBX EDX ECX
     uint32_t leaf1Edx;
-    uint32_t maxExtLeaf;   // leaf 0x80000000, EAX
-    uint32_t ext1Edx;      // leaf 0x80000001, EDX
+    uint32_t maxExtLeaf;  // leaf 0x80000000, EAX
+    uint32_t ext1Edx;     // leaf 0x80000001, EDX
 };
 
 uint32_t CpuFeaturesFromReport(const CpuidReport& report);

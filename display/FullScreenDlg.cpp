@@ -12,8 +12,9 @@ BEGIN_MESSAGE_MAP(CFullScreenDlg, CDialog)
     ON_WM_PAINT()
 END_MESSAGE_MAP()
 
-CFullScreenDlg::CFullScreenDlg(CWnd* pParent, IFullScreenHost* pHost)
-    : CDialog(IDD_FULLSCREEN, pParent), m_pHost(pHost) {}
+CFullScreenDlg::CFullScreenDlg(CWnd* pParent, IFullScreenHost* pHost) : CDialog(IDD_FULLSCREEN, pParent), m_pHost(pHost)
+{
+}
 
 void CFullScreenDlg::DoDataExchange(CDataExchange*) {}
 

@@ -51,7 +51,8 @@ BOOL CPrintContentsDlg::OnInitDialog()
     SetTexts();
     const BoardState view = m_pHost->State();
     // The radio members hold the saved PrintCh as the constructor set them.
-    ApplyChoices(InitialPrintChoices(view.split, view.selectedChannel, m_nCurrentChannelsRadio + 1, m_bEnlarge != FALSE));
+    ApplyChoices(
+        InitialPrintChoices(view.split, view.selectedChannel, m_nCurrentChannelsRadio + 1, m_bEnlarge != FALSE));
     return TRUE;
 }
 

@@ -9,10 +9,7 @@ struct Units {
     PrintPoint At(int x, int y) const { return {x * s.sx, y * s.sy}; }
     PrintRect Box(int l, int t, int r, int b) const { return {l * s.sx, t * s.sy, r * s.sx, b * s.sy}; }
     // A picture at unit point (x, y), w x h units.
-    PrintRect Picture(int x, int y, int w, int h) const
-    {
-        return {x * s.sx, y * s.sy, (x + w) * s.sx, (y + h) * s.sy};
-    }
+    PrintRect Picture(int x, int y, int w, int h) const { return {x * s.sx, y * s.sy, (x + w) * s.sx, (y + h) * s.sy}; }
 };
 
 }  // namespace
@@ -73,8 +70,8 @@ PrintPictureLayout LayoutPrintPictures(const PrintPictureInput& in, PrintScale s
         for (int ch = 0; ch < 16; ++ch) {
             if (!(in.displayedMask & (1u << ch)))
                 continue;
-            out.pictures[out.count++] = {ch, -1,
-                                         u.Picture(in.boardX[ch] + 65, in.boardY[ch] + 285, in.paneWidth, in.paneHeight)};
+            out.pictures[out.count++] = {
+                ch, -1, u.Picture(in.boardX[ch] + 65, in.boardY[ch] + 285, in.paneWidth, in.paneHeight)};
         }
         return out;
     }

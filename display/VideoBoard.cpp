@@ -27,16 +27,20 @@ END_MESSAGE_MAP()
 
 CVideoBoard::CVideoBoard(IVideoBoardHost* pHost) : m_pHost(pHost) {}
 
-CVideoBoard::~CVideoBoard() {
-    if (m_hWnd) DestroyWindow();
+CVideoBoard::~CVideoBoard()
+{
+    if (m_hWnd)
+        DestroyWindow();
     // WM_DESTROY frees these; a board whose window never existed may still hold them.
-    if (m_hDrawDib) DrawDibClose(m_hDrawDib);
+    if (m_hDrawDib)
+        DrawDibClose(m_hDrawDib);
     m_hDrawDib = nullptr;
     delete m_pBitmapInfo;
     m_pBitmapInfo = nullptr;
 }
 
-BOOL CVideoBoard::Create(UINT id, SIZE* size, POINT* position, CWnd* parent) {
+BOOL CVideoBoard::Create(UINT id, SIZE* size, POINT* position, CWnd* parent)
+{
     m_pCreateParent = parent;
     m_nCreateId = id;
     m_createSize = *size;
@@ -45,13 +49,16 @@ BOOL CVideoBoard::Create(UINT id, SIZE* size, POINT* position, CWnd* parent) {
     HCURSOR hand = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(5901));
     LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS, hand, nullptr);
     CRect r(position->x, position->y, position->x + size->cx, position->y + size->cy);
-    if (!CWnd::Create(cls, nullptr, WS_CHILD | WS_VISIBLE, r, parent, id)) return FALSE;
+    if (!CWnd::Create(cls, nullptr, WS_CHILD | WS_VISIBLE, r, parent, id))
+        return FALSE;
     InitDrawDib();
     return TRUE;
 }
 
-void CVideoBoard::InitDrawDib() {
-    if (!m_pBitmapInfo) m_pBitmapInfo = new BITMAPINFOHEADER();
+void CVideoBoard::InitDrawDib()
+{
+    if (!m_pBitmapInfo)
+        m_pBitmapInfo = new BITMAPINFOHEADER();
     *m_pBitmapInfo = {};
     m_pBitmapInfo->biSize = sizeof(BITMAPINFOHEADER);
     m_pBitmapInfo->biWidth = 640;
@@ -60,15 +67,18 @@ void CVideoBoard::InitDrawDib() {
     m_pBitmapInfo->biBitCount = 24;
     m_pBitmapInfo->biCompression = BI_RGB;
     m_pBitmapInfo->biSizeImage = 640 * 480 * 3;
-    if (!m_hDrawDib) m_hDrawDib = DrawDibOpen();
+    if (!m_hDrawDib)
+        m_hDrawDib = DrawDibOpen();
     HDC dc = ::GetDC(m_hWnd);
     DrawDibBegin(m_hDrawDib, dc, 640, 480, m_pBitmapInfo, 640, 480, 0);
     ::ReleaseDC(m_hWnd, dc);
 }
 
-void CVideoBoard::SetPaneSize(int split) {
+void CVideoBoard::SetPaneSize(int split)
+{
     PaneSizeForSplit(split, &m_nPaneWidth, &m_nPaneHeight);
-    if (!m_pBitmapInfo) return;
+    if (!m_pBitmapInfo)
+        return;
     m_pBitmapInfo->biWidth = m_nPaneWidth;
     m_pBitmapInfo->biHeight = m_nPaneHeight;
     DrawDibEnd(m_hDrawDib);
@@ -77,19 +87,24 @@ void CVideoBoard::SetPaneSize(int split) {
     ::ReleaseDC(m_hWnd, dc);
 }
 
-void CVideoBoard::ResetSelection() {
-    for (uint16_t& s : m_wPaneState) s = 0;
+void CVideoBoard::ResetSelection()
+{
+    for (uint16_t& s : m_wPaneState)
+        s = 0;
     // The active camera button's message switches its mode off.
     const int ptzMode = m_pHost->State().ptzMode;
-    if (ptzMode != PTZ_NONE) m_pHost->ClickControl(ID_PAN_TILT + ptzMode);
+    if (ptzMode != PTZ_NONE)
+        m_pHost->ClickControl(ID_PAN_TILT + ptzMode);
     m_pHost->SetSelectedChannel(kNoChannel);
     m_pHost->SetSelectionButtons(nullptr);
     Invalidate(TRUE);
     m_pHost->SetInfoSiteLine(m_pHost->State().mode == MODE_LOCAL_PLAYBACK);
 }
 
-void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
-    if (!pane || !m_hWnd || !m_pBitmapInfo || !pane->RgbRing()) return;
+void CVideoBoard::DrawPanePicture(CChannelPane* pane)
+{
+    if (!pane || !m_hWnd || !m_pBitmapInfo || !pane->RgbRing())
+        return;
     // While full screen is on (g_pDD set) every picture goes to the full-screen window at the pane's
     // full-screen position.
     HWND target = m_hWnd;
@@ -115,8 +130,10 @@ void CVideoBoard::DrawPanePicture(CChannelPane* pane) {
     ::ReleaseDC(target, dc);
 }
 
-void CVideoBoard::DrawPaneCaption(uint16_t channel) {
-    if (channel >= 16) return;
+void CVideoBoard::DrawPaneCaption(uint16_t channel)
+{
+    if (channel >= 16)
+        return;
     const BoardState view = m_pHost->State();
     if (view.mode != MODE_REMOTE_VIEW) {
         m_wPaneState[channel] = PANE_CONNECTED;
@@ -124,11 +141,12 @@ void CVideoBoard::DrawPaneCaption(uint16_t channel) {
     }
     PaneSiteInfo site = m_pHost->PaneSite(channel);
     const uint16_t bit = static_cast<uint16_t>(1u << channel);
-    ::PaneState state = ComputePaneState(true, (view.presentMask & bit) != 0, (view.availableMask & bit) != 0,
-                                         site.state);
+    ::PaneState state =
+        ComputePaneState(true, (view.presentMask & bit) != 0, (view.availableMask & bit) != 0, site.state);
     m_wPaneState[channel] = state;
     std::string text = PaneCaption(state, site.name, site.dvrChannel);
-    if (text.empty() || !m_hWnd) return;
+    if (text.empty() || !m_hWnd)
+        return;
     const CChannelPane& pane = m_pHost->Pane(channel);
     BoardRect br = CaptionRect(pane.BoardX(), pane.BoardY(), m_nPaneWidth, m_nPaneHeight);
     RECT r = {br.left, br.top, br.right, br.bottom};
@@ -139,17 +157,20 @@ void CVideoBoard::DrawPaneCaption(uint16_t channel) {
     ::ReleaseDC(m_hWnd, dc);
 }
 
-void CVideoBoard::SelectPaneAt(int x, int y) {
+void CVideoBoard::SelectPaneAt(int x, int y)
+{
     const BoardState view = m_pHost->State();
     SelectionChange change = DecideSelection(view.split, x, y, m_nPaneWidth, m_nPaneHeight, view.displayedMask,
                                              view.presentMask, view.selectedChannel);
-    if (change.action == SELECT_NOTHING) return;
+    if (change.action == SELECT_NOTHING)
+        return;
     const int c = change.channel;
     const bool remote = view.mode == MODE_REMOTE_VIEW;
     if (change.action == SELECT_DESELECT) {
         if (remote) {
             // The active camera button's message switches its mode off.
-            if (view.ptzMode != PTZ_NONE) m_pHost->ClickControl(ID_PAN_TILT + view.ptzMode);
+            if (view.ptzMode != PTZ_NONE)
+                m_pHost->ClickControl(ID_PAN_TILT + view.ptzMode);
             // Site Connect goes off with the selection here, unlike at a reset.
             SelectionEnables none = {false, false, false, false};
             m_pHost->SetSelectionButtons(&none);
@@ -167,23 +188,27 @@ void CVideoBoard::SelectPaneAt(int x, int y) {
     }
     const uint16_t previous = m_pHost->State().selectedChannel;
     m_pHost->SetSelectedChannel(static_cast<uint16_t>(c));
-    if (previous < 16) DrawSelectionFrame(&m_pHost->Pane(previous), FALSE);
+    if (previous < 16)
+        DrawSelectionFrame(&m_pHost->Pane(previous), FALSE);
     DrawSelectionFrame(&m_pHost->Pane(c), TRUE);
 }
 
-void CVideoBoard::DrawSelectionFrame(CChannelPane* pane, BOOL on) {
-    if (!pane || !m_hWnd) return;
+void CVideoBoard::DrawSelectionFrame(CChannelPane* pane, BOOL on)
+{
+    if (!pane || !m_hWnd)
+        return;
     const BoardState view = m_pHost->State();
     HPEN pen = nullptr;
     if (on) {
         const uint16_t sel = view.selectedChannel;
         int32_t colour = SelectionFrameColour(sel < 16 ? m_wPaneState[sel] : uint16_t(PANE_ABSENT));
-        if (colour >= 0) pen = ::CreatePen(PS_DASH, 2, static_cast<COLORREF>(colour));
+        if (colour >= 0)
+            pen = ::CreatePen(PS_DASH, 2, static_cast<COLORREF>(colour));
     } else {
         pen = ::CreatePen(PS_DASH, 2, RGB(0, 0, 0));
     }
-    SelectionOutline o = SelectionFrameOutline(pane->BoardX(), pane->BoardY(), m_nPaneWidth, m_nPaneHeight,
-                                               view.split == SPLIT_SLIDE);
+    SelectionOutline o =
+        SelectionFrameOutline(pane->BoardX(), pane->BoardY(), m_nPaneWidth, m_nPaneHeight, view.split == SPLIT_SLIDE);
     HDC dc = ::GetDC(m_hWnd);
     HGDIOBJ old = pen ? ::SelectObject(dc, pen) : nullptr;
     for (int k = 0; k < o.separators; ++k) {
@@ -191,30 +216,38 @@ void CVideoBoard::DrawSelectionFrame(CChannelPane* pane, BOOL on) {
         ::LineTo(dc, o.separatorX[k], o.bottom);
     }
     ::MoveToEx(dc, o.pointX[0], o.pointY[0], nullptr);
-    for (int k = 1; k < 5; ++k) ::LineTo(dc, o.pointX[k], o.pointY[k]);
-    if (old) ::SelectObject(dc, old);
+    for (int k = 1; k < 5; ++k)
+        ::LineTo(dc, o.pointX[k], o.pointY[k]);
+    if (old)
+        ::SelectObject(dc, old);
     ::ReleaseDC(m_hWnd, dc);
-    if (pen) ::DeleteObject(pen);
+    if (pen)
+        ::DeleteObject(pen);
 }
 
-void CVideoBoard::OnPaint() {
+void CVideoBoard::OnPaint()
+{
     PAINTSTRUCT ps;
     HDC dc = ::BeginPaint(m_hWnd, &ps);
     RECT all = {0, 0, kBoardWidth, kBoardHeight};
     ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
     ::EndPaint(m_hWnd, &ps);
     const BoardState view = m_pHost->State();
-    if (view.mode == MODE_IDLE) return;
+    if (view.mode == MODE_IDLE)
+        return;
     for (uint16_t ch = 0; ch < 16; ++ch) {
-        if (!(view.displayedMask & (1u << ch))) continue;
+        if (!(view.displayedMask & (1u << ch)))
+            continue;
         DrawPanePicture(&m_pHost->Pane(ch));
         DrawPaneCaption(ch);
     }
     const uint16_t selected = m_pHost->State().selectedChannel;
-    if (selected < 16) DrawSelectionFrame(&m_pHost->Pane(selected), TRUE);
+    if (selected < 16)
+        DrawSelectionFrame(&m_pHost->Pane(selected), TRUE);
 }
 
-void CVideoBoard::OnDestroy() {
+void CVideoBoard::OnDestroy()
+{
     CWnd::OnDestroy();
     if (m_hDrawDib) {
         DrawDibEnd(m_hDrawDib);
@@ -225,19 +258,24 @@ void CVideoBoard::OnDestroy() {
     m_pBitmapInfo = nullptr;
 }
 
-void CVideoBoard::OnLButtonDown(UINT, CPoint) {
-    if (m_pHost->State().displayedMask != 0) m_bLButtonDown = TRUE;
+void CVideoBoard::OnLButtonDown(UINT, CPoint)
+{
+    if (m_pHost->State().displayedMask != 0)
+        m_bLButtonDown = TRUE;
 }
 
-void CVideoBoard::OnLButtonUp(UINT, CPoint point) {
-    if (m_bLButtonDown) SelectPaneAt(point.x, point.y);
+void CVideoBoard::OnLButtonUp(UINT, CPoint point)
+{
+    if (m_bLButtonDown)
+        SelectPaneAt(point.x, point.y);
     m_bLButtonDown = FALSE;
 }
 
 void CVideoBoard::OnRButtonDown(UINT flags, CPoint point) { CWnd::OnRButtonDown(flags, point); }
 void CVideoBoard::OnRButtonUp(UINT flags, CPoint point) { CWnd::OnRButtonUp(flags, point); }
 
-HGLOBAL CVideoBoard::CopyBoardToDib(CBitmap* bitmap) {
+HGLOBAL CVideoBoard::CopyBoardToDib(CBitmap* bitmap)
+{
     HDC dc = ::GetDC(m_hWnd);
     HPALETTE oldPalette = ::SelectPalette(dc, static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)), FALSE);
     ::RealizePalette(dc);
@@ -267,7 +305,8 @@ HGLOBAL CVideoBoard::CopyBoardToDib(CBitmap* bitmap) {
     return result;
 }
 
-void CVideoBoard::SaveSnapshot() {
+void CVideoBoard::SaveSnapshot()
+{
     HDC boardDc = ::GetDC(m_hWnd);
     HDC memDc = ::CreateCompatibleDC(boardDc);
     CBitmap bitmap;

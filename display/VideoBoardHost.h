@@ -26,9 +26,9 @@ struct BoardState {
 
 // What the picture area needs of the site that shows a pane's channel.
 struct PaneSiteInfo {
-    int state;           // site state; 0 (idle) without a site
-    const char* name;    // the site record's name ("" without one); valid until the sessions change
-    int dvrChannel;      // recorder channel + 1 from the login record's entry of the pane
+    int state;         // site state; 0 (idle) without a site
+    const char* name;  // the site record's name ("" without one); valid until the sessions change
+    int dvrChannel;    // recorder channel + 1 from the login record's entry of the pane
     int decoderKind;
     int loginParameter;
 };

@@ -66,8 +66,8 @@ struct SelectionChange {
     SelectionAction action;
     int channel;  // the channel deselected or selected
 };
-SelectionChange DecideSelection(int split, int x, int y, int w, int h, uint16_t displayedMask,
-                                uint16_t presentMask, uint16_t selectedChannel);
+SelectionChange DecideSelection(int split, int x, int y, int w, int h, uint16_t displayedMask, uint16_t presentMask,
+                                uint16_t selectedChannel);
 
 // Snapshot file: the 14-byte file header before a packed DIB of dibBytes bytes.
 constexpr uint32_t kBmpFileHeaderBytes = 14;

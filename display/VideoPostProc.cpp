@@ -14,7 +14,7 @@ namespace {
 
 const uint8_t kQualityTable[7] = {0x00, 0x02, 0x03, 0x23, 0x33, 0x37, 0x77};
 
-} // namespace
+}  // namespace
 
 uint8_t CVideoPostProc::QualityMasks(int level)
 {
@@ -25,10 +25,7 @@ uint8_t CVideoPostProc::QualityMasks(int level)
     return kQualityTable[level];
 }
 
-CVideoPostProc::CVideoPostProc()
-    : m_processorFlags(LibraryCpuFlags(DetectCpuFeatures()))
-{
-}
+CVideoPostProc::CVideoPostProc() : m_processorFlags(LibraryCpuFlags(DetectCpuFeatures())) {}
 
 CVideoPostProc::~CVideoPostProc()
 {

@@ -23,10 +23,9 @@ AVPixelFormat LibraryFormat(uint32_t fourcc)
     }
 }
 
-} // namespace
+}  // namespace
 
-CVideoScaler::CVideoScaler()
-    : m_processorFlags(LibraryCpuFlags(DetectCpuFeatures()))
+CVideoScaler::CVideoScaler() : m_processorFlags(LibraryCpuFlags(DetectCpuFeatures()))
 {
     // The libraries would otherwise print to the console on odd sizes.
     av_log_set_level(AV_LOG_QUIET);
@@ -58,9 +57,9 @@ void CVideoScaler::Configure(uint32_t srcWidth, uint32_t srcHeight, uint32_t src
     if (src == AV_PIX_FMT_NONE || dst == AV_PIX_FMT_NONE || srcWidth == 0 || srcHeight == 0 || dstWidth == 0 ||
         dstHeight == 0)
         return;
-    m_context = sws_getContext(static_cast<int>(srcWidth), static_cast<int>(srcHeight), src,
-                               static_cast<int>(dstWidth), static_cast<int>(dstHeight), dst,
-                               static_cast<int>(m_processorFlags | SWS_FAST_BILINEAR), nullptr, nullptr, nullptr);
+    m_context = sws_getContext(static_cast<int>(srcWidth), static_cast<int>(srcHeight), src, static_cast<int>(dstWidth),
+                               static_cast<int>(dstHeight), dst, static_cast<int>(m_processorFlags | SWS_FAST_BILINEAR),
+                               nullptr, nullptr, nullptr);
 }
 
 void CVideoScaler::Scale(const uint8_t* p0, const uint8_t* p1, const uint8_t* p2, int32_t srcStride,

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 // Picture formats as the panes name them.
-constexpr uint32_t kFormatYV12 = 0x32315659;  // planar 4:2:0, planes given luma, Cr, Cb
-constexpr uint32_t kFormatBGR24 = 0x42475218; // blue, green, red bytes per pixel
+constexpr uint32_t kFormatYV12 = 0x32315659;   // planar 4:2:0, planes given luma, Cr, Cb
+constexpr uint32_t kFormatBGR24 = 0x42475218;  // blue, green, red bytes per pixel
 
 class CVideoScaler {
 public:

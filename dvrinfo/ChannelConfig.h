@@ -44,7 +44,7 @@ struct RateChoice {
 // every slower one) and the one to select (-1: none).
 struct ChannelConfigChoices {
     int nLevel;
-    int nCurrentRow;              // the table row of the block's code, -1 when it is in no row
+    int nCurrentRow;  // the table row of the block's code, -1 when it is in no row
     std::vector<RateChoice> rates;
     int nRate;
 };

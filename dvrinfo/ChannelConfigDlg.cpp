@@ -43,8 +43,7 @@ BOOL CChannelConfigDlg::OnInitDialog()
 {
     CDialog::OnInitDialog();
     // The cache has one entry per recorder channel 0-15: a channel outside it has nothing to edit.
-    if (!FindSelectedChannel(dynamic_cast<CLinkView*>(m_pParentWnd), &m_pSocket, &m_wChannel) ||
-        m_wChannel > 15) {
+    if (!FindSelectedChannel(dynamic_cast<CLinkView*>(m_pParentWnd), &m_pSocket, &m_wChannel) || m_wChannel > 15) {
         EndDialog(IDCANCEL);
         return TRUE;
     }
@@ -59,14 +58,15 @@ BOOL CChannelConfigDlg::OnInitDialog()
     m_strTitle = ConfigTitle(m_pSocket->m_configBlock).c_str();
 
     const SiteRecord* pSite = m_pSocket->m_pSite ? m_pSocket->m_pSite->pSite : nullptr;
-    m_choices = OpenChannelConfig(m_pSocket->m_configBlock, m_pSocket->m_configCache[m_wChannel],
-                                  pSite ? pSite->videoMode : 0);
+    m_choices =
+        OpenChannelConfig(m_pSocket->m_configBlock, m_pSocket->m_configCache[m_wChannel], pSite ? pSite->videoMode : 0);
     m_comboLevel.SetCurSel(m_choices.nLevel);
     m_nCurrentRow = m_choices.nCurrentRow;
     m_comboRate.ResetContent();
     for (const RateChoice& rate : m_choices.rates) {
         char text[64];
-        std::snprintf(text, sizeof text, "%d %s", rate.count, LoadLangString(FrameRateUnitString(rate.row)).GetString());
+        std::snprintf(text, sizeof text, "%d %s", rate.count,
+                      LoadLangString(FrameRateUnitString(rate.row)).GetString());
         const int item = m_comboRate.AddString(text);
         if (item >= 0)
             m_comboRate.SetItemData(item, rate.code);

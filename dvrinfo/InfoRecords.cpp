@@ -74,11 +74,26 @@ LogStep LogButtonStep(LogButton button, int state, const LogBuffer& b)
     if (state != LOG_IDLE)
         return s;
     switch (button) {
-    case LOG_BUTTON_FIRST: s.state = LOG_FIRST; s.requestPage = Wrap(b.nNewestPage, 1); break;
-    case LOG_BUTTON_PREV: s.state = LOG_PREV; s.requestPage = Wrap(b.nCurrentPage, -1); break;
-    case LOG_BUTTON_NEXT: s.state = LOG_NEXT; s.requestPage = Wrap(b.nCurrentPage, 1); break;
-    case LOG_BUTTON_LAST: s.state = LOG_LAST; s.requestPage = int(b.nNewestPage); break;
-    case LOG_BUTTON_SAVE: s.state = LOG_SAVING; s.requestPage = Wrap(b.nNewestPage, 1); break;
+    case LOG_BUTTON_FIRST:
+        s.state = LOG_FIRST;
+        s.requestPage = Wrap(b.nNewestPage, 1);
+        break;
+    case LOG_BUTTON_PREV:
+        s.state = LOG_PREV;
+        s.requestPage = Wrap(b.nCurrentPage, -1);
+        break;
+    case LOG_BUTTON_NEXT:
+        s.state = LOG_NEXT;
+        s.requestPage = Wrap(b.nCurrentPage, 1);
+        break;
+    case LOG_BUTTON_LAST:
+        s.state = LOG_LAST;
+        s.requestPage = int(b.nNewestPage);
+        break;
+    case LOG_BUTTON_SAVE:
+        s.state = LOG_SAVING;
+        s.requestPage = Wrap(b.nNewestPage, 1);
+        break;
     }
     return s;
 }
@@ -91,7 +106,7 @@ static LogStep ResponseStep(int state, int result, int requested, const LogBuffe
     case LOG_FIRST:
         if (result == 0) {
             if (requested != 0) {
-                s.requestPage = 0;        // the ring has not wrapped: its oldest page is 0
+                s.requestPage = 0;  // the ring has not wrapped: its oldest page is 0
                 return s;
             }
             // Page 0 itself is empty: the log holds nothing; the walk ends at its start.
@@ -199,10 +214,14 @@ void SetUserRecordFields(UserRecord* r, const char* userId8, const char* passwor
 unsigned PriorityTextId(uint8_t priority)
 {
     switch (priority) {
-    case PRIORITY_ADMIN: return 7267;
-    case PRIORITY_POWER_USER: return 7268;
-    case PRIORITY_USER: return 7269;
-    default: return 0;
+    case PRIORITY_ADMIN:
+        return 7267;
+    case PRIORITY_POWER_USER:
+        return 7268;
+    case PRIORITY_USER:
+        return 7269;
+    default:
+        return 0;
     }
 }
 

@@ -16,9 +16,9 @@ enum : int {
 // ---- event log ----------------------------------------------------------------------------------------------
 
 struct LogRecord {
-    uint32_t kindWord;            // 0 = empty record; bits 28-31 = event kind + 1
+    uint32_t kindWord;  // 0 = empty record; bits 28-31 = event kind + 1
     uint16_t year, month, day, hour, minute, second;
-    std::string text;             // up to the NUL, never past the 46 bytes of the field
+    std::string text;  // up to the NUL, never past the 46 bytes of the field
 };
 
 LogRecord ParseLogRecord(const uint8_t* record64);
@@ -53,14 +53,14 @@ enum LogButton : int { LOG_BUTTON_FIRST, LOG_BUTTON_PREV, LOG_BUTTON_NEXT, LOG_B
 
 // What the log page does next: a request, button enables, the listing, the export's page and its end.
 struct LogStep {
-    int state;                    // the page's state afterwards
-    int requestPage = -1;         // page to ask for, -1 none
-    int backButtons = -1;         // "|<" and "<": 1 enable, 0 disable, -1 unchanged
-    int forwardButtons = -1;      // ">" and ">|"
-    bool list = false;            // show the buffer's page; the walk is over (idle, no busy cursor)
-    bool clearList = false;       // the log is empty: show nothing; the walk is over
-    bool writePage = false;       // append the buffer's page to the export
-    bool closeFile = false;       // the export is complete
+    int state;                // the page's state afterwards
+    int requestPage = -1;     // page to ask for, -1 none
+    int backButtons = -1;     // "|<" and "<": 1 enable, 0 disable, -1 unchanged
+    int forwardButtons = -1;  // ">" and ">|"
+    bool list = false;        // show the buffer's page; the walk is over (idle, no busy cursor)
+    bool clearList = false;   // the log is empty: show nothing; the walk is over
+    bool writePage = false;   // append the buffer's page to the export
+    bool closeFile = false;   // the export is complete
 };
 
 // A button press; nothing happens outside LOG_IDLE. Save's request is only sent once its file is open.
@@ -86,7 +86,7 @@ enum : uint8_t {
 struct UserRecord {
     char szUserId[9];
     char szPassword[9];
-    uint8_t byPriority;           // 0 = empty slot
+    uint8_t byPriority;  // 0 = empty slot
     uint8_t bySlot;
 };
 

@@ -19,26 +19,30 @@ BEGIN_MESSAGE_MAP(CSensorDlg, CDialog)
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
-CSensorDlg::CSensorDlg(CWnd* pParent, ISensorHost* pHost) : CDialog(IDD_SENSOR, pParent), m_pHost(pHost) {
+CSensorDlg::CSensorDlg(CWnd* pParent, ISensorHost* pHost) : CDialog(IDD_SENSOR, pParent), m_pHost(pHost)
+{
     m_bCollecting = TRUE;
     m_wPendingAlarmMask = 0;
     m_bBeep = FALSE;
 }
 
-CSensorDlg::~CSensorDlg() {
+CSensorDlg::~CSensorDlg()
+{
     // Deleted with its window still there: destroy it here, where our own WM_DESTROY handler still runs and
     // writes the log.
     if (::IsWindow(GetSafeHwnd()))
         DestroyWindow();
 }
 
-void CSensorDlg::DoDataExchange(CDataExchange* pDX) {
+void CSensorDlg::DoDataExchange(CDataExchange* pDX)
+{
     CDialog::DoDataExchange(pDX);
     DDX_Control(pDX, IDC_SENSOR_LIST, m_list);
     DDX_Check(pDX, IDC_SENSOR_BEEP, m_bBeep);
 }
 
-BOOL CSensorDlg::OnInitDialog() {
+BOOL CSensorDlg::OnInitDialog()
+{
     CDialog::OnInitDialog();
     m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
     for (int i = 0; i < 4; ++i)
@@ -49,7 +53,8 @@ BOOL CSensorDlg::OnInitDialog() {
     return TRUE;
 }
 
-void CSensorDlg::SetTexts() {
+void CSensorDlg::SetTexts()
+{
     if (!::IsWindow(GetSafeHwnd()))
         return;
     SetWindowText(LoadLangString(6016));
@@ -66,7 +71,8 @@ void CSensorDlg::SetTexts() {
     SetDlgItemText(IDOK, LoadLangString(9005));
 }
 
-void CSensorDlg::AppendListRow(const SensorRow& row, BOOL bSelect) {
+void CSensorDlg::AppendListRow(const SensorRow& row, BOOL bSelect)
+{
     const int n = m_list.GetItemCount();
     const int item = m_list.InsertItem(n, row.localTime.c_str());
     if (item < 0)
@@ -80,7 +86,8 @@ void CSensorDlg::AppendListRow(const SensorRow& row, BOOL bSelect) {
     }
 }
 
-void CSensorDlg::OnSensorEvent(const SiteEntry* pSite, const FrameHeader* pHeader) {
+void CSensorDlg::OnSensorEvent(const SiteEntry* pSite, const FrameHeader* pHeader)
+{
     if (!pSite || !pHeader)
         return;
     // A site without a site record has no name: its field is published as zeros.
@@ -88,11 +95,10 @@ void CSensorDlg::OnSensorEvent(const SiteEntry* pSite, const FrameHeader* pHeade
     if (pSite->pSite)
         std::memcpy(name, pSite->pSite->name, SENSOR_SITE_NAME_BYTES);
     const CTime now = CTime::GetCurrentTime();
-    const SensorClock clock{now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(),
-                            now.GetSecond()};
-    const std::vector<SensorActivation> acts = OnSensorBits(pSite->lastSensorBits, pHeader->sensorBits,
-                                                            pHeader->hour, pHeader->minute, pHeader->second,
-                                                            name, clock);
+    const SensorClock clock{now.GetYear(), now.GetMonth(),  now.GetDay(),
+                            now.GetHour(), now.GetMinute(), now.GetSecond()};
+    const std::vector<SensorActivation> acts = OnSensorBits(pSite->lastSensorBits, pHeader->sensorBits, pHeader->hour,
+                                                            pHeader->minute, pHeader->second, name, clock);
     const BOOL hasList = ::IsWindow(m_list.GetSafeHwnd());
     size_t row = m_rows.Count() - acts.size();
     for (const SensorActivation& a : acts) {
@@ -107,7 +113,8 @@ void CSensorDlg::OnSensorEvent(const SiteEntry* pSite, const FrameHeader* pHeade
     }
 }
 
-void CSensorDlg::OnOK() {
+void CSensorDlg::OnOK()
+{
     m_bCollecting = TRUE;
     m_wPendingAlarmMask = 0;
     if (m_pHost)
@@ -115,7 +122,8 @@ void CSensorDlg::OnOK() {
     CDialog::OnOK();
 }
 
-void CSensorDlg::OnClear() {
+void CSensorDlg::OnClear()
+{
     const CString text = LoadLangString(8050), caption = LoadLangString(9019);
     if (AfxShowMessageBox(GetSafeHwnd(), text, caption, MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -123,20 +131,22 @@ void CSensorDlg::OnClear() {
     m_list.DeleteAllItems();
 }
 
-void CSensorDlg::OnSave() {
+void CSensorDlg::OnSave()
+{
     const CString section = LoadLangString(130);
     CWinApp* app = AfxGetApp();
     const CString dir = app ? app->GetProfileString(section, "Download", "C:\\") : CString("C:\\");
     const CString login = m_pHost ? m_pHost->LoginName() : CString();
     const std::string def = DefaultSensorExportPath(dir.GetString(), login.GetString());
-    CFileDialog dlg(FALSE, "log", def.c_str(), OFN_HIDEREADONLY,
-                    "Quarvello Sensor Log Files|*.log|All Files|*.*||", this);
+    CFileDialog dlg(FALSE, "log", def.c_str(), OFN_HIDEREADONLY, "Quarvello Sensor Log Files|*.log|All Files|*.*||",
+                    this);
     if (dlg.DoModal() != IDOK)
         return;
     ExportTo(dlg.GetPathName());
 }
 
-BOOL CSensorDlg::ExportTo(const CString& chosenPath) {
+BOOL CSensorDlg::ExportTo(const CString& chosenPath)
+{
     const std::string path = SensorExportFilePath(chosenPath.GetString());
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -155,7 +165,8 @@ BOOL CSensorDlg::ExportTo(const CString& chosenPath) {
     return TRUE;
 }
 
-void CSensorDlg::LoadLog() {
+void CSensorDlg::LoadLog()
+{
     CWaitCursor wait;
     SensorLogContents contents;
     const std::string path = SensorLogPath();
@@ -179,7 +190,8 @@ void CSensorDlg::LoadLog() {
     CheckDlgButton(IDC_SENSOR_BEEP, m_bBeep ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void CSensorDlg::SaveLog() {
+void CSensorDlg::SaveLog()
+{
     CWaitCursor wait;
     // When the file cannot be written at the end of the run the list is lost; there is nobody to tell.
     SaveSensorLogFile(SensorLogPath(), m_bBeep ? 1u : 0u, m_rows.Rows());
@@ -187,12 +199,14 @@ void CSensorDlg::SaveLog() {
     m_list.DeleteAllItems();
 }
 
-void CSensorDlg::OpenSharedMemory() {
+void CSensorDlg::OpenSharedMemory()
+{
     m_memory.Open();
     m_ring.Attach(m_memory.View());
 }
 
-void CSensorDlg::OnDestroy() {
+void CSensorDlg::OnDestroy()
+{
     SaveLog();
     m_ring.Attach(nullptr);
     m_memory.Close();

@@ -43,7 +43,7 @@ public:
     // The text export to the path the operator chose (its extension becomes "log"); FALSE after message 8044.
     BOOL ExportTo(const CString& chosenPath);
 
-    BOOL m_bBeep = FALSE;       // the Beep check box, read when Close is pressed and when Sensor.log is loaded
+    BOOL m_bBeep = FALSE;  // the Beep check box, read when Close is pressed and when Sensor.log is loaded
     CListCtrl m_list;
 
 protected:

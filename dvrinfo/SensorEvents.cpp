@@ -4,7 +4,8 @@
 #include <cstring>
 #include <utility>
 
-std::string SiteNameText(const char (&name)[SENSOR_SITE_NAME_BYTES]) {
+std::string SiteNameText(const char (&name)[SENSOR_SITE_NAME_BYTES])
+{
     size_t n = 0;
     while (n < SENSOR_SITE_NAME_BYTES && name[n] != '\0')
         ++n;
@@ -12,11 +13,12 @@ std::string SiteNameText(const char (&name)[SENSOR_SITE_NAME_BYTES]) {
 }
 
 SensorRow MakeSensorRow(const SensorClock& local, uint8_t hour, uint8_t minute, uint8_t second,
-                        const std::string& siteName, int sensorNumber) {
+                        const std::string& siteName, int sensorNumber)
+{
     char buf[64];
     SensorRow row;
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d  %02d:%02d:%02d", local.year, local.month, local.day,
-                  local.hour, local.minute, local.second);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d  %02d:%02d:%02d", local.year, local.month, local.day, local.hour,
+                  local.minute, local.second);
     row.localTime = buf;
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", hour, minute, second);
     row.siteTime = buf;
@@ -26,7 +28,8 @@ SensorRow MakeSensorRow(const SensorClock& local, uint8_t hour, uint8_t minute, 
     return row;
 }
 
-bool CSensorRows::Append(SensorRow row) {
+bool CSensorRows::Append(SensorRow row)
+{
     bool evicted = false;
     if (m_rows.size() >= static_cast<size_t>(SENSOR_LIST_MAX_ROWS)) {
         m_rows.erase(m_rows.begin());
@@ -36,14 +39,16 @@ bool CSensorRows::Append(SensorRow row) {
     return evicted;
 }
 
-void CSensorRows::Assign(std::vector<SensorRow> rows) {
+void CSensorRows::Assign(std::vector<SensorRow> rows)
+{
     if (rows.size() > static_cast<size_t>(SENSOR_LIST_MAX_ROWS))
         rows.erase(rows.begin(), rows.end() - SENSOR_LIST_MAX_ROWS);
     m_rows = std::move(rows);
 }
 
 int CSensorRing::Publish(const char (&siteName)[SENSOR_SITE_NAME_BYTES], uint16_t sensorNumber, uint8_t hour,
-                         uint8_t minute, uint8_t second) {
+                         uint8_t minute, uint8_t second)
+{
     if (!m_pView)
         return -1;
     const int slot = m_nSlot;
@@ -59,7 +64,8 @@ int CSensorRing::Publish(const char (&siteName)[SENSOR_SITE_NAME_BYTES], uint16_
     return slot;
 }
 
-SensorEventRecord ReadSensorRecord(const uint8_t* view, int slot) {
+SensorEventRecord ReadSensorRecord(const uint8_t* view, int slot)
+{
     SensorEventRecord record;
     const uint8_t* p = view + (slot & (SENSOR_RING_SLOTS - 1)) * SENSOR_RING_RECORD_BYTES;
     std::memcpy(record.siteName, p, SENSOR_SITE_NAME_BYTES);
@@ -74,7 +80,8 @@ SensorEventRecord ReadSensorRecord(const uint8_t* view, int slot) {
 std::vector<SensorActivation> CSensorMonitor::OnSensorBits(uint16_t lastBits, uint16_t headerBits, uint8_t hour,
                                                            uint8_t minute, uint8_t second,
                                                            const char (&siteName)[SENSOR_SITE_NAME_BYTES],
-                                                           const SensorClock& now) {
+                                                           const SensorClock& now)
+{
     std::vector<SensorActivation> out;
     const uint16_t rising = RisingSensorBits(lastBits, headerBits);
     if (rising == 0)
@@ -94,7 +101,8 @@ std::vector<SensorActivation> CSensorMonitor::OnSensorBits(uint16_t lastBits, ui
     return out;
 }
 
-std::string FormatSensorExport(const std::vector<SensorRow>& rows) {
+std::string FormatSensorExport(const std::vector<SensorRow>& rows)
+{
     const std::string rule = std::string(66, '-') + "\r\n";
     std::string out = "Local Date / Time      Site Time    Site Name           Sensor No.\r\n";
     out += rule;
@@ -116,7 +124,8 @@ std::string FormatSensorExport(const std::vector<SensorRow>& rows) {
     return out;
 }
 
-std::string SanitizeFileNamePart(const std::string& name) {
+std::string SanitizeFileNamePart(const std::string& name)
+{
     std::string out = name;
     for (char& c : out) {
         const unsigned char u = static_cast<unsigned char>(c);
@@ -126,11 +135,13 @@ std::string SanitizeFileNamePart(const std::string& name) {
     return out;
 }
 
-std::string DefaultSensorExportPath(const std::string& downloadDir, const std::string& loginName) {
+std::string DefaultSensorExportPath(const std::string& downloadDir, const std::string& loginName)
+{
     return downloadDir + SanitizeFileNamePart(loginName) + "@Sensor" + ".log";
 }
 
-std::string SensorExportFilePath(const std::string& chosen) {
+std::string SensorExportFilePath(const std::string& chosen)
+{
     const size_t dot = chosen.rfind('.');
     const size_t slash = chosen.find_last_of("\\/");
     // A dot inside a directory name is no extension: the name then gets ".log" added.
@@ -139,7 +150,8 @@ std::string SensorExportFilePath(const std::string& chosen) {
     return chosen.substr(0, dot + 1) + "log";
 }
 
-std::string SensorExportDirectory(const std::string& path) {
+std::string SensorExportDirectory(const std::string& path)
+{
     const size_t slash = path.rfind('\\');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }

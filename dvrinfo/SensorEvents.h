@@ -23,16 +23,17 @@ struct SensorEventRecord {
     uint8_t hour;                           // the recorder's clock, from the frame header
     uint8_t minute;
     uint8_t second;
-    uint8_t unused[3];                      // never written: 0 in a new mapping
+    uint8_t unused[3];  // never written: 0 in a new mapping
 };
 #pragma pack(pop)
 static_assert(sizeof(SensorEventRecord) == SENSOR_RING_RECORD_BYTES, "sensor event record is 40 bytes");
 static_assert(offsetof(SensorEventRecord, sensorNumber) == 32 && offsetof(SensorEventRecord, hour) == 34 &&
-              offsetof(SensorEventRecord, second) == 36 && offsetof(SensorEventRecord, unused) == 37,
+                  offsetof(SensorEventRecord, second) == 36 && offsetof(SensorEventRecord, unused) == 37,
               "sensor event record layout");
 
 // Bits that are set now and were not before: only sensors turning on are reported.
-inline uint16_t RisingSensorBits(uint16_t lastBits, uint16_t headerBits) {
+inline uint16_t RisingSensorBits(uint16_t lastBits, uint16_t headerBits)
+{
     return static_cast<uint16_t>((lastBits ^ headerBits) & headerBits);
 }
 
@@ -43,10 +44,10 @@ struct SensorClock {
 
 // The four column texts of one list row, in column order.
 struct SensorRow {
-    std::string localTime;   // "%Y-%m-%d  %H:%M:%S"
-    std::string siteTime;    // "%02d:%02d:%02d" of the recorder's clock
+    std::string localTime;  // "%Y-%m-%d  %H:%M:%S"
+    std::string siteTime;   // "%02d:%02d:%02d" of the recorder's clock
     std::string siteName;
-    std::string sensor;      // " N" for sensor N
+    std::string sensor;  // " N" for sensor N
 };
 
 // The site name as a text: the field up to its first NUL, never past its 32 bytes.
@@ -76,13 +77,17 @@ private:
 class CSensorRing {
 public:
     // view: SENSOR_RING_BYTES of memory, or null while there is no mapping (nothing is written then).
-    void Attach(uint8_t* view) { m_pView = view; m_nSlot = 0; }
+    void Attach(uint8_t* view)
+    {
+        m_pView = view;
+        m_nSlot = 0;
+    }
     uint8_t* View() const { return m_pView; }
     int NextSlot() const { return m_nSlot; }
 
     // Writes the record at the current slot and moves on; returns the slot written, or -1 without a ring.
-    int Publish(const char (&siteName)[SENSOR_SITE_NAME_BYTES], uint16_t sensorNumber, uint8_t hour,
-                uint8_t minute, uint8_t second);
+    int Publish(const char (&siteName)[SENSOR_SITE_NAME_BYTES], uint16_t sensorNumber, uint8_t hour, uint8_t minute,
+                uint8_t second);
 
 private:
     uint8_t* m_pView = nullptr;
@@ -97,7 +102,7 @@ SensorEventRecord ReadSensorRecord(const uint8_t* view, int slot);
 struct SensorActivation {
     int sensorNumber;
     bool evictedFirstRow;
-    int slot;                // -1 when there is no ring
+    int slot;  // -1 when there is no ring
 };
 
 // The alarm state of the sensor dialog, apart from its window.
@@ -109,9 +114,8 @@ public:
     CSensorRows m_rows;
     CSensorRing m_ring;
 
-    std::vector<SensorActivation> OnSensorBits(uint16_t lastBits, uint16_t headerBits, uint8_t hour,
-                                               uint8_t minute, uint8_t second,
-                                               const char (&siteName)[SENSOR_SITE_NAME_BYTES],
+    std::vector<SensorActivation> OnSensorBits(uint16_t lastBits, uint16_t headerBits, uint8_t hour, uint8_t minute,
+                                               uint8_t second, const char (&siteName)[SENSOR_SITE_NAME_BYTES],
                                                const SensorClock& now);
 };
 

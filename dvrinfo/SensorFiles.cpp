@@ -12,7 +12,8 @@ class CFileSensorLogSource : public CSensorLogSource {
 public:
     CFileSensorLogSource(HANDLE file, uint64_t size) : m_hFile(file), m_nRemaining(size) {}
 
-    bool Read(void* dst, size_t n) override {
+    bool Read(void* dst, size_t n) override
+    {
         if (n > m_nRemaining)
             return false;
         auto* out = static_cast<uint8_t*>(dst);
@@ -31,7 +32,8 @@ public:
     uint64_t Remaining() const override { return m_nRemaining; }
 
 private:
-    bool Fill() {
+    bool Fill()
+    {
         DWORD got = 0;
         if (!ReadFile(m_hFile, m_buffer, sizeof m_buffer, &got, nullptr) || got == 0)
             return false;
@@ -49,7 +51,8 @@ private:
 
 }  // namespace
 
-std::string SensorLogPath() {
+std::string SensorLogPath()
+{
     char dir[MAX_PATH + 1] = {};
     const UINT n = GetWindowsDirectoryA(dir, MAX_PATH);
     if (n == 0 || n > MAX_PATH)
@@ -57,7 +60,8 @@ std::string SensorLogPath() {
     return std::string(dir, n) + "\\Sensor.log";
 }
 
-bool LoadSensorLogFile(const std::string& path, SensorLogContents& out) {
+bool LoadSensorLogFile(const std::string& path, SensorLogContents& out)
+{
     out = SensorLogContents();
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -73,10 +77,10 @@ bool LoadSensorLogFile(const std::string& path, SensorLogContents& out) {
     return ok;
 }
 
-bool SaveSensorLogFile(const std::string& path, uint32_t beep, const std::vector<SensorRow>& rows) {
+bool SaveSensorLogFile(const std::string& path, uint32_t beep, const std::vector<SensorRow>& rows)
+{
     const std::vector<uint8_t> bytes = EncodeSensorLog(beep, rows);
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                              nullptr);
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     bool ok = true;
@@ -90,7 +94,8 @@ bool SaveSensorLogFile(const std::string& path, uint32_t beep, const std::vector
     return CloseHandle(file) && ok;
 }
 
-bool WriteSensorExportFile(const std::string& path, const std::vector<SensorRow>& rows) {
+bool WriteSensorExportFile(const std::string& path, const std::vector<SensorRow>& rows)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;

@@ -4,7 +4,8 @@
 #include <deque>
 #include <iterator>
 
-bool CMemorySensorLogSource::Read(void* dst, size_t n) {
+bool CMemorySensorLogSource::Read(void* dst, size_t n)
+{
     if (n > m_nSize - m_nPos)
         return false;
     if (n)
@@ -15,7 +16,8 @@ bool CMemorySensorLogSource::Read(void* dst, size_t n) {
 
 namespace {
 
-bool ReadU16(CSensorLogSource& src, uint16_t& v) {
+bool ReadU16(CSensorLogSource& src, uint16_t& v)
+{
     uint8_t b[2];
     if (!src.Read(b, 2))
         return false;
@@ -23,7 +25,8 @@ bool ReadU16(CSensorLogSource& src, uint16_t& v) {
     return true;
 }
 
-bool ReadU32(CSensorLogSource& src, uint32_t& v) {
+bool ReadU32(CSensorLogSource& src, uint32_t& v)
+{
     uint8_t b[4];
     if (!src.Read(b, 4))
         return false;
@@ -32,7 +35,8 @@ bool ReadU32(CSensorLogSource& src, uint32_t& v) {
     return true;
 }
 
-bool ReadArchiveString(CSensorLogSource& src, std::string& text) {
+bool ReadArchiveString(CSensorLogSource& src, std::string& text)
+{
     uint8_t b;
     if (!src.Read(&b, 1))
         return false;
@@ -52,14 +56,16 @@ bool ReadArchiveString(CSensorLogSource& src, std::string& text) {
     return length == 0 || src.Read(text.data(), length);
 }
 
-void AppendU32(std::vector<uint8_t>& out, uint32_t v) {
+void AppendU32(std::vector<uint8_t>& out, uint32_t v)
+{
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
 
-bool ReadSensorLog(CSensorLogSource& source, SensorLogContents& out) {
+bool ReadSensorLog(CSensorLogSource& source, SensorLogContents& out)
+{
     out = SensorLogContents();
     uint32_t beep = 0, count = 0;
     if (!ReadU32(source, beep) || !ReadU32(source, count))
@@ -80,7 +86,8 @@ bool ReadSensorLog(CSensorLogSource& source, SensorLogContents& out) {
     return true;
 }
 
-void AppendArchiveString(std::vector<uint8_t>& out, const std::string& text) {
+void AppendArchiveString(std::vector<uint8_t>& out, const std::string& text)
+{
     const size_t n = text.size();
     if (n < 0xFF) {
         out.push_back(static_cast<uint8_t>(n));
@@ -97,7 +104,8 @@ void AppendArchiveString(std::vector<uint8_t>& out, const std::string& text) {
     out.insert(out.end(), text.begin(), text.end());
 }
 
-std::vector<uint8_t> EncodeSensorLog(uint32_t beep, const std::vector<SensorRow>& rows) {
+std::vector<uint8_t> EncodeSensorLog(uint32_t beep, const std::vector<SensorRow>& rows)
+{
     std::vector<uint8_t> out;
     AppendU32(out, beep);
     AppendU32(out, static_cast<uint32_t>(rows.size()));

@@ -6,23 +6,26 @@ const char kSensorMessageName[] = "Ovrin SendMessage";
 UINT g_uSensorMessage = 0;
 }  // namespace
 
-UINT SensorEventMessage() {
+UINT SensorEventMessage()
+{
     if (g_uSensorMessage == 0)
         g_uSensorMessage = RegisterWindowMessageA(kSensorMessageName);
     return g_uSensorMessage;
 }
 
-BOOL PostSensorEvent(int slot) {
+BOOL PostSensorEvent(int slot)
+{
     const UINT msg = SensorEventMessage();
     if (msg == 0 || slot < 0)
         return FALSE;
     return PostMessageA(HWND_BROADCAST, msg, SENSOR_BROADCAST_WPARAM, static_cast<LPARAM>(slot));
 }
 
-BOOL CSensorSharedMemory::Open() {
+BOOL CSensorSharedMemory::Open()
+{
     Close();
-    m_hMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SENSOR_RING_BYTES,
-                                    kSensorMemoryName);
+    m_hMapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, SENSOR_RING_BYTES, kSensorMemoryName);
     if (!m_hMapping)
         return FALSE;
     m_pView = static_cast<uint8_t*>(MapViewOfFile(m_hMapping, FILE_MAP_WRITE, 0, 0, SENSOR_RING_BYTES));
@@ -34,7 +37,8 @@ BOOL CSensorSharedMemory::Open() {
     return TRUE;
 }
 
-void CSensorSharedMemory::Close() {
+void CSensorSharedMemory::Close()
+{
     if (m_pView) {
         UnmapViewOfFile(m_pView);
         m_pView = nullptr;

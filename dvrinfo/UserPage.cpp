@@ -67,9 +67,11 @@ void CUserPage::SetTexts()
 {
     SetWindowText(LoadLangString(7254));
     const std::pair<int, unsigned> texts[] = {
-        {IDC_USER_ID_LABEL, 7255}, {IDC_USER_PASSWORD_LABEL, 7256}, {IDC_USER_CONFIRM_LABEL, 7257},
-        {IDC_USER_PRIORITY_LABEL, 7258}, {IDC_USER_ADD, 9002}, {IDC_USER_DELETE, 9003}, {IDC_USER_EDIT, 9004},
-        {IDC_USER_OK, 9000}, {IDC_USER_CANCEL, 9001},
+        {IDC_USER_ID_LABEL, 7255},      {IDC_USER_PASSWORD_LABEL, 7256},
+        {IDC_USER_CONFIRM_LABEL, 7257}, {IDC_USER_PRIORITY_LABEL, 7258},
+        {IDC_USER_ADD, 9002},           {IDC_USER_DELETE, 9003},
+        {IDC_USER_EDIT, 9004},          {IDC_USER_OK, 9000},
+        {IDC_USER_CANCEL, 9001},
     };
     for (auto [id, text] : texts)
         SetDlgItemText(id, LoadLangString(text));
@@ -258,7 +260,8 @@ void CUserPage::OnOK()
         Warn(8025, MB_OK | MB_ICONEXCLAMATION);
         GetDlgItem(IDC_USER_CONFIRM)->SetFocus();
         return;
-    default: break;
+    default:
+        break;
     }
     // A new user's slot is only taken once the checks pass: a refused OK leaves nothing chosen behind.
     UserRecord* target = m_pCurrent;

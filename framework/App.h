@@ -21,84 +21,84 @@ class CDocument;
 
 class CCommandLineInfo : public CObject {
 public:
-  enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
-  CString m_strFileName;
+    enum { FileNew, FileOpen, FileNothing = -1 } m_nShellCommand = FileNew;
+    CString m_strFileName;
 };
 
 class CWinApp : public CCmdTarget {
-  DECLARE_DYNAMIC(CWinApp)
+    DECLARE_DYNAMIC(CWinApp)
 public:
-  // nullptr: the name comes from string AFX_IDS_APP_TITLE (57344), else from the executable.
-  explicit CWinApp(LPCSTR lpszAppName = nullptr);
-  ~CWinApp() override;
+    // nullptr: the name comes from string AFX_IDS_APP_TITLE (57344), else from the executable.
+    explicit CWinApp(LPCSTR lpszAppName = nullptr);
+    ~CWinApp() override;
 
-  HINSTANCE m_hInstance = nullptr;
-  LPSTR m_lpCmdLine = nullptr;
-  int m_nCmdShow = SW_SHOWNORMAL;
-  LPCSTR m_pszAppName = nullptr;
-  LPCSTR m_pszExeName = nullptr;       // module file name without path and extension
-  LPCSTR m_pszRegistryKey = nullptr;   // SetRegistryKey
-  LPCSTR m_pszProfileName = nullptr;   // the application name under the key
-  CWnd* m_pMainWnd = nullptr;
+    HINSTANCE m_hInstance = nullptr;
+    LPSTR m_lpCmdLine = nullptr;
+    int m_nCmdShow = SW_SHOWNORMAL;
+    LPCSTR m_pszAppName = nullptr;
+    LPCSTR m_pszExeName = nullptr;      // module file name without path and extension
+    LPCSTR m_pszRegistryKey = nullptr;  // SetRegistryKey
+    LPCSTR m_pszProfileName = nullptr;  // the application name under the key
+    CWnd* m_pMainWnd = nullptr;
 
-  virtual BOOL InitApplication() { return TRUE; }
-  virtual BOOL InitInstance() { return TRUE; }
-  virtual int ExitInstance();
-  // The main loop: pumps until WM_QUIT, also when the quit was taken inside a modal loop or a wait.
-  virtual int Run();
-  virtual BOOL OnIdle(LONG lCount);
-  // Takes one message (waiting for it) and dispatches it after pre-translation. FALSE once WM_QUIT has been
-  // taken, here or by any other pump: the quit stays pending for Run.
-  virtual BOOL PumpMessage();
-  // The pre-translation walk: thread messages to this object's map; else the window, its parents up to
-  // the main window, and the main window when it was not on the way. TRUE: the message is consumed.
-  virtual BOOL PreTranslateMessage(MSG* pMsg);
-  BOOL IsQuitPending() const { return m_bQuitPending; }
-  int GetExitCode() const { return m_nExitCode; }
+    virtual BOOL InitApplication() { return TRUE; }
+    virtual BOOL InitInstance() { return TRUE; }
+    virtual int ExitInstance();
+    // The main loop: pumps until WM_QUIT, also when the quit was taken inside a modal loop or a wait.
+    virtual int Run();
+    virtual BOOL OnIdle(LONG lCount);
+    // Takes one message (waiting for it) and dispatches it after pre-translation. FALSE once WM_QUIT has been
+    // taken, here or by any other pump: the quit stays pending for Run.
+    virtual BOOL PumpMessage();
+    // The pre-translation walk: thread messages to this object's map; else the window, its parents up to
+    // the main window, and the main window when it was not on the way. TRUE: the message is consumed.
+    virtual BOOL PreTranslateMessage(MSG* pMsg);
+    BOOL IsQuitPending() const { return m_bQuitPending; }
+    int GetExitCode() const { return m_nExitCode; }
 
-  CWnd* GetMainWnd() const { return m_pMainWnd; }
+    CWnd* GetMainWnd() const { return m_pMainWnd; }
 
-  // Profile: HKEY_CURRENT_USER\Software\<registry key>\<application name>\<section>.
-  void SetRegistryKey(LPCSTR lpszRegistryKey);
-  void SetRegistryKey(UINT nIDRegistryKey);
-  void LoadStdProfileSettings(UINT nMaxMRU = 4) { (void)nMaxMRU; }  // no recent-file list is kept
-  BOOL Enable3dControlsStatic() { return TRUE; }                    // controls look 3-D already
-  UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
-  BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
-  CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
-  BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
-  // *ppData is allocated with new[]; the caller deletes it.
-  BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, BYTE** ppData, UINT* pBytes);
-  BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes);
+    // Profile: HKEY_CURRENT_USER\Software\<registry key>\<application name>\<section>.
+    void SetRegistryKey(LPCSTR lpszRegistryKey);
+    void SetRegistryKey(UINT nIDRegistryKey);
+    void LoadStdProfileSettings(UINT nMaxMRU = 4) { (void)nMaxMRU; }  // no recent-file list is kept
+    BOOL Enable3dControlsStatic() { return TRUE; }                    // controls look 3-D already
+    UINT GetProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nDefault);
+    BOOL WriteProfileInt(LPCSTR lpszSection, LPCSTR lpszEntry, int nValue);
+    CString GetProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszDefault = nullptr);
+    BOOL WriteProfileString(LPCSTR lpszSection, LPCSTR lpszEntry, LPCSTR lpszValue);
+    // *ppData is allocated with new[]; the caller deletes it.
+    BOOL GetProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, BYTE** ppData, UINT* pBytes);
+    BOOL WriteProfileBinary(LPCSTR lpszSection, LPCSTR lpszEntry, LPBYTE pData, UINT nBytes);
 
-  // Document templates and the shell commands.
-  void AddDocTemplate(CDocTemplate* pTemplate);
-  BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
-  CDocument* OpenDocumentFile(LPCSTR lpszFileName);
-  afx_msg void OnFileNew();
-  afx_msg void OnFileOpen();
-  afx_msg void OnAppExit();
-  CDocTemplate* GetFirstDocTemplate() const { return m_pDocTemplate; }
-  void CloseAllDocuments(BOOL bEndSession);
+    // Document templates and the shell commands.
+    void AddDocTemplate(CDocTemplate* pTemplate);
+    BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    CDocument* OpenDocumentFile(LPCSTR lpszFileName);
+    afx_msg void OnFileNew();
+    afx_msg void OnFileOpen();
+    afx_msg void OnAppExit();
+    CDocTemplate* GetFirstDocTemplate() const { return m_pDocTemplate; }
+    void CloseAllDocuments(BOOL bEndSession);
 
-  HCURSOR LoadCursor(UINT nIDResource) const { return ::LoadCursorA(m_hInstance, MAKEINTRESOURCEA(nIDResource)); }
-  HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
-  HICON LoadIcon(UINT nIDResource) const { return ::LoadIconA(m_hInstance, MAKEINTRESOURCEA(nIDResource)); }
-  HICON LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
-  void DoWaitCursor(int nCode);
+    HCURSOR LoadCursor(UINT nIDResource) const { return ::LoadCursorA(m_hInstance, MAKEINTRESOURCEA(nIDResource)); }
+    HCURSOR LoadStandardCursor(LPCSTR lpszCursorName) const { return ::LoadCursorA(nullptr, lpszCursorName); }
+    HICON LoadIcon(UINT nIDResource) const { return ::LoadIconA(m_hInstance, MAKEINTRESOURCEA(nIDResource)); }
+    HICON LoadStandardIcon(LPCSTR lpszIconName) const { return ::LoadIconA(nullptr, lpszIconName); }
+    void DoWaitCursor(int nCode);
 
-  // Set up by AfxWinInit (WinMain, or a test).
-  BOOL m_bQuitPending = FALSE;
-  int m_nExitCode = 0;
+    // Set up by AfxWinInit (WinMain, or a test).
+    BOOL m_bQuitPending = FALSE;
+    int m_nExitCode = 0;
 
 protected:
-  HKEY OpenSectionKey(LPCSTR lpszSection, BOOL bCreate);
-  CDocTemplate* m_pDocTemplate = nullptr;  // the program has one single-document template
-  CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName;
-  int m_nWaitCursorCount = 0;
-  HCURSOR m_hcurWaitCursorRestore = nullptr;
-  friend BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPSTR, int);
-  DECLARE_MESSAGE_MAP()
+    HKEY OpenSectionKey(LPCSTR lpszSection, BOOL bCreate);
+    CDocTemplate* m_pDocTemplate = nullptr;  // the program has one single-document template
+    CString m_strAppName, m_strExeName, m_strRegistryKey, m_strProfileName;
+    int m_nWaitCursorCount = 0;
+    HCURSOR m_hcurWaitCursorRestore = nullptr;
+    friend BOOL AfxWinInit(HINSTANCE, HINSTANCE, LPSTR, int);
+    DECLARE_MESSAGE_MAP()
 };
 
 CWinApp* AfxGetApp();
@@ -125,10 +125,10 @@ void AfxPostWhenNotModal(HWND hWnd, UINT message, WPARAM wParam = 0, LPARAM lPar
 
 class CModalScope {
 public:
-  CModalScope() { AfxEnterModal(); }
-  ~CModalScope() { AfxLeaveModal(); }
-  CModalScope(const CModalScope&) = delete;
-  CModalScope& operator=(const CModalScope&) = delete;
+    CModalScope() { AfxEnterModal(); }
+    ~CModalScope() { AfxLeaveModal(); }
+    CModalScope(const CModalScope&) = delete;
+    CModalScope& operator=(const CModalScope&) = delete;
 };
 
 // While a system modal loop runs (a real message box, the file and print dialogs), the messages it takes
@@ -136,17 +136,33 @@ public:
 // hook); the system dialog's own messages do not.
 class CSystemModalScope {
 public:
-  CSystemModalScope();
-  ~CSystemModalScope();
-  CSystemModalScope(const CSystemModalScope&) = delete;
-  CSystemModalScope& operator=(const CSystemModalScope&) = delete;
+    CSystemModalScope();
+    ~CSystemModalScope();
+    CSystemModalScope(const CSystemModalScope&) = delete;
+    CSystemModalScope& operator=(const CSystemModalScope&) = delete;
 };
 
 class CWaitCursor {
 public:
-  CWaitCursor() { if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(1); else ::SetCursor(::LoadCursor(nullptr, IDC_WAIT)); }
-  ~CWaitCursor() { if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(-1); else ::SetCursor(::LoadCursor(nullptr, IDC_ARROW)); }
-  void Restore() { if (CWinApp* a = AfxGetApp()) a->DoWaitCursor(0); }
-  CWaitCursor(const CWaitCursor&) = delete;
-  CWaitCursor& operator=(const CWaitCursor&) = delete;
+    CWaitCursor()
+    {
+        if (CWinApp* a = AfxGetApp())
+            a->DoWaitCursor(1);
+        else
+            ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    }
+    ~CWaitCursor()
+    {
+        if (CWinApp* a = AfxGetApp())
+            a->DoWaitCursor(-1);
+        else
+            ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    }
+    void Restore()
+    {
+        if (CWinApp* a = AfxGetApp())
+            a->DoWaitCursor(0);
+    }
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
 };

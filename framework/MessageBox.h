@@ -11,10 +11,10 @@
 #include "framework/String.h"
 
 struct AfxMessageBoxCall {
-  HWND hOwner;
-  CString text;
-  CString caption;
-  UINT type;
+    HWND hOwner;
+    CString text;
+    CString caption;
+    UINT type;
 };
 
 // Returns the answer (IDOK, IDYES, ...). An empty function restores real message boxes.
@@ -30,17 +30,17 @@ int AfxMessageBox(UINT nIDPrompt, UINT nType = MB_OK, UINT nIDHelp = (UINT)-1);
 // run a callback while the box counts as open.
 class CScriptedMessageBoxes {
 public:
-  CScriptedMessageBoxes();
-  ~CScriptedMessageBoxes();
-  CScriptedMessageBoxes(const CScriptedMessageBoxes&) = delete;
-  CScriptedMessageBoxes& operator=(const CScriptedMessageBoxes&) = delete;
+    CScriptedMessageBoxes();
+    ~CScriptedMessageBoxes();
+    CScriptedMessageBoxes(const CScriptedMessageBoxes&) = delete;
+    CScriptedMessageBoxes& operator=(const CScriptedMessageBoxes&) = delete;
 
-  void Answer(int nResult) { m_answers.push_back(nResult); }
-  std::function<void(const AfxMessageBoxCall&)> whileOpen;
-  std::vector<AfxMessageBoxCall> calls;
+    void Answer(int nResult) { m_answers.push_back(nResult); }
+    std::function<void(const AfxMessageBoxCall&)> whileOpen;
+    std::vector<AfxMessageBoxCall> calls;
 
-  static int FirstButton(UINT nType);
+    static int FirstButton(UINT nType);
 
 private:
-  std::deque<int> m_answers;
+    std::deque<int> m_answers;
 };

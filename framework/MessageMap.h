@@ -23,19 +23,22 @@ class CCmdTarget;
 typedef BOOL (*AFX_MSGTHUNK)(CCmdTarget* pTarget, UINT nMsg, WPARAM wParam, LPARAM lParam, LRESULT* pResult);
 
 struct AFX_MSGMAP_ENTRY {
-  UINT nMessage;             // the window message (WM_COMMAND, WM_NOTIFY, WM_REFLECT_BASE + m, ...)
-  UINT nCode;                // WM_COMMAND / WM_NOTIFY: the notification code
-  UINT nID;                  // WM_COMMAND / WM_NOTIFY: first control or command id
-  UINT nLastID;              // last id of a range
-  const UINT* pRegistered;   // ON_REGISTERED_MESSAGE: where the message number is held
-  AFX_MSGTHUNK pfn;          // nullptr ends the map
+    UINT nMessage;            // the window message (WM_COMMAND, WM_NOTIFY, WM_REFLECT_BASE + m, ...)
+    UINT nCode;               // WM_COMMAND / WM_NOTIFY: the notification code
+    UINT nID;                 // WM_COMMAND / WM_NOTIFY: first control or command id
+    UINT nLastID;             // last id of a range
+    const UINT* pRegistered;  // ON_REGISTERED_MESSAGE: where the message number is held
+    AFX_MSGTHUNK pfn;         // nullptr ends the map
 };
 
 struct AFX_MSGMAP {
-  const AFX_MSGMAP* (*pfnGetBaseMap)();
-  const AFX_MSGMAP_ENTRY* lpEntries;
+    const AFX_MSGMAP* (*pfnGetBaseMap)();
+    const AFX_MSGMAP_ENTRY* lpEntries;
 };
 
+// The map macros read as a table, one message a line, with bodies laid out by hand; the formatter would spread
+// each entry over several lines.
+// clang-format off
 #define DECLARE_MESSAGE_MAP()                       \
  protected:                                         \
   static const AFX_MSGMAP* GetThisMessageMap();     \
@@ -199,3 +202,4 @@ struct AFX_MSGMAP {
 #define ON_WM_WINDOWPOSCHANGING() FW_ON_VOID(WM_WINDOWPOSCHANGING, p->OnWindowPosChanging((WINDOWPOS*)lParam))
 #define ON_WM_GETDLGCODE() {WM_GETDLGCODE, 0, 0, 0, nullptr, FW_THUNK(*pResult = (LRESULT)p->OnGetDlgCode())},
 #define ON_WM_CANCELMODE() FW_ON_VOID(WM_CANCELMODE, p->OnCancelMode())
+// clang-format on

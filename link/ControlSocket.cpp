@@ -19,10 +19,7 @@ BOOL IsSocketError(int error)
     return !(error == 0 || error == WSAEWOULDBLOCK || error == WSAEFAULT || error == WSAENOBUFS);
 }
 
-const char* SiteName(const SiteEntry* site)
-{
-    return site && site->pSite ? site->pSite->name : "";
-}
+const char* SiteName(const SiteEntry* site) { return site && site->pSite ? site->pSite->name : ""; }
 
 uint32_t TickSeed() { return ::GetTickCount(); }
 
@@ -48,15 +45,9 @@ CControlSocket::CControlSocket(CLinkView* pView)
         entry.bLoaded = 0;
 }
 
-CControlSocket::~CControlSocket()
-{
-    Close();
-}
+CControlSocket::~CControlSocket() { Close(); }
 
-void CControlSocket::Shutdown()
-{
-    Close();
-}
+void CControlSocket::Shutdown() { Close(); }
 
 int CControlSocket::Bind(SiteEntry* pSite)
 {
@@ -207,15 +198,32 @@ void CControlSocket::OnReply(uint16_t command, uint16_t parameter, const uint8_t
     if (m_bClosed)
         return;
     switch (command) {
-    case CMD_LOGIN_ACK: OnLoginReply(parameter, body, length); break;
-    case CMD_USER_LIST: OnUserList(body, length); break;
-    case CMD_LIVE_CHANNELS: OnChannelStatus(parameter, body); break;
-    case CMD_FILE_COUNT: OnFileCount(parameter); break;
-    case CMD_FILE_INFO: OnFileInfo(body, length); break;
-    case CMD_LOG_COUNT: OnLogCount(body, length); break;
-    case CMD_LOG_PAGE: OnLogPage(parameter, body, length); break;
-    case CMD_GET_CONFIG: OnConfiguration(parameter, body, length); break;
-    default: break;
+    case CMD_LOGIN_ACK:
+        OnLoginReply(parameter, body, length);
+        break;
+    case CMD_USER_LIST:
+        OnUserList(body, length);
+        break;
+    case CMD_LIVE_CHANNELS:
+        OnChannelStatus(parameter, body);
+        break;
+    case CMD_FILE_COUNT:
+        OnFileCount(parameter);
+        break;
+    case CMD_FILE_INFO:
+        OnFileInfo(body, length);
+        break;
+    case CMD_LOG_COUNT:
+        OnLogCount(body, length);
+        break;
+    case CMD_LOG_PAGE:
+        OnLogPage(parameter, body, length);
+        break;
+    case CMD_GET_CONFIG:
+        OnConfiguration(parameter, body, length);
+        break;
+    default:
+        break;
     }
 }
 
@@ -248,8 +256,11 @@ void CControlSocket::OnRequestFailed(uint16_t command)
         break;
     case CMD_FILE_LIST:
     case CMD_FILE_INFO:
-    case CMD_FILE_INDEX: m_bBusy = FALSE; break;
-    default: break;
+    case CMD_FILE_INDEX:
+        m_bBusy = FALSE;
+        break;
+    default:
+        break;
     }
 }
 
@@ -329,10 +340,17 @@ void CControlSocket::Poll()
     if (m_bClosed || m_pSite == nullptr)
         return;
     switch (m_keepAlive.Poll(m_pSite->state == SITE_CONNECTED, m_bBusy, m_bReadDeferred != FALSE)) {
-    case POLL_SEND: Send(CMD_POLL, 0, nullptr, 0); break;
-    case POLL_TIMEOUT: ReportStatus(ST_TIMEOUT); break;
-    case POLL_GIVE_UP: GiveUpTransfer(); break;
-    case POLL_NOTHING: break;
+    case POLL_SEND:
+        Send(CMD_POLL, 0, nullptr, 0);
+        break;
+    case POLL_TIMEOUT:
+        ReportStatus(ST_TIMEOUT);
+        break;
+    case POLL_GIVE_UP:
+        GiveUpTransfer();
+        break;
+    case POLL_NOTHING:
+        break;
     }
 }
 
@@ -424,15 +442,9 @@ void CControlSocket::FinishFileList()
     m_pView->SendMessage(IDC_FILE_LIST, WPARAM(this), 0);
 }
 
-void CControlSocket::ShuffleFileList()
-{
-    m_fileList.Shuffle(TickSeed);
-}
+void CControlSocket::ShuffleFileList() { m_fileList.Shuffle(TickSeed); }
 
-void CControlSocket::SortFileList()
-{
-    m_fileList.Sort();
-}
+void CControlSocket::SortFileList() { m_fileList.Sort(); }
 
 BOOL CControlSocket::RequestFileInfo(int32_t nRecord)
 {
@@ -568,15 +580,20 @@ void CControlSocket::OnChunkData(uint16_t command, const uint8_t* chunk, uint32_
     if (!ParseChunk(command, chunk, length, &view))
         return;
     switch (command) {
-    case CMD_FILE_LIST: OnFileListChunk(view); break;
-    case CMD_FILE_INDEX: OnFileIndexChunk(view); break;
+    case CMD_FILE_LIST:
+        OnFileListChunk(view);
+        break;
+    case CMD_FILE_INDEX:
+        OnFileIndexChunk(view);
+        break;
     case CMD_FILE_DATA:
         if (m_pView->m_nPlayState == PLAY_DOWNLOADING && m_pView->m_pSaveSegmentDlg != nullptr)
             m_pView->OnDownloadData(chunk);
         else
             OnFrameData(view);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 

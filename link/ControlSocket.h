@@ -55,7 +55,7 @@ public:
     uint8_t m_configBlock[CHANNEL_CONFIG_BYTES];
     ChannelConfigCacheEntry m_configCache[16];
     CRemoteFileList m_fileList;
-    CReplyDispatch m_replies;     // the reassembly length and buffer, and the requests not answered yet
+    CReplyDispatch m_replies;  // the reassembly length and buffer, and the requests not answered yet
     CMissCounter m_keepAlive;
 
 private:
@@ -88,8 +88,8 @@ private:
     void OnStatus(uint16_t command, uint16_t code, uint16_t answered) override;
     void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override;
 
-    int32_t m_nRequestedFrame = -1;  // the playback frame asked for and not answered yet, -1 none
-    CFrameHandOff m_frames;          // playback frames taken from replies, not handed to the view yet
+    int32_t m_nRequestedFrame = -1;     // the playback frame asked for and not answered yet, -1 none
+    CFrameHandOff m_frames;             // playback frames taken from replies, not handed to the view yet
     BOOL m_bHandOverOutermost = FALSE;  // a frame's hand-over runs, and under no other handler of this object
     BOOL m_bReadDeferred = FALSE;
     BOOL m_bWinsock = FALSE;

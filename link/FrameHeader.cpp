@@ -7,8 +7,8 @@ HeaderCheck CheckFrameHeader(const uint8_t* header, uint16_t requestedMask)
 {
     FrameHeader h;
     std::memcpy(&h, header, sizeof h);
-    if (h.channel >= 16 || h.payloadLength > MAX_FRAME_PAYLOAD || h.hour >= 24 || h.minute >= 60 ||
-        h.second >= 60 || h.zero != 0 || h.marker == 0)
+    if (h.channel >= 16 || h.payloadLength > MAX_FRAME_PAYLOAD || h.hour >= 24 || h.minute >= 60 || h.second >= 60 ||
+        h.zero != 0 || h.marker == 0)
         return HEADER_BAD;
     if (!(requestedMask & (1u << h.channel)))
         return HEADER_NOT_REQUESTED;

@@ -3,10 +3,10 @@
 #include <cstdint>
 
 enum PollAction {
-    POLL_NOTHING,                 // not connected, or a transfer is outstanding: the count does not move
+    POLL_NOTHING,  // not connected, or a transfer is outstanding: the count does not move
     POLL_SEND,
-    POLL_TIMEOUT,                 // eleven polls went unanswered
-    POLL_GIVE_UP,                 // a transfer had no answer for kStallTicks ticks: give it up, then poll
+    POLL_TIMEOUT,  // eleven polls went unanswered
+    POLL_GIVE_UP,  // a transfer had no answer for kStallTicks ticks: give it up, then poll
 };
 
 class CMissCounter {

@@ -8,9 +8,8 @@
 
 namespace {
 // A 9-character text, a zero byte, a 16-character text, two zero bytes.
-constexpr uint8_t kDefaultKey[LOGIN_KEY_LENGTH] = {
-    'T', 'a', 'l', 'v', 'e', 'n', 'r', 'i', 'k', 0,
-    'H', 'e', 's', 'p', 'e', 'r', 'o', 'n', ' ', 'G', 'i', 'l', 'd', ' ', 'C', 'o', 0, 0};
+constexpr uint8_t kDefaultKey[LOGIN_KEY_LENGTH] = {'T', 'a', 'l', 'v', 'e', 'n', 'r', 'i', 'k', 0,   'H', 'e', 's', 'p',
+                                                   'e', 'r', 'o', 'n', ' ', 'G', 'i', 'l', 'd', ' ', 'C', 'o', 0,   0};
 
 uint8_t g_key[LOGIN_KEY_LENGTH] = {};
 int g_keyLength = 0;

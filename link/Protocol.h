@@ -52,7 +52,7 @@ enum : uint16_t {
     ST_LOG_FAILED = 0x010B,
     ST_TRANSFER_FAILED = 0x0201,  // 0x0201 to 0x0203
     ST_TIMEOUT = 0x0500,
-    ST_CONFIG_FAILED = 0x0801,    // 0x0801 and 0x0802
+    ST_CONFIG_FAILED = 0x0801,  // 0x0801 and 0x0802
     ST_CONNECT_FAILED = 0x1001,
     ST_NO_CHANNEL = 0x1106,
     ST_INDEX_FAILED = 0x1202,
@@ -67,9 +67,9 @@ enum : uint32_t {
 };
 
 struct StatusInfo {
-    uint16_t stringId;            // message text id
-    uint32_t icon;                // STATUS_ICON_*
-    bool fatal;                   // ends the session
+    uint16_t stringId;  // message text id
+    uint32_t icon;      // STATUS_ICON_*
+    bool fatal;         // ends the session
 };
 
 // Text, icon and fatality of a recorder status code; unknown codes give the "unknown message" entry.
@@ -86,7 +86,7 @@ static_assert(sizeof(CommandHeader) == 4, "command header is 4 bytes");
 enum : uint32_t {
     MAX_REQUEST_BODY = 128,
     MAX_REQUEST_SIZE = 4 + MAX_REQUEST_BODY,
-    MAX_REPLY_RECEIVE = 65540,    // one control receive
+    MAX_REPLY_RECEIVE = 65540,  // one control receive
 };
 
 // Writes header and body into out (MAX_REQUEST_SIZE bytes); returns the request size, or 0 when the body is longer
@@ -99,8 +99,15 @@ inline uint32_t ReadU32(const uint8_t* p)
 {
     return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
 }
-inline void WriteU16(uint8_t* p, uint16_t v) { p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); }
+inline void WriteU16(uint8_t* p, uint16_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
 inline void WriteU32(uint8_t* p, uint32_t v)
 {
-    p[0] = uint8_t(v); p[1] = uint8_t(v >> 8); p[2] = uint8_t(v >> 16); p[3] = uint8_t(v >> 24);
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+    p[2] = uint8_t(v >> 16);
+    p[3] = uint8_t(v >> 24);
 }

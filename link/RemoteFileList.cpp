@@ -128,8 +128,8 @@ void CRemoteFileList::Sort()
             std::memcpy(pivot, Record(hi), sizeof pivot);
             int32_t lt = lo, i = lo, gt = hi;
             while (i <= gt) {
-                int c = std::strncmp(reinterpret_cast<const char*>(Record(i)), reinterpret_cast<const char*>(pivot),
-                                     16);
+                int c =
+                    std::strncmp(reinterpret_cast<const char*>(Record(i)), reinterpret_cast<const char*>(pivot), 16);
                 if (c < 0)
                     Swap(lt++, i++);
                 else if (c > 0)

@@ -7,10 +7,10 @@
 
 enum : uint32_t {
     REMOTE_FILE_RECORD_BYTES = 48,
-    OLD_FILE_RECORD_BYTES = 44,   // recorders whose generation flag is 0
+    OLD_FILE_RECORD_BYTES = 44,  // recorders whose generation flag is 0
     FILE_LIST_CHUNK_MAX = 8192,
     FILE_INFO_REQUEST_BYTES = 20,
-    MAX_DISK_NUMBER = 8,          // the request names disks 1 to 9 with one digit
+    MAX_DISK_NUMBER = 8,  // the request names disks 1 to 9 with one digit
 };
 
 // bytes 0-31 as they are, three blanks, bytes 32-40, the disk number (42), byte 43, two zero bytes.

@@ -7,9 +7,9 @@
 #include "recordings/RecordIndex.h"
 
 enum IndexChunkResult {
-    INDEX_FAILED,                 // a bad block or one the index refuses
-    INDEX_MORE,                   // *nextOffset is the block to ask for next
-    INDEX_COMPLETE,               // the first block of the file is in
+    INDEX_FAILED,    // a bad block or one the index refuses
+    INDEX_MORE,      // *nextOffset is the block to ask for next
+    INDEX_COMPLETE,  // the first block of the file is in
 };
 
 // Takes one file-index chunk into the index.

@@ -8,7 +8,7 @@
 
 namespace {
 // The plain requests whose answers are counted, one counter each.
-constexpr uint16_t kCounted[] = {CMD_LOGIN,    CMD_POLL,      CMD_LIVE_CHANNELS, CMD_USER_LIST, CMD_FILE_COUNT,
+constexpr uint16_t kCounted[] = {CMD_LOGIN,     CMD_POLL,      CMD_LIVE_CHANNELS, CMD_USER_LIST, CMD_FILE_COUNT,
                                  CMD_FILE_INFO, CMD_LOG_COUNT, CMD_LOG_PAGE,      CMD_GET_CONFIG};
 static_assert(sizeof kCounted / sizeof kCounted[0] == 9, "one counter per counted request");
 
@@ -23,10 +23,14 @@ int CountedSlot(uint16_t request)
 int ChunkSlot(uint16_t command)
 {
     switch (command) {
-    case CMD_FILE_LIST: return 0;
-    case CMD_FILE_INDEX: return 1;
-    case CMD_FILE_DATA: return 2;
-    default: return -1;
+    case CMD_FILE_LIST:
+        return 0;
+    case CMD_FILE_INDEX:
+        return 1;
+    case CMD_FILE_DATA:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -145,10 +149,13 @@ bool CReplyDispatch::TakePlain(uint16_t reply)
         return true;
     };
     switch (reply) {
-    case CMD_LOGIN_ACK: return take(CMD_LOGIN);
+    case CMD_LOGIN_ACK:
+        return take(CMD_LOGIN);
     // A live-channel report answers a poll; a recorder may also answer a live-channel request with one.
-    case CMD_LIVE_CHANNELS: return take(CMD_POLL) || take(CMD_LIVE_CHANNELS);
-    default: return take(reply);
+    case CMD_LIVE_CHANNELS:
+        return take(CMD_POLL) || take(CMD_LIVE_CHANNELS);
+    default:
+        return take(reply);
     }
 }
 

@@ -45,9 +45,9 @@ protected:
 class CReplyDispatch : private IReplySink {
 public:
     enum : uint32_t {
-        MAX_COUNTED = 64,          // outstanding requests of one plain command that are remembered
-        MAX_CHUNK_REQUESTS = 16,   // outstanding requests of one chunked command that are remembered
-        MAX_CHUNK_DATA = 8192,     // data bytes of a recorder's chunk of a longer reply
+        MAX_COUNTED = 64,         // outstanding requests of one plain command that are remembered
+        MAX_CHUNK_REQUESTS = 16,  // outstanding requests of one chunked command that are remembered
+        MAX_CHUNK_DATA = 8192,    // data bytes of a recorder's chunk of a longer reply
     };
 
     CReplyDispatch() { Clear(); }
@@ -104,8 +104,8 @@ private:
 
     uint16_t m_gatherCommand = 0;  // 0: nothing being gathered
     ChunkRequest m_gatherFor = {};
-    uint32_t m_gatherHead = 0;     // chunk header bytes at the start of m_gather
-    uint32_t m_gatherWanted = 0;   // data bytes of the whole reply
-    uint32_t m_gatherHave = 0;     // data bytes gathered so far
+    uint32_t m_gatherHead = 0;    // chunk header bytes at the start of m_gather
+    uint32_t m_gatherWanted = 0;  // data bytes of the whole reply
+    uint32_t m_gatherHave = 0;    // data bytes gathered so far
     alignas(16) uint8_t m_gather[REASSEMBLY_BUFFER_SIZE];
 };

@@ -32,17 +32,25 @@ bool IsWholeReply(const uint8_t* p, uint32_t available)
 uint32_t FixedReplyLength(uint16_t command, uint16_t parameter)
 {
     switch (command) {
-    case CMD_LOGIN_ACK: return parameter != 0 ? 4 + 4 : 0;  // the model/version dword
+    case CMD_LOGIN_ACK:
+        return parameter != 0 ? 4 + 4 : 0;  // the model/version dword
     case CMD_STATUS:
     case CMD_LOGOUT:
     case CMD_LIVE_CHANNELS:
-    case CMD_FILE_COUNT: return 4;
-    case CMD_USER_LIST: return 4 + 320;
-    case CMD_FILE_INFO: return 4 + 12;
-    case CMD_LOG_COUNT: return 4 + 4;
-    case CMD_LOG_PAGE: return 4 + 4 + 512;
-    case CMD_GET_CONFIG: return 4 + 128;
-    default: return 0;
+    case CMD_FILE_COUNT:
+        return 4;
+    case CMD_USER_LIST:
+        return 4 + 320;
+    case CMD_FILE_INFO:
+        return 4 + 12;
+    case CMD_LOG_COUNT:
+        return 4 + 4;
+    case CMD_LOG_PAGE:
+        return 4 + 4 + 512;
+    case CMD_GET_CONFIG:
+        return 4 + 128;
+    default:
+        return 0;
     }
 }
 
@@ -61,8 +69,10 @@ bool IsHandledReply(uint16_t command)
     case CMD_GET_CONFIG:
     case CMD_FILE_LIST:
     case CMD_FILE_INDEX:
-    case CMD_FILE_DATA: return true;
-    default: return false;
+    case CMD_FILE_DATA:
+        return true;
+    default:
+        return false;
     }
 }
 

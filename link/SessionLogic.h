@@ -18,9 +18,9 @@ uint16_t LiveRequestMask(const SiteEntry& site, uint16_t displayedMask);
 int FindSiteByAddress(const SiteTable& table, uint32_t address);
 
 struct RouteDecision {
-    bool sensorChanged;           // the header's sensor bits differ from the site's last ones
-    uint16_t sensorBits;          // the header's sensor bits
-    int pane;                     // pane that gets the frame, or -1 when it is dropped
+    bool sensorChanged;   // the header's sensor bits differ from the site's last ones
+    uint16_t sensorBits;  // the header's sensor bits
+    int pane;             // pane that gets the frame, or -1 when it is dropped
 };
 
 // Routing of one live frame of a site (header at its start). The site's last sensor bits are left as they were:

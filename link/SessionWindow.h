@@ -43,14 +43,14 @@ public:
     CLinkView* m_pView;
     LoginRecord m_loginRecord;
     int16_t m_nSessionsOpen;
-    SiteTable m_table;            // site count, pane-to-site map and the 17 site entries
+    SiteTable m_table;  // site count, pane-to-site map and the 17 site entries
     CUdpVideoSocket* m_pUdpSocket;
     uint8_t* m_pFrameBuffers[SITE_TABLE_SIZE];
 
 private:
     void ClearLogin();
     void CloseAll();
-    LoginRecord m_tableLogin{};   // the login record the site table was built from
+    LoginRecord m_tableLogin{};  // the login record the site table was built from
     static UINT s_nKeepAlivePeriod;
 
     DECLARE_MESSAGE_MAP()

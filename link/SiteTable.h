@@ -11,7 +11,7 @@ using FindSiteFn = const SiteRecord* (*)(void* context, uint32_t address);
 struct SiteTable {
     int16_t siteCount;
     uint16_t paneToSite[CHANNEL_COUNT];
-    uint16_t presentMask;         // panes that show a site's channel
+    uint16_t presentMask;  // panes that show a site's channel
     SiteEntry sites[SITE_TABLE_SIZE];
 };
 
@@ -25,8 +25,7 @@ int16_t BuildSiteTable(const LoginRecord& login, SiteTable* table, FindSiteFn fi
 // Byte order of an address in the configuration (first octet most significant) as the sockets need it.
 inline uint32_t AddressToNetworkOrder(uint32_t address)
 {
-    const uint8_t bytes[4] = {uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8),
-                              uint8_t(address)};
+    const uint8_t bytes[4] = {uint8_t(address >> 24), uint8_t(address >> 16), uint8_t(address >> 8), uint8_t(address)};
     uint32_t out;
     __builtin_memcpy(&out, bytes, 4);
     return out;

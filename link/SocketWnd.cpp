@@ -10,8 +10,7 @@ BOOL LinkStartSockets()
 
 BOOL CSocketWnd::CreateHidden(CWnd* pParent)
 {
-    return CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 0, 0, pParent ? pParent->GetSafeHwnd() : HWND_MESSAGE,
-                    nullptr);
+    return CreateEx(0, nullptr, "", WS_CHILD, 0, 0, 0, 0, pParent ? pParent->GetSafeHwnd() : HWND_MESSAGE, nullptr);
 }
 
 void CSocketWnd::Release(CSocketWnd* pWnd)

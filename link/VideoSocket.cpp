@@ -18,10 +18,7 @@ CVideoSocket::CVideoSocket(CLinkView* pView) : m_pView(pView), m_hSocket(INVALID
     CreateHidden(pView);
 }
 
-CVideoSocket::~CVideoSocket()
-{
-    Close();
-}
+CVideoSocket::~CVideoSocket() { Close(); }
 
 void CVideoSocket::Close()
 {
@@ -124,18 +121,14 @@ BEGIN_MESSAGE_MAP(CUdpVideoSocket, CSocketWnd)
 END_MESSAGE_MAP()
 
 CUdpVideoSocket::CUdpVideoSocket(CLinkView* pView)
-    : m_pView(pView), m_hSocket(INVALID_SOCKET), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)),
-      m_pBuffer(nullptr)
+    : m_pView(pView), m_hSocket(INVALID_SOCKET), m_sender{}, m_nSenderLength(sizeof(sockaddr_in)), m_pBuffer(nullptr)
 {
     m_bWinsock = LinkStartSockets();
     m_hSocket = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP);
     CreateHidden(pView);
 }
 
-CUdpVideoSocket::~CUdpVideoSocket()
-{
-    Close();
-}
+CUdpVideoSocket::~CUdpVideoSocket() { Close(); }
 
 void CUdpVideoSocket::Close()
 {

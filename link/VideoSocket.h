@@ -28,7 +28,7 @@ public:
     CLinkView* m_pView;
     SOCKET m_hSocket;
     CControlSocket* m_pOwner;
-    CFrameAssembler m_frames;     // the received count, over the site's frame buffer
+    CFrameAssembler m_frames;  // the received count, over the site's frame buffer
 
 private:
     void Receive();

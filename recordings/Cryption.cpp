@@ -25,10 +25,7 @@ constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, 
 
 }  // namespace
 
-CCryption::CCryption()
-{
-    InitKey(recsig::DefaultKeyCode());
-}
+CCryption::CCryption() { InitKey(recsig::DefaultKeyCode()); }
 
 std::string CCryption::KeyText(const std::string& keyCode)
 {
@@ -61,10 +58,22 @@ void CCryption::MD5Transform(const uint8_t block[64])
         uint32_t f;
         int g;
         switch (i / 16) {
-        case 0: f = (b & c) | (~b & d); g = i; break;
-        case 1: f = (d & b) | (~d & c); g = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; g = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); g = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            g = i;
+            break;
+        case 1:
+            f = (d & b) | (~d & c);
+            g = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            g = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            g = (7 * i) % 16;
+            break;
         }
         const uint32_t t = d;
         d = c;

@@ -16,7 +16,10 @@ BEGIN_MESSAGE_MAP(CFileTreeDlg, CDialog)
     ON_NOTIFY(NM_DBLCLK, IDC_FILE_TREE, OnDblClk)
 END_MESSAGE_MAP()
 
-CFileTreeDlg::CFileTreeDlg(CWnd* pParent, IFileTreeSource* pSource) : CDialog(IDD_FILE_TREE, pParent), m_pSource(pSource) {}
+CFileTreeDlg::CFileTreeDlg(CWnd* pParent, IFileTreeSource* pSource)
+    : CDialog(IDD_FILE_TREE, pParent), m_pSource(pSource)
+{
+}
 
 void CFileTreeDlg::DoDataExchange(CDataExchange* pDX)
 {

@@ -8,8 +8,8 @@
 struct FileTreeNode {
     enum Kind { YEAR, DAY, LEAF } kind;
     std::string text;
-    int parent;    // index of the parent node, -1 at the root
-    int record;    // the leaf's record index; -1 for years and days
+    int parent;  // index of the parent node, -1 at the root
+    int record;  // the leaf's record index; -1 for years and days
 };
 
 // records: count records of recordBytes (48) each, sorted by file name.

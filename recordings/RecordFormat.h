@@ -37,9 +37,9 @@ static_assert(sizeof(IndexEntry) == 8);
 #pragma pack(push, 1)
 struct PlaybackFrameHeader {
     uint8_t channel;
-    uint8_t flags;     // bit 7: 640-pixel-wide picture
+    uint8_t flags;  // bit 7: 640-pixel-wide picture
     uint16_t time;
-    uint32_t length;   // bytes of frame data that follow
+    uint32_t length;  // bytes of frame data that follow
 };
 #pragma pack(pop)
 static_assert(sizeof(PlaybackFrameHeader) == 8);

@@ -51,8 +51,7 @@ bool CRecordIndex::Init(uint32_t fileLength, uint32_t entryCount, uint32_t lastB
         m_pHost->SetTimePos(0);
     }
     // Every entry is stored in 4 bytes of the file, and a block (header and end entry) takes at least 32.
-    if (entryCount < 1 || entryCount > fileLength / 4 ||
-        uint64_t(lastBlockOffset) + BlockSize(1) > fileLength)
+    if (entryCount < 1 || entryCount > fileLength / 4 || uint64_t(lastBlockOffset) + BlockSize(1) > fileLength)
         return false;
     m_nTarget = entryCount;
     m_nFillOffset = lastBlockOffset;

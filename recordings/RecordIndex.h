@@ -17,9 +17,17 @@ public:
     // Bit c set: channel c is shown in a pane.
     virtual uint16_t GetDisplayedMask() { return 0; }
     // The key-frame counter of pane `pane` (0-15), or null to let the index count on its own.
-    virtual int32_t* GetKeyFrameCounter(unsigned pane) { (void)pane; return nullptr; }
+    virtual int32_t* GetKeyFrameCounter(unsigned pane)
+    {
+        (void)pane;
+        return nullptr;
+    }
     // The time slider's selection band and position (time positions).
-    virtual void SetTimeSelection(int first, int last) { (void)first; (void)last; }
+    virtual void SetTimeSelection(int first, int last)
+    {
+        (void)first;
+        (void)last;
+    }
     virtual void SetTimePos(int pos) { (void)pos; }
     // The fields holding the open recording file and the output file being saved; deleting the index closes
     // exactly these two and clears them. Null: nothing to close.
@@ -84,8 +92,8 @@ private:
     void FreeTable();
 
     IRecordIndexHost* m_pHost;
-    uint32_t m_nTarget = 0;    // the entry count Init was given
-    uint32_t m_nFillEnd = 0;   // table index where the next block taken must end
+    uint32_t m_nTarget = 0;           // the entry count Init was given
+    uint32_t m_nFillEnd = 0;          // table index where the next block taken must end
     std::vector<IndexEntry> m_taken;  // entries of the blocks taken so far, from the last entry backwards
     int32_t m_ownCounters[16] = {};
 };

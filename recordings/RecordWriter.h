@@ -55,13 +55,13 @@ private:
 };
 
 struct SaveParams {
-    uint16_t wChannels = 0;   // bit c: channel c is saved
+    uint16_t wChannels = 0;  // bit c: channel c is saved
     uint32_t nStartIndex = 0;
     uint32_t nEndIndex = 0;
-    uint32_t nTotal = 0;      // bytes expected: the remote length for Save All, else the dialog's estimate
+    uint32_t nTotal = 0;  // bytes expected: the remote length for Save All, else the dialog's estimate
     std::string strKeyCode;
     std::string strFileName;
-    uint32_t nWritten = 0;    // counts from the write offset that OpenOutputFile returned
+    uint32_t nWritten = 0;  // counts from the write offset that OpenOutputFile returned
     bool bSaving = false;
     bool bSaveAll = false;
 };
@@ -132,8 +132,8 @@ private:
     uint32_t m_nCumulative = 0;
     std::vector<StoredIndexEntry> m_entries;
     uint32_t m_nLastBlockEnd = 0;  // end of the last complete block (or the write offset): a failure cuts back here
-    std::vector<uint8_t> m_frame;   // one source frame
-    int m_nRequestedEntry = -1;     // the entry a remote save waits for, -1 none
+    std::vector<uint8_t> m_frame;  // one source frame
+    int m_nRequestedEntry = -1;    // the entry a remote save waits for, -1 none
     // The trailer of a Save All copy: the length it keeps and the word after it, for m_nTrailerFor bytes written.
     bool m_bTrailer = false;
     uint32_t m_nTrailerFor = 0, m_nTrailerKeep = 0, m_nTrailerWord = 0;

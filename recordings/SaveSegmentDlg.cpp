@@ -81,7 +81,8 @@ BOOL CSaveSegmentDlg::OnInitDialog()
     m_nEndMinute = m_nLastMinute;
     ShowSize(m_nSegmentSize);
     m_strFileName = DefaultFileName(m_pHost->GetDirectory().GetString(), m_pHost->GetFileName().GetString(),
-                                    m_pHost->GetExtension().GetString()).c_str();
+                                    m_pHost->GetExtension().GetString())
+                        .c_str();
     m_progress.SetRange(0, 100);
     m_progress.SetPos(0);
     SetControls(IdleMaskWithoutChannels(m_pHost->GetAvailableMask()));
@@ -94,9 +95,11 @@ void CSaveSegmentDlg::SetTexts()
     if (!GetSafeHwnd())
         return;
     SetWindowText(LoadLangString(7239));
-    static const struct { UINT id, text; } labels[] = {
-        {IDC_SEG_TOTAL_LABEL, 7240}, {IDC_SEG_CHANNEL_LABEL, 7241}, {IDC_SEG_START_LABEL, 7242},
-        {IDC_SEG_START_UNIT, 7244},  {IDC_SEG_END_LABEL, 7243},     {IDC_SEG_END_UNIT, 7244},
+    static const struct {
+        UINT id, text;
+    } labels[] = {
+        {IDC_SEG_TOTAL_LABEL, 7240}, {IDC_SEG_CHANNEL_LABEL, 7241},  {IDC_SEG_START_LABEL, 7242},
+        {IDC_SEG_START_UNIT, 7244},  {IDC_SEG_END_LABEL, 7243},      {IDC_SEG_END_UNIT, 7244},
         {IDC_SEG_SIZE_LABEL, 7245},  {IDC_SEG_KEY_CODE_LABEL, 7246}, {IDC_SEG_FILE_NAME_LABEL, 7247},
         {IDC_SEG_SAVE_ALL, 7248},
     };
@@ -239,7 +242,8 @@ void CSaveSegmentDlg::OnBrowse()
 {
     GetDlgItemText(IDC_SEG_FILE_NAME, m_strFileName);
     const CString ext = m_pHost->GetExtension();
-    const char* filter = ext == "qv1" ? "Quarvello Files|*.qv1|All Files|*.*||" : "Quarvello Files|*.qv2|All Files|*.*||";
+    const char* filter =
+        ext == "qv1" ? "Quarvello Files|*.qv1|All Files|*.*||" : "Quarvello Files|*.qv2|All Files|*.*||";
     CFileDialog dlg(FALSE, ext, m_strFileName, OFN_HIDEREADONLY, filter, this);
     if (dlg.DoModal() != IDOK)
         return;
@@ -433,9 +437,13 @@ SaveAnswer CSaveSegmentDlg::AskContinueDownload()
 {
     switch (AfxShowMessageBox(GetSafeHwnd(), LoadLangString(8042), LoadLangString(9019),
                               MB_YESNOCANCEL | MB_ICONQUESTION)) {
-    case IDYES: return SaveAnswer::Yes;
-    case IDNO: return SaveAnswer::No;
-    default: m_bDeclined = true; return SaveAnswer::Cancel;
+    case IDYES:
+        return SaveAnswer::Yes;
+    case IDNO:
+        return SaveAnswer::No;
+    default:
+        m_bDeclined = true;
+        return SaveAnswer::Cancel;
     }
 }
 
@@ -459,7 +467,8 @@ void CSaveSegmentDlg::SetStatus(SaveStatus status)
     m_strStatus = LoadLangString(id);
     if (status == SaveStatus::Completed)
         m_strFileName = DefaultFileName(m_pHost->GetDirectory().GetString(), m_pHost->GetFileName().GetString(),
-                                        m_pHost->GetExtension().GetString()).c_str();
+                                        m_pHost->GetExtension().GetString())
+                            .c_str();
     if (GetSafeHwnd()) {
         SetDlgItemText(IDC_SEG_STATUS, m_strStatus);
         SetDlgItemText(IDC_SEG_FILE_NAME, m_strFileName);

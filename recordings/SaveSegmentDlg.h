@@ -18,8 +18,8 @@ class ISaveSegmentHost {
 public:
     virtual ~ISaveSegmentHost() = default;
     virtual const CRecordIndex* GetRecordIndex() = 0;
-    virtual std::FILE* GetRecordFile() = 0;          // the local source; null for a remote one
-    virtual std::FILE** GetOutputFileSlot() = 0;     // the view's output-file field
+    virtual std::FILE* GetRecordFile() = 0;       // the local source; null for a remote one
+    virtual std::FILE** GetOutputFileSlot() = 0;  // the view's output-file field
     virtual bool IsLocalPlayback() = 0;
     virtual uint16_t GetAvailableMask() = 0;
     // The open recording's directory (with its backslash), name and extension; the default output name.
@@ -99,7 +99,7 @@ protected:
 
     ISaveSegmentHost* m_pHost;
     const CRecordIndex* m_pSaveSource = nullptr;  // the index a remote save started from
-    bool m_bDeclined = false;  // the operator said no to writing the output
+    bool m_bDeclined = false;                     // the operator said no to writing the output
     CButton m_channelButtons[16];
     DECLARE_MESSAGE_MAP()
 };

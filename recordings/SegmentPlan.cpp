@@ -50,8 +50,7 @@ std::string SizeText(uint32_t s, const SizeUnits& units)
         std::snprintf(text, sizeof text, "%d.%03d  %s", int((s & 0x3FF00000u) >> 20), int((s >> 10) & 0x3E0),
                       units.mbyte.c_str());
     else if (s & 0xFFC00u)
-        std::snprintf(text, sizeof text, "%d.%03d  %s", int((s & 0xFFC00u) >> 10), int(s & 0x3E0),
-                      units.kbyte.c_str());
+        std::snprintf(text, sizeof text, "%d.%03d  %s", int((s & 0xFFC00u) >> 10), int(s & 0x3E0), units.kbyte.c_str());
     else if (s & 0x3E0)
         std::snprintf(text, sizeof text, "%d  %s   ", int(s & 0x3E0), units.byte.c_str());
     else

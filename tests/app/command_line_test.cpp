@@ -18,7 +18,8 @@ struct ParseCase {
     int autoPlay;
 };
 
-TEST(ParseOptions, Table) {
+TEST(ParseOptions, Table)
+{
     const std::string name40(40, 'n');
     const std::string site40 = "-s \"" + name40 + "\"";
     const ParseCase cases[] = {
@@ -71,7 +72,8 @@ TEST(ParseOptions, Table) {
     EXPECT_EQ(std::strlen(o.szFile), 255u);
 }
 
-TEST(HelpSwitch, Table) {
+TEST(HelpSwitch, Table)
+{
     const struct {
         const char* line;
         bool help;
@@ -88,18 +90,21 @@ TEST(HelpSwitch, Table) {
         {"\"C:\\my -home\\Ovrin.exe\"", true},
         {"\"C:\\Program Files\\Ovrin.exe\" -s \"a\"", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(HasHelpSwitch(c.line), c.help) << c.line;
+    for (const auto& c : cases)
+        EXPECT_EQ(HasHelpSwitch(c.line), c.help) << c.line;
     EXPECT_FALSE(HasHelpSwitch(nullptr));
 }
 
-TEST(HelpSwitch, UsageText) {
+TEST(HelpSwitch, UsageText)
+{
     EXPECT_EQ(std::string(kUsageText),
               "[Options]\n-s : select the site(\"\")\n-f : select the full filename(\"\")\n"
               "-c : select channels(hexa-decimal)\n-t : timeout(seconds)\n-a : auto playback\n\n[Examples]\n"
               ">Ovrin25.exe -s \"dvr#1\" -c 0x00F0 -t 30\n>Ovrin25.exe -f \"c:\\dvr#1.qv2\" -c 0x00F0 -a");
 }
 
-TEST(FileTypes, OpenCommandQuotesPathAndDocument) {
+TEST(FileTypes, OpenCommandQuotesPathAndDocument)
+{
     const std::string cmd = FileTypeOpenCommand("C:\\Program Files\\Ovrin\\Ovrin.exe");
     EXPECT_EQ(cmd, "\"C:\\Program Files\\Ovrin\\Ovrin.exe\" \"%1\"");
     // What the shell then passes after the program name must parse as a file.
@@ -108,22 +113,24 @@ TEST(FileTypes, OpenCommandQuotesPathAndDocument) {
     EXPECT_STREQ(o.szFile, "D:\\rec 1\\a.qv2");
 }
 
-TEST(ReceiveMessage, Table) {
+TEST(ReceiveMessage, Table)
+{
     const struct {
         uintptr_t w;
         intptr_t l;
         uint16_t present;
         int channel;
     } cases[] = {
-        {1225, 3, 0x0008, 3},  {1225, 3, 0x0000, -1}, {1225, 3, 0xFFF7, -1}, {1226, 3, 0xFFFF, -1},
-        {1225, 0, 0x0001, 0},  {1225, 15, 0x8000, 15}, {1225, 16, 0xFFFF, -1}, {1225, -1, 0xFFFF, -1},
-        {1225, static_cast<intptr_t>(0x100000003LL), 0xFFFF, -1},
+        {1225, 3, 0x0008, 3},   {1225, 3, 0x0000, -1},  {1225, 3, 0xFFF7, -1},
+        {1226, 3, 0xFFFF, -1},  {1225, 0, 0x0001, 0},   {1225, 15, 0x8000, 15},
+        {1225, 16, 0xFFFF, -1}, {1225, -1, 0xFFFF, -1}, {1225, static_cast<intptr_t>(0x100000003LL), 0xFFFF, -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ReceiveMessageChannel(c.w, c.l, c.present), c.channel) << c.w << " " << c.l;
 }
 
-TEST(WindowsVersion, Table) {
+TEST(WindowsVersion, Table)
+{
     const struct {
         VersionPlatform platform;
         uint32_t major, minor;

@@ -11,8 +11,17 @@
 namespace {
 
 enum : unsigned {
-    B_FAST_BACKWARD = 3204, B_BACKWARD = 3205, B_BACKWARD_SHIFT = 3206, B_SHIFT = 3207, B_PLAY = 3208,
-    B_FAST_FORWARD = 3209, B_PAUSE = 3210, B_STOP = 3211, B_DOWNLOAD = 3212, B_SIGNATURE = 3213, B_FILE_LIST = 3214,
+    B_FAST_BACKWARD = 3204,
+    B_BACKWARD = 3205,
+    B_BACKWARD_SHIFT = 3206,
+    B_SHIFT = 3207,
+    B_PLAY = 3208,
+    B_FAST_FORWARD = 3209,
+    B_PAUSE = 3210,
+    B_STOP = 3211,
+    B_DOWNLOAD = 3212,
+    B_SIGNATURE = 3213,
+    B_FILE_LIST = 3214,
 };
 
 struct FakeSurface : IPlaybackSurface {
@@ -101,9 +110,8 @@ TEST(PlaybackLogic, ChannelDisplayedUsesTheLowFiveBits)
         uint8_t channel;
         bool shown;
     };
-    for (const Case c : {Case{0x0001, 0, true}, Case{0x0001, 1, false}, Case{0x8000, 15, true},
-                         Case{0x8000, 47, true}, Case{0xFFFF, 16, false}, Case{0xFFFF, 0xFF, false},
-                         Case{0x0002, 33, true}}) {
+    for (const Case c : {Case{0x0001, 0, true}, Case{0x0001, 1, false}, Case{0x8000, 15, true}, Case{0x8000, 47, true},
+                         Case{0xFFFF, 16, false}, Case{0xFFFF, 0xFF, false}, Case{0x0002, 33, true}}) {
         EXPECT_EQ(ChannelDisplayed(c.mask, c.channel), c.shown) << c.mask << " " << int(c.channel);
     }
 }

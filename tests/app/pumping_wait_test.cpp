@@ -18,9 +18,11 @@ public:
     int pending = 0;
 
     uint32_t TickCount() override { return now; }
-    bool WaitForInput(uint32_t ms) override {
+    bool WaitForInput(uint32_t ms) override
+    {
         waits.push_back(ms);
-        if (pending) return true;
+        if (pending)
+            return true;
         for (uint32_t at : arrivals)
             if (at - now <= ms && at - now < 0x80000000u) {
                 now = at;
@@ -30,7 +32,8 @@ public:
         now += ms;
         return false;
     }
-    void DispatchWaiting() override {
+    void DispatchWaiting() override
+    {
         ++dispatches;
         pending = 0;
         now += dispatchCost;
@@ -40,15 +43,17 @@ public:
     }
 };
 
-TEST(PumpingWait, RemainingTime) {
+TEST(PumpingWait, RemainingTime)
+{
     EXPECT_EQ(RemainingWaitTime(1000, 400, 1000), 600u);
     EXPECT_EQ(RemainingWaitTime(1000, 1000, 1000), 0u);
-    EXPECT_EQ(RemainingWaitTime(1000, 1001, 1000), 0u);        // past the end wraps and ends
-    EXPECT_EQ(RemainingWaitTime(5, 0xFFFFFFF0u, 100), 21u);     // an end beyond the counter's wrap
+    EXPECT_EQ(RemainingWaitTime(1000, 1001, 1000), 0u);      // past the end wraps and ends
+    EXPECT_EQ(RemainingWaitTime(5, 0xFFFFFFF0u, 100), 21u);  // an end beyond the counter's wrap
     EXPECT_EQ(RemainingWaitTime(0xFFFFFFF0u, 5, 100), 0u);
 }
 
-TEST(PumpingWait, WaitsTheWholeTimeWithoutInput) {
+TEST(PumpingWait, WaitsTheWholeTimeWithoutInput)
+{
     FakePort port;
     port.now = 100;
     WaitPumping(250, port);
@@ -57,7 +62,8 @@ TEST(PumpingWait, WaitsTheWholeTimeWithoutInput) {
     EXPECT_EQ(port.waits[0], 250u);
 }
 
-TEST(PumpingWait, DispatchesInputAndWaitsForTheRest) {
+TEST(PumpingWait, DispatchesInputAndWaitsForTheRest)
+{
     FakePort port;
     port.arrivals = {40, 90};
     WaitPumping(200, port);
@@ -66,7 +72,8 @@ TEST(PumpingWait, DispatchesInputAndWaitsForTheRest) {
     EXPECT_EQ(port.waits, (std::vector<uint32_t>{200, 160, 110}));
 }
 
-TEST(PumpingWait, ZeroDispatchesWhatWaitsAndReturns) {
+TEST(PumpingWait, ZeroDispatchesWhatWaitsAndReturns)
+{
     FakePort port;
     port.now = 7;
     port.pending = 1;
@@ -75,7 +82,8 @@ TEST(PumpingWait, ZeroDispatchesWhatWaitsAndReturns) {
     EXPECT_EQ(port.now, 7u);
 }
 
-TEST(PumpingWait, EndsAtOnceWhenAHandlerOverrunsTheEnd) {
+TEST(PumpingWait, EndsAtOnceWhenAHandlerOverrunsTheEnd)
+{
     FakePort port;
     port.arrivals = {10};
     port.dispatchCost = 500;  // a handler that runs past the end time
@@ -83,7 +91,8 @@ TEST(PumpingWait, EndsAtOnceWhenAHandlerOverrunsTheEnd) {
     EXPECT_EQ(port.waits.size(), 1u);
 }
 
-TEST(PumpingWait, CounterWrapDuringTheWait) {
+TEST(PumpingWait, CounterWrapDuringTheWait)
+{
     FakePort port;
     port.now = 0xFFFFFF00u;
     WaitPumping(0x200, port);

@@ -147,8 +147,8 @@ protected:
     int stepPending = 0, playState = 7, resumeState = 7;
     uint16_t timeout = 0, channelMask = 0;
     int autoPlay = 0;
-    ViewFields v{mode,        split,   ptz,         running, displayed, available, present, selected,
-                 stepPending, playState, resumeState, timeout, channelMask, autoPlay};
+    ViewFields v{mode,     split,       ptz,       running,     displayed, available,   present,
+                 selected, stepPending, playState, resumeState, timeout,   channelMask, autoPlay};
     FakeSurface s;
 };
 
@@ -295,8 +295,8 @@ TEST_F(ViewControl, SetupAsksForTheSelectedChannelsConfiguration)
         bool hasSite;
         size_t requests;
     };
-    for (const Case c : {Case{0xFFFF, true, 0}, Case{16, true, 0}, Case{0, true, 1}, Case{15, true, 1},
-                         Case{3, false, 0}}) {
+    for (const Case c :
+         {Case{0xFFFF, true, 0}, Case{16, true, 0}, Case{0, true, 1}, Case{15, true, 1}, Case{3, false, 0}}) {
         FakeSurface fresh;
         fresh.hasSite = c.hasSite;
         fresh.state[IDC_SETUP] = 1;
@@ -416,12 +416,9 @@ TEST_F(ViewControl, PasswordAsksOnlyWithAPasswordAndTheFlag)
         uint32_t flags, flag;
         bool asks;
     } cases[] = {
-        {true, PROMPT_LOGIN, PROMPT_LOGIN, true},
-        {true, PROMPT_CONFIG | PROMPT_EXIT, PROMPT_EXIT, true},
-        {true, PROMPT_CONFIG, PROMPT_LOGIN, false},
-        {false, 0x1F, PROMPT_LOGIN, false},
-        {false, 0x1F, PROMPT_EXIT, false},
-        {true, 0, PROMPT_START, false},
+        {true, PROMPT_LOGIN, PROMPT_LOGIN, true},   {true, PROMPT_CONFIG | PROMPT_EXIT, PROMPT_EXIT, true},
+        {true, PROMPT_CONFIG, PROMPT_LOGIN, false}, {false, 0x1F, PROMPT_LOGIN, false},
+        {false, 0x1F, PROMPT_EXIT, false},          {true, 0, PROMPT_START, false},
         {true, 0x1F, PROMPT_LOGOUT, true},
     };
     for (const Case& c : cases)

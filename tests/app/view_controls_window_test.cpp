@@ -35,8 +35,8 @@ protected:
         SetLangStringSettings(&settings);
         view = static_cast<COvrinView*>(RUNTIME_CLASS(COvrinView)->CreateObject());
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(view->CreateEx(0, nullptr, "controls test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                                   nullptr));
+        ASSERT_TRUE(
+            view->CreateEx(0, nullptr, "controls test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr));
         g_pView = view;
         view->CreateMainControls();
         view->CreateLiveViewPanel();
@@ -80,9 +80,9 @@ TEST_F(ViewControlsTest, EveryIdTheHandlersNameReachesItsWindow)
     int count = 0;
     const unsigned* set = ControlSetIds(&count);
     ids.insert(set, set + count);
-    for (unsigned id : {ID_EXIT, ID_CONFIGURATION, ID_FULL_SCREEN, ID_IMAGE_SAVE, ID_IMAGE_PRINT, ID_SITE_CONNECT,
-                        ID_PAN_TILT, ID_ZOOM, ID_FOCUS, ID_PTZ_UP, ID_PTZ_DOWN, ID_PTZ_LEFT, ID_PTZ_RIGHT,
-                        ID_PLAY, ID_PAUSE, ID_STOP, ID_SELECT})
+    for (unsigned id :
+         {ID_EXIT, ID_CONFIGURATION, ID_FULL_SCREEN, ID_IMAGE_SAVE, ID_IMAGE_PRINT, ID_SITE_CONNECT, ID_PAN_TILT,
+          ID_ZOOM, ID_FOCUS, ID_PTZ_UP, ID_PTZ_DOWN, ID_PTZ_LEFT, ID_PTZ_RIGHT, ID_PLAY, ID_PAUSE, ID_STOP, ID_SELECT})
         ids.insert(id);
     ASSERT_GT(ids.size(), 50u);
 

@@ -79,8 +79,8 @@ TEST(SplitForMask, LayoutByNumberOfChannels)
         uint16_t mask;
         unsigned message;
     } cases[] = {
-        {0x0000, 0},           {0x0001, ID_SPLIT_1}, {0x8000, ID_SPLIT_1},  {0x0003, ID_SPLIT_4},
-        {0x1001, ID_SPLIT_4},  {0x00F0, ID_SPLIT_4}, {0x001F, ID_SPLIT_16}, {0xFFFF, ID_SPLIT_16},
+        {0x0000, 0},          {0x0001, ID_SPLIT_1}, {0x8000, ID_SPLIT_1},  {0x0003, ID_SPLIT_4},
+        {0x1001, ID_SPLIT_4}, {0x00F0, ID_SPLIT_4}, {0x001F, ID_SPLIT_16}, {0xFFFF, ID_SPLIT_16},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SplitMessageForMask(c.mask), c.message) << std::hex << c.mask;
@@ -92,9 +92,9 @@ TEST(Placement, PositionsFitThePictureArea)
         SplitMode layout;
         int k, x, y;
     } cases[] = {
-        {SPLIT_1, 0, 5, 5},      {SPLIT_1, 3, 5, 5},      {SPLIT_4, 0, 4, 4},      {SPLIT_4, 1, 326, 4},
-        {SPLIT_4, 2, 4, 246},    {SPLIT_4, 3, 326, 246},  {SPLIT_SLIDE, 0, 2, 185}, {SPLIT_16, 0, 2, 2},
-        {SPLIT_16, 3, 488, 2},   {SPLIT_16, 4, 2, 124},   {SPLIT_16, 10, 326, 246}, {SPLIT_16, 15, 488, 368},
+        {SPLIT_1, 0, 5, 5},    {SPLIT_1, 3, 5, 5},     {SPLIT_4, 0, 4, 4},       {SPLIT_4, 1, 326, 4},
+        {SPLIT_4, 2, 4, 246},  {SPLIT_4, 3, 326, 246}, {SPLIT_SLIDE, 0, 2, 185}, {SPLIT_16, 0, 2, 2},
+        {SPLIT_16, 3, 488, 2}, {SPLIT_16, 4, 2, 124},  {SPLIT_16, 10, 326, 246}, {SPLIT_16, 15, 488, 368},
     };
     for (const Case& c : cases) {
         PanePoint p = PanePosition(c.layout, c.k);
@@ -144,14 +144,39 @@ TEST(ControlSets, EachModeTouchesItsControls)
         unsigned id;
         ControlAction idle, live, remote, local;
     } cases[] = {
-        {3008, X, U, U, U}, {3010, X, U, U, U}, {3038, D, B, B, B}, {3041, D, B, B, B}, {3012, D, U, U, U},
-        {3013, D, U, U, U}, {3017, D, U, U, U}, {3101, D, B, U, U}, {3102, D, D, U, U}, {3103, D, D, U, U},
-        {3104, D, D, U, U}, {3106, D, D, U, U}, {3107, D, D, U, U}, {3110, D, D, U, U}, {3111, D, D, U, U},
-        {3201, D, U, B, B}, {3204, D, U, B, B}, {3208, D, U, B, B}, {3211, D, U, B, B}, {3212, D, U, B, B},
-        {3213, D, U, D, D}, {3214, D, U, U, U}, {3021, D, U, U, U}, {3036, D, U, U, U},
+        {3008, X, U, U, U},
+        {3010, X, U, U, U},
+        {3038, D, B, B, B},
+        {3041, D, B, B, B},
+        {3012, D, U, U, U},
+        {3013, D, U, U, U},
+        {3017, D, U, U, U},
+        {3101, D, B, U, U},
+        {3102, D, D, U, U},
+        {3103, D, D, U, U},
+        {3104, D, D, U, U},
+        {3106, D, D, U, U},
+        {3107, D, D, U, U},
+        {3110, D, D, U, U},
+        {3111, D, D, U, U},
+        {3201, D, U, B, B},
+        {3204, D, U, B, B},
+        {3208, D, U, B, B},
+        {3211, D, U, B, B},
+        {3212, D, U, B, B},
+        {3213, D, U, D, D},
+        {3214, D, U, U, U},
+        {3021, D, U, U, U},
+        {3036, D, U, U, U},
         // Controls no set speaks of.
-        {3005, U, U, U, U}, {3007, U, U, U, U}, {3011, U, U, U, U}, {3014, U, U, U, U}, {3016, U, U, U, U},
-        {3037, U, U, U, U}, {3042, U, U, U, U}, {3202, U, U, U, U},
+        {3005, U, U, U, U},
+        {3007, U, U, U, U},
+        {3011, U, U, U, U},
+        {3014, U, U, U, U},
+        {3016, U, U, U, U},
+        {3037, U, U, U, U},
+        {3042, U, U, U, U},
+        {3202, U, U, U, U},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ControlActionFor(SET_IDLE, c.id), c.idle) << c.id;

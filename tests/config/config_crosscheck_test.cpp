@@ -88,9 +88,9 @@ TEST_F(CrossCheck, ToolReadsWhatTheCodecWrites)
 {
     Store s = SampleStore();
     const std::string path = PathOf("Ovrin2.cfg");
-    ASSERT_EQ(ConfigWriteFile(path.c_str(), kKey.data(), int(kKey.size()), s.settings, Pointers(s.sites),
-                              Pointers(s.groups)),
-              CONFIG_OK);
+    ASSERT_EQ(
+        ConfigWriteFile(path.c_str(), kKey.data(), int(kKey.size()), s.settings, Pointers(s.sites), Pointers(s.groups)),
+        CONFIG_OK);
     auto [dump, rc] = RunCommand(Tool() + " read --key-text " + kKeyText + " " + path);
     ASSERT_EQ(rc, 0) << dump;
     std::string expected = "settings " + Hex(&s.settings, 64) + "\n";

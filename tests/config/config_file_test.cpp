@@ -33,8 +33,7 @@ TEST(ConfigFile, EmptyStoreIs144BytesAndReadsBack)
 
     ConfigContents back;
     int incorrect = 0;
-    ASSERT_EQ(ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &back, CountCalls,
-                              &incorrect),
+    ASSERT_EQ(ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &back, CountCalls, &incorrect),
               CONFIG_OK);
     EXPECT_EQ(incorrect, 0);
     EXPECT_EQ(std::memcmp(&back.settings, &settings, sizeof settings), 0);
@@ -109,8 +108,7 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
              return image;
          },
          CONFIG_INCORRECT_FILE, nullptr},
-        {"header only: nothing but the identification",
-         [] { return Builder().Take(); }, CONFIG_OK,
+        {"header only: nothing but the identification", [] { return Builder().Take(); }, CONFIG_OK,
          [](const ConfigContents& c) {
              EXPECT_TRUE(c.sites.empty());
              EXPECT_EQ(c.settings.uiLanguage, 0u);
@@ -123,7 +121,11 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
              image.insert(image.end(), 30, 0x55);
              return image;
          },
-         CONFIG_OK, [](const ConfigContents& c) { ASSERT_EQ(c.sites.size(), 1u); EXPECT_STREQ(c.sites[0].name, "Alpha"); }},
+         CONFIG_OK,
+         [](const ConfigContents& c) {
+             ASSERT_EQ(c.sites.size(), 1u);
+             EXPECT_STREQ(c.sites[0].name, "Alpha");
+         }},
         {"record header cut by the end",
          [&] {
              Builder f;
@@ -136,13 +138,18 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
          CONFIG_OK, [](const ConfigContents& c) { EXPECT_EQ(c.sites.size(), 1u); }},
         {"unknown type carries nothing: its count is ignored",
          [&] { return Builder().Header(3, 5).Header(2, 1).Block(a).End().Take(); }, CONFIG_OK,
-         [](const ConfigContents& c) { ASSERT_EQ(c.sites.size(), 1u); EXPECT_EQ(c.sites[0].address, 0x0A000001u); }},
+         [](const ConfigContents& c) {
+             ASSERT_EQ(c.sites.size(), 1u);
+             EXPECT_EQ(c.sites[0].address, 0x0A000001u);
+         }},
         {"end mark with a count goes on reading",
          [&] { return Builder().Header(0xFFFF, 7).Header(2, 1).Block(b).End().Take(); }, CONFIG_OK,
-         [](const ConfigContents& c) { ASSERT_EQ(c.sites.size(), 1u); EXPECT_STREQ(c.sites[0].name, "Beta"); }},
-        {"end mark without a count stops reading",
-         [&] { return Builder().End().Header(2, 1).Block(b).Take(); }, CONFIG_OK,
-         [](const ConfigContents& c) { EXPECT_TRUE(c.sites.empty()); }},
+         [](const ConfigContents& c) {
+             ASSERT_EQ(c.sites.size(), 1u);
+             EXPECT_STREQ(c.sites[0].name, "Beta");
+         }},
+        {"end mark without a count stops reading", [&] { return Builder().End().Header(2, 1).Block(b).Take(); },
+         CONFIG_OK, [](const ConfigContents& c) { EXPECT_TRUE(c.sites.empty()); }},
         {"settings with count 0 carry no block",
          [&] { return Builder().Header(1, 0).Header(2, 1).Block(a).End().Take(); }, CONFIG_OK,
          [](const ConfigContents& c) {
@@ -176,8 +183,8 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
          }},
         {"group entry channel above 15 becomes empty; 15 and a site without a channel stay",
          [&] {
-             GroupRecord g = Group("Gate", {{0x0A000001, 16}, {0x0A000001, 15}, {0x0A000001, 0xFFFF},
-                                            {0x0A000001, 0x7FFF}});
+             GroupRecord g =
+                 Group("Gate", {{0x0A000001, 16}, {0x0A000001, 15}, {0x0A000001, 0xFFFF}, {0x0A000001, 0x7FFF}});
              return Builder().Header(2, 1).Block(a).Header(4, 1).Block(g).End().Take();
          },
          CONFIG_OK,
@@ -228,8 +235,8 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
         ConfigContents c;
         c.sites.push_back(a);  // must be emptied by the reader
         int incorrect = 0;
-        int status = ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &c, CountCalls,
-                                     &incorrect);
+        int status =
+            ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &c, CountCalls, &incorrect);
         EXPECT_EQ(status, fc.status);
         EXPECT_EQ(incorrect, fc.status == CONFIG_INCORRECT_FILE ? 1 : 0);
         if (fc.status == CONFIG_INCORRECT_FILE) {
@@ -246,7 +253,11 @@ TEST(ConfigFile, ReaderRulesForFaultyFiles)
 TEST(ConfigFile, ReadWholeOnlyWhenTheFileIsLaidOutAsWritten)
 {
     const SiteRecord a = Site("Alpha", 0x0A000001);
-    struct Case { const char* name; std::function<std::vector<uint8_t>()> build; bool whole; };
+    struct Case {
+        const char* name;
+        std::function<std::vector<uint8_t>()> build;
+        bool whole;
+    };
     const Case cases[] = {
         {"a written store", [] { return Encode(SampleStore()); }, true},
         {"an empty written store", [] { return Encode(Store{}); }, true},
@@ -260,12 +271,22 @@ TEST(ConfigFile, ReadWholeOnlyWhenTheFileIsLaidOutAsWritten)
              return image;
          },
          false},
-        {"a record header cut short", [&] { auto i = Builder().Header(2, 1).Block(a).Take(); i.push_back(4); return i; },
+        {"a record header cut short",
+         [&] {
+             auto i = Builder().Header(2, 1).Block(a).Take();
+             i.push_back(4);
+             return i;
+         },
          false},
         {"an unknown record type", [&] { return Builder().Header(3, 0).Header(2, 1).Block(a).End().Take(); }, false},
         {"an end mark with a count", [&] { return Builder().Header(0xFFFF, 1).Header(2, 1).Block(a).End().Take(); },
          false},
-        {"bytes after the end mark", [&] { auto i = Builder().Header(2, 1).Block(a).End().Take(); i.push_back(0); return i; },
+        {"bytes after the end mark",
+         [&] {
+             auto i = Builder().Header(2, 1).Block(a).End().Take();
+             i.push_back(0);
+             return i;
+         },
          false},
         {"records that decipher to nothing readable",
          [] {
@@ -278,7 +299,7 @@ TEST(ConfigFile, ReadWholeOnlyWhenTheFileIsLaidOutAsWritten)
         {"a site count that runs into the groups",
          [] {
              auto image = Encode(SampleStore());
-             image[134] = 0xFF;   // the sites' count
+             image[134] = 0xFF;  // the sites' count
              return image;
          },
          false},
@@ -287,18 +308,18 @@ TEST(ConfigFile, ReadWholeOnlyWhenTheFileIsLaidOutAsWritten)
         auto image = c.build();
         ConfigContents contents;
         contents.readWhole = !c.whole;
-        ASSERT_EQ(ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &contents, nullptr,
-                                  nullptr),
-                  CONFIG_OK)
+        ASSERT_EQ(
+            ConfigReadBytes(image.data(), image.size(), kKey.data(), int(kKey.size()), &contents, nullptr, nullptr),
+            CONFIG_OK)
             << c.name;
         EXPECT_EQ(contents.readWhole, c.whole) << c.name;
     }
     auto foreign = Encode(SampleStore(), kOtherKey);
     ConfigContents contents;
     contents.readWhole = true;
-    EXPECT_EQ(ConfigReadBytes(foreign.data(), foreign.size(), kKey.data(), int(kKey.size()), &contents, nullptr,
-                              nullptr),
-              CONFIG_INCORRECT_FILE);
+    EXPECT_EQ(
+        ConfigReadBytes(foreign.data(), foreign.size(), kKey.data(), int(kKey.size()), &contents, nullptr, nullptr),
+        CONFIG_INCORRECT_FILE);
     EXPECT_FALSE(contents.readWhole);
 }
 
@@ -363,22 +384,21 @@ TEST(ConfigFile, FileWriteReplacesOnlyWhenComplete)
 
     ConfigContents c;
     int incorrect = 0;
-    EXPECT_EQ(ConfigReadFile(path.c_str(), kKey.data(), int(kKey.size()), &c, CountCalls, &incorrect),
-              CONFIG_NO_FILE);
+    EXPECT_EQ(ConfigReadFile(path.c_str(), kKey.data(), int(kKey.size()), &c, CountCalls, &incorrect), CONFIG_NO_FILE);
     EXPECT_EQ(incorrect, 0);
 
     Store s = SampleStore();
-    ASSERT_EQ(ConfigWriteFile(path.c_str(), kKey.data(), int(kKey.size()), s.settings, Pointers(s.sites),
-                              Pointers(s.groups)),
-              CONFIG_OK);
+    ASSERT_EQ(
+        ConfigWriteFile(path.c_str(), kKey.data(), int(kKey.size()), s.settings, Pointers(s.sites), Pointers(s.groups)),
+        CONFIG_OK);
     EXPECT_EQ(ReadWhole(path), Encode(s));
 
     // Rewriting over an existing file works (the move replaces it).
     Store smaller = s;
     smaller.sites.resize(1);
     smaller.groups.clear();
-    ASSERT_EQ(ConfigWriteFile(path.c_str(), kKey.data(), int(kKey.size()), smaller.settings,
-                              Pointers(smaller.sites), Pointers(smaller.groups)),
+    ASSERT_EQ(ConfigWriteFile(path.c_str(), kKey.data(), int(kKey.size()), smaller.settings, Pointers(smaller.sites),
+                              Pointers(smaller.groups)),
               CONFIG_OK);
     EXPECT_EQ(ReadWhole(path).size(), 144u + 64u);
     ASSERT_EQ(ConfigReadFile(path.c_str(), kKey.data(), int(kKey.size()), &c, nullptr, nullptr), CONFIG_OK);
@@ -394,8 +414,7 @@ TEST(ConfigFile, FileWriteReplacesOnlyWhenComplete)
 
     // A file that cannot be created changes nothing.
     const std::string nowhere = dir + "/no-such-dir/Ovrin2.cfg";
-    EXPECT_EQ(ConfigWriteFile(nowhere.c_str(), kKey.data(), int(kKey.size()), s.settings, {}, {}),
-              CONFIG_OPEN_FAILED);
+    EXPECT_EQ(ConfigWriteFile(nowhere.c_str(), kKey.data(), int(kKey.size()), s.settings, {}, {}), CONFIG_OPEN_FAILED);
 
     // Another machine's file: the callback once, empty store, the file left alone.
     incorrect = 0;

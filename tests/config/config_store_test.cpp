@@ -139,7 +139,7 @@ TEST_F(ConfigStore, ForeignFileShows8001StartsEmptyAndIsKeptAsideOnWrite)
         EXPECT_EQ(ReadWhole(ConfigPath()), foreign);  // left alone until the next write
         EXPECT_TRUE(sheet.WriteConfigFile());
         EXPECT_EQ(ReadWhole(ConfigPath() + ".bad"), foreign);
-        EXPECT_TRUE(sheet.WriteConfigFile());          // later writes replace only the store's own file
+        EXPECT_TRUE(sheet.WriteConfigFile());  // later writes replace only the store's own file
     }
     EXPECT_EQ(ReadWhole(ConfigPath()), Encode(Store{}));
     EXPECT_EQ(ReadWhole(ConfigPath() + ".bad"), foreign);
@@ -159,7 +159,7 @@ TEST_F(ConfigStore, ForeignFileShows8001StartsEmptyAndIsKeptAsideOnWrite)
     // Behind a good header, records that do not read whole: no message (the reader has no check for them), what
     // did read is kept, and the file is kept aside too.
     auto damaged = Encode(SampleStore());
-    damaged[134] = 0xFF;   // the sites' count runs into the groups
+    damaged[134] = 0xFF;  // the sites' count runs into the groups
     Save(ConfigPath(), damaged);
     {
         CConfigurationSheet sheet("", nullptr, 0);
@@ -218,7 +218,9 @@ TEST_F(ConfigStore, FailedWriteIsToldOnlyWhenAttended)
         m_boxes.calls.clear();
         Host host;
         host.attended = attended;
-        { CConfigurationSheet sheet("", nullptr, 0, &host); }
+        {
+            CConfigurationSheet sheet("", nullptr, 0, &host);
+        }
         EXPECT_EQ(ReadWhole(ConfigPath()), old);
         if (!attended) {
             EXPECT_TRUE(m_boxes.calls.empty());

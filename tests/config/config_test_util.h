@@ -167,7 +167,8 @@ inline std::string ScratchDir()
     namespace fs = std::filesystem;
     const char* tmp = std::getenv("OVRIN_TEST_TMP");
     fs::path base = tmp && *tmp ? fs::path(tmp) : fs::temp_directory_path();
-    fs::path dir = base / ("ovrin-config-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    fs::path dir =
+        base / ("ovrin-config-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     fs::create_directories(dir);
     return dir.string();
 }

@@ -188,7 +188,12 @@ TEST_F(LoginDlgTest, ASiteGivesSixteenChannelsOfItsAddressAndAGroupIsCopiedWhole
 
     // Bytes a site login leaves alone keep what was there.
     std::memset(&login, 0xAB, sizeof login);
-    EXPECT_EQ(Run(0, [&](HWND h) { Select(h, 1); Press(h, IDOK); }), IDOK);
+    EXPECT_EQ(Run(0,
+                  [&](HWND h) {
+                      Select(h, 1);
+                      Press(h, IDOK);
+                  }),
+              IDOK);
     EXPECT_STREQ(login.name, "Depot");
     EXPECT_EQ(login.kind, 0xABABABABu);
     for (int i = 0; i < 16; ++i) {
@@ -197,7 +202,12 @@ TEST_F(LoginDlgTest, ASiteGivesSixteenChannelsOfItsAddressAndAGroupIsCopiedWhole
         EXPECT_EQ(login.entries[i].reserved[5], 0xAB);
     }
 
-    EXPECT_EQ(Run(0, [&](HWND h) { Select(h, 0); Press(h, IDOK); }), IDOK);
+    EXPECT_EQ(Run(0,
+                  [&](HWND h) {
+                      Select(h, 0);
+                      Press(h, IDOK);
+                  }),
+              IDOK);
     EXPECT_EQ(std::memcmp(&login, &g, sizeof login), 0);
     EXPECT_EQ(login.entries[1].siteAddress, 0u);
     EXPECT_EQ(login.entries[1].channel, CHANNEL_NONE);
@@ -237,25 +247,46 @@ TEST_F(LoginDlgTest, ThePasswordGuardsConnectOnlyWithAPasswordAndTheLoginFlag)
 
     // A wrong password can never pass: Cancel is the way out.
     std::memset(&login, 0, sizeof login);
-    EXPECT_EQ(Run(0, [&](HWND h) { Type(h, "nope"); Press(h, IDOK); Press(h, IDCANCEL); }), IDCANCEL);
+    EXPECT_EQ(Run(0,
+                  [&](HWND h) {
+                      Type(h, "nope");
+                      Press(h, IDOK);
+                      Press(h, IDCANCEL);
+                  }),
+              IDCANCEL);
     EXPECT_EQ(login.name[0], 0);
 
     // Password set, flag off: the field is disabled and nothing is compared.
     store->m_settings.promptFlags = PROMPT_CONFIG | PROMPT_EXIT;
-    EXPECT_EQ(Run(0, [&](HWND h) { enabled = PasswordEnabled(h); Press(h, IDOK); }), IDOK);
+    EXPECT_EQ(Run(0,
+                  [&](HWND h) {
+                      enabled = PasswordEnabled(h);
+                      Press(h, IDOK);
+                  }),
+              IDOK);
     EXPECT_FALSE(enabled);
 
     // Flag on, no password: disabled too.
     ASSERT_TRUE(SetProgramPassword(&store->m_settings, ""));
     store->m_settings.promptFlags = PROMPT_LOGIN;
-    EXPECT_EQ(Run(0, [&](HWND h) { enabled = PasswordEnabled(h); Press(h, IDOK); }), IDOK);
+    EXPECT_EQ(Run(0,
+                  [&](HWND h) {
+                      enabled = PasswordEnabled(h);
+                      Press(h, IDOK);
+                  }),
+              IDOK);
     EXPECT_FALSE(enabled);
 }
 
 TEST_F(LoginDlgTest, NothingToOfferWarnsAndCancels)
 {
     bool ran = false;
-    EXPECT_EQ(Run(0, [&](HWND h) { ran = true; Press(h, IDCANCEL); }), IDCANCEL);
+    EXPECT_EQ(Run(0,
+                  [&](HWND h) {
+                      ran = true;
+                      Press(h, IDCANCEL);
+                  }),
+              IDCANCEL);
     EXPECT_FALSE(ran);
     ASSERT_EQ(boxes.calls.size(), 1u);
     EXPECT_STREQ(boxes.calls[0].text, "Enter the Group/Site registration!");
@@ -264,7 +295,12 @@ TEST_F(LoginDlgTest, NothingToOfferWarnsAndCancels)
 
     // Remote Playback offers no groups, so groups alone are nothing to offer there.
     AddGroup(Group("Hall"));
-    EXPECT_EQ(Run(1, [&](HWND h) { ran = true; Press(h, IDCANCEL); }), IDCANCEL);
+    EXPECT_EQ(Run(1,
+                  [&](HWND h) {
+                      ran = true;
+                      Press(h, IDCANCEL);
+                  }),
+              IDCANCEL);
     EXPECT_FALSE(ran);
     EXPECT_EQ(boxes.calls.size(), 2u);
 }

@@ -44,8 +44,8 @@ TEST_F(SheetDialogTest, EveryWayOfClosingWritesTheFileAndTheNextOpeningShowsTheL
     sheet = std::make_unique<CConfigurationSheet>("", &owner, 0, &host);
     struct Case {
         const char* how;
-        int showPage;   // page brought to the front before closing
-        int opensOn;    // page the opening shows
+        int showPage;  // page brought to the front before closing
+        int opensOn;   // page the opening shows
         INT_PTR result;
     } cases[] = {
         {"close", 2, 0, IDOK},
@@ -72,7 +72,8 @@ TEST_F(SheetDialogTest, EveryWayOfClosingWritesTheFileAndTheNextOpeningShowsTheL
                      TabText(*sheet, 2) == "Group Registration";
             sheet->SetActivePage(c.showPage);
             // A change made on a page reaches the store, and so the file.
-            sheet->m_siteList.AddTail(new CSiteRecord(Site(("Site" + std::to_string(n)).c_str(), Ip(127, 0, 0, 1 + n))));
+            sheet->m_siteList.AddTail(
+                new CSiteRecord(Site(("Site" + std::to_string(n)).c_str(), Ip(127, 0, 0, 1 + n))));
             if (c.result == IDOK) {
                 Click(h, IDC_SHEET_APPLY_NOW);
             } else if (std::strcmp(c.how, "escape") == 0) {

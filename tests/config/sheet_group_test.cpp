@@ -52,7 +52,8 @@ TEST_F(GroupPageTest, OkChecksRefuseWithFocusOnTheNameAndStoreNothing)
         {"a site's name", false, "Gate", "This name or IP address was already used in the other site!"},
         {"another group", false, "Roof", "This name was already used in the other group!"},
         {"edit to another group", true, "Roof", "This name was already used in the other group!"},
-        {"cut to a site's name", false, "s" + k31.substr(1) + "x", "This name or IP address was already used in the other site!"},
+        {"cut to a site's name", false, "s" + k31.substr(1) + "x",
+         "This name or IP address was already used in the other site!"},
         {"cut to a group's name", false, k31 + "x", "This name was already used in the other group!"},
         {"its own name", true, "Lobby", nullptr},
     };
@@ -107,13 +108,13 @@ TEST_F(GroupPageTest, RowsBecomeEntriesWithBlankChannelsAndBlankSites)
     EXPECT_STREQ(Cell(15, 0), "16");
     Choose(0, 1, "Gate");
     Choose(0, 2, " 5");
-    Choose(1, 1, "Yard");          // a site but no channel
+    Choose(1, 1, "Yard");  // a site but no channel
     Choose(2, 1, "Gate");
     Choose(2, 2, "16");
-    Choose(2, 1, " ");              // the blank site blanks the channel too
+    Choose(2, 1, " ");  // the blank site blanks the channel too
     Choose(3, 1, "Yard");
     Choose(3, 2, " 1");
-    Choose(3, 1, "Gate");           // another site keeps the channel
+    Choose(3, 1, "Gate");  // another site keeps the channel
     EXPECT_STREQ(Cell(2, 1), " ");
     EXPECT_STREQ(Cell(2, 2), " ");
     Type(page, IDC_GROUP_NAME, "Doors");

@@ -50,8 +50,7 @@ TEST_F(SitePageTest, OkChecksComeInTheirOrderWithMessageAndFocus)
         {"blank address", false, "New", 0, "u", "p", "Input the site name or IP address!", IDC_SITE_NAME},
         {"zero before user", false, "", 0, "", "", "Input the site name or IP address!", IDC_SITE_NAME},
         {"empty user", false, "New", Ip(10, 0, 0, 9), "", "p", "Input the site ID or Password!", IDC_SITE_USER_ID},
-        {"empty password", false, "New", Ip(10, 0, 0, 9), "u", "", "Input the site ID or Password!",
-         IDC_SITE_USER_ID},
+        {"empty password", false, "New", Ip(10, 0, 0, 9), "u", "", "Input the site ID or Password!", IDC_SITE_USER_ID},
         {"group name before site checks", false, "Lobby", Ip(10, 0, 0, 1), "u", "p",
          "This name was already used in the other group!", IDC_SITE_NAME},
         {"site name", false, "Gate", Ip(10, 0, 0, 9), "u", "p",
@@ -189,8 +188,8 @@ TEST_F(SitePageTest, TheSiteLimitRefusesAddAndLeavesTheFields)
 TEST_F(SitePageTest, GroupsFollowAMovedSiteAndLoseADeletedOneWhoseRecordStaysAlive)
 {
     const uint32_t a = Ip(10, 0, 0, 1), b = Ip(10, 0, 0, 2), other = Ip(10, 0, 0, 7);
-    HWND page = Open({Site("Gate", a), Site("Dock", other)},
-                     {Group("One", {{a, 4}, {other, 1}, {a, CHANNEL_NONE}}), Group("Two", {{0, CHANNEL_NONE}, {a, 0}})});
+    HWND page = Open({Site("Gate", a), Site("Dock", other)}, {Group("One", {{a, 4}, {other, 1}, {a, CHANNEL_NONE}}),
+                                                              Group("Two", {{0, CHANNEL_NONE}, {a, 0}})});
     CListCtrl& list = Page().m_listSites;
 
     SelectItem(list, FindItem(list, "Gate"));

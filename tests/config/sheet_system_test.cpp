@@ -69,8 +69,8 @@ TEST_F(SystemPageTest, FirstStartSetsAPasswordWhichEnablesTheGuardedBoxes)
     EXPECT_TRUE(ProgramPasswordMatches(sheet->m_settings, "secret"));
     // Never the password itself in the store.
     EXPECT_EQ(std::string(sheet->m_settings.programPassword, 32).find("secret"), std::string::npos);
-    for (int id : {IDC_SYS_OLD_PASSWORD, IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START,
-                   IDC_SYS_PROMPT_EXIT})
+    for (int id :
+         {IDC_SYS_OLD_PASSWORD, IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START, IDC_SYS_PROMPT_EXIT})
         EXPECT_TRUE(Enabled(page, id)) << id;
     EXPECT_FALSE(Enabled(page, IDC_SYS_PROMPT_LOGOUT));
     EXPECT_FALSE(Enabled(page, IDC_SYS_AUTO_LOCK));
@@ -154,8 +154,14 @@ TEST_F(SystemPageTest, ApplyStoresTheFlagSumAndTheFormatsAndHandsThemToTheClock)
         {7, 1, {IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_EXIT}, 1 | 4 | 16 | 32, "%b-%d-%Y", "%p %I:%M:%S", 80, 97},
         {0, 2, {IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START}, 2 | 4 | 8 | 32, "%Y-%m-%d", "%H:%M:%S", 67, 84},
         {-1, -1, {}, 4 | 32, "%Y-%m-%d", "%I:%M:%S %p", 49, 66},
-        {11, 0, {IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START, IDC_SYS_PROMPT_EXIT}, 63,
-         "%d/%b/%Y", "%I:%M:%S %p", 55, 72},
+        {11,
+         0,
+         {IDC_SYS_PROMPT_CONFIG, IDC_SYS_PROMPT_LOGIN, IDC_SYS_PROMPT_START, IDC_SYS_PROMPT_EXIT},
+         63,
+         "%d/%b/%Y",
+         "%I:%M:%S %p",
+         55,
+         72},
     };
     for (const Case& c : cases) {
         sys.m_comboDate.SetCurSel(c.date);

@@ -137,13 +137,16 @@ inline std::string ReadWithCfgfile()
     const std::string unixOut = unixCopy + ".json";
     if (!::CopyFileA(ConfigPath().c_str(), DosPath(unixCopy).c_str(), FALSE))
         return "";
-    if (RunLinux("python3 '" + SourceDir() + "/tools/cfgfile/cfgfile.py' read --key-text 12345-oem-0000001-54321 "
-                 "--fields '" + unixCopy + "' | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), "
-                 "separators=(\",\",\":\")))' > '" + unixOut + "'") != 0)
+    if (RunLinux("python3 '" + SourceDir() +
+                 "/tools/cfgfile/cfgfile.py' read --key-text 12345-oem-0000001-54321 "
+                 "--fields '" +
+                 unixCopy +
+                 "' | python3 -c 'import json,sys; print(json.dumps(json.load(sys.stdin), "
+                 "separators=(\",\",\":\")))' > '" +
+                 unixOut + "'") != 0)
         return "";
     return Slurp(unixOut);
 }
-
 
 // The common set-up of the sheet's window tests: no configuration file, no language settings, the fake host for
 // the sheets the tests make and an owner window standing in for the main view; the sheet, if a test opened one,
@@ -154,8 +157,8 @@ protected:
     {
         DeleteFileA(ConfigPath().c_str());
         SetLangStringSettings(nullptr);
-        ASSERT_TRUE(owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                                   nullptr));
+        ASSERT_TRUE(
+            owner.CreateEx(0, nullptr, "view", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
     }
     void TearDown() override
     {

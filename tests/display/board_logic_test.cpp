@@ -7,13 +7,15 @@
 
 namespace {
 
-TEST(BoardLogic, PaneSizes) {
+TEST(BoardLogic, PaneSizes)
+{
     const struct {
         int split, w, h;
         bool known;
     } cases[] = {
-        {SPLIT_1, 640, 480, true}, {SPLIT_4, 320, 240, true},   {SPLIT_SLIDE, 160, 120, true},
-        {SPLIT_16, 160, 120, true}, {SPLIT_NONE, 7, 9, false}, {0, 7, 9, false}, {5, 7, 9, false},
+        {SPLIT_1, 640, 480, true},  {SPLIT_4, 320, 240, true}, {SPLIT_SLIDE, 160, 120, true},
+        {SPLIT_16, 160, 120, true}, {SPLIT_NONE, 7, 9, false}, {0, 7, 9, false},
+        {5, 7, 9, false},
     };
     for (const auto& c : cases) {
         int w = 7, h = 9;
@@ -23,16 +25,18 @@ TEST(BoardLogic, PaneSizes) {
     }
 }
 
-TEST(BoardLogic, PositionIndexInvertsTheGeometry) {
+TEST(BoardLogic, PositionIndexInvertsTheGeometry)
+{
     const struct {
         int split, x, y, index;
     } cases[] = {
-        {SPLIT_1, 600, 400, 0},  {SPLIT_SLIDE, 500, 300, 0},
-        {SPLIT_4, 0, 0, 0},      {SPLIT_4, 3, 3, 0},       {SPLIT_4, 325, 3, 0},  {SPLIT_4, 326, 3, 1},
-        {SPLIT_4, 649, 3, 1},    {SPLIT_4, 3, 246, 2},     {SPLIT_4, 649, 489, 3}, {SPLIT_4, 2000, 2000, 3},
-        {SPLIT_16, 0, 0, 0},     {SPLIT_16, 164, 0, 1},    {SPLIT_16, 649, 0, 3}, {SPLIT_16, 0, 124, 4},
-        {SPLIT_16, 649, 489, 15}, {SPLIT_16, -50, -50, 0},
-        {SPLIT_NONE, 10, 10, -1}, {0, 10, 10, -1},         {7, 10, 10, -1},
+        {SPLIT_1, 600, 400, 0},   {SPLIT_SLIDE, 500, 300, 0}, {SPLIT_4, 0, 0, 0},
+        {SPLIT_4, 3, 3, 0},       {SPLIT_4, 325, 3, 0},       {SPLIT_4, 326, 3, 1},
+        {SPLIT_4, 649, 3, 1},     {SPLIT_4, 3, 246, 2},       {SPLIT_4, 649, 489, 3},
+        {SPLIT_4, 2000, 2000, 3}, {SPLIT_16, 0, 0, 0},        {SPLIT_16, 164, 0, 1},
+        {SPLIT_16, 649, 0, 3},    {SPLIT_16, 0, 124, 4},      {SPLIT_16, 649, 489, 15},
+        {SPLIT_16, -50, -50, 0},  {SPLIT_NONE, 10, 10, -1},   {0, 10, 10, -1},
+        {7, 10, 10, -1},
     };
     for (const auto& c : cases) {
         int w = 0, h = 0;
@@ -46,7 +50,8 @@ TEST(BoardLogic, PositionIndexInvertsTheGeometry) {
         EXPECT_EQ(PanePositionIndex(SPLIT_16, 2 + 162 * (k % 4), 2 + 122 * (k / 4), 160, 120), k);
 }
 
-TEST(BoardLogic, ChannelAtRank) {
+TEST(BoardLogic, ChannelAtRank)
+{
     EXPECT_EQ(ChannelAtRank(0x00F0, 0), 4);
     EXPECT_EQ(ChannelAtRank(0x00F0, 3), 7);
     EXPECT_EQ(ChannelAtRank(0x00F0, 4), -1);
@@ -55,7 +60,8 @@ TEST(BoardLogic, ChannelAtRank) {
     EXPECT_EQ(ChannelAtRank(0xFFFF, -1), -1);
 }
 
-TEST(BoardLogic, SelectionDecisions) {
+TEST(BoardLogic, SelectionDecisions)
+{
     const struct {
         int split, x, y;
         uint16_t displayed, present, selected;
@@ -86,7 +92,8 @@ TEST(BoardLogic, SelectionDecisions) {
     }
 }
 
-TEST(BoardLogic, PaneStatesAndCaptions) {
+TEST(BoardLogic, PaneStatesAndCaptions)
+{
     const struct {
         bool remote, present, available;
         int site;
@@ -116,7 +123,8 @@ TEST(BoardLogic, PaneStatesAndCaptions) {
     EXPECT_EQ(SelectionFrameColour(PANE_ABSENT), -1);
 }
 
-TEST(BoardLogic, EnablesForSelection) {
+TEST(BoardLogic, EnablesForSelection)
+{
     const struct {
         uint16_t state;
         int kind, login;
@@ -141,7 +149,8 @@ TEST(BoardLogic, EnablesForSelection) {
     }
 }
 
-TEST(BoardLogic, CaptionBandAndSelectionFrame) {
+TEST(BoardLogic, CaptionBandAndSelectionFrame)
+{
     BoardRect r = CaptionRect(4, 244, 320, 240);
     EXPECT_EQ(r.left, 3);
     EXPECT_EQ(r.right, 325);
@@ -163,7 +172,8 @@ TEST(BoardLogic, CaptionBandAndSelectionFrame) {
     EXPECT_EQ(s.bottom, 306);
 }
 
-TEST(BoardLogic, SnapshotHeaders) {
+TEST(BoardLogic, SnapshotHeaders)
+{
     EXPECT_EQ(kSnapshotImageBytes, 956480u);
     EXPECT_EQ(kSnapshotFileBytes, 956534u);
     uint8_t file[14];
@@ -172,8 +182,8 @@ TEST(BoardLogic, SnapshotHeaders) {
     EXPECT_EQ(0, std::memcmp(file, fileExpected, 14));
     uint8_t info[40];
     BuildBmpInfoHeader(650, 490, kSnapshotImageBytes, info);
-    const uint8_t infoExpected[40] = {40, 0, 0, 0, 0x8A, 0x02, 0, 0, 0xEA, 0x01, 0, 0, 1, 0, 24, 0,
-                                      0, 0, 0, 0, 0x40, 0x98, 0x0E, 0x00};
+    const uint8_t infoExpected[40] = {40, 0, 0,  0, 0x8A, 0x02, 0, 0, 0xEA, 0x01, 0,    0,
+                                      1,  0, 24, 0, 0,    0,    0, 0, 0x40, 0x98, 0x0E, 0x00};
     EXPECT_EQ(0, std::memcmp(info, infoExpected, 40));
 }
 

@@ -24,18 +24,19 @@ namespace {
 // The snapshot keeps its path in the profile, so these tests need an application with a registry key.
 CWinApp* App() { return TestApp("OvrinBoardTest"); }
 
-bool Near(COLORREF c, int r, int g, int b, int tolerance = 6) {
+bool Near(COLORREF c, int r, int g, int b, int tolerance = 6)
+{
     return std::abs(GetRValue(c) - r) <= tolerance && std::abs(GetGValue(c) - g) <= tolerance &&
            std::abs(GetBValue(c) - b) <= tolerance;
 }
 
 class BoardTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         view = static_cast<COvrinView*>(RUNTIME_CLASS(COvrinView)->CreateObject());
         ASSERT_NE(view, nullptr);
-        ASSERT_TRUE(view->CreateEx(0, nullptr, "board test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr,
-                                   nullptr));
+        ASSERT_TRUE(view->CreateEx(0, nullptr, "board test", WS_POPUP | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr));
         g_pView = view;
         SIZE size = {650, 490};
         POINT pos = {9, 9};
@@ -43,12 +44,15 @@ protected:
         board = &view->m_videoBoard;
         PumpFor(300);
     }
-    void TearDown() override {
-        if (view && view->m_hWnd) view->DestroyWindow();  // the view deletes itself with its window
+    void TearDown() override
+    {
+        if (view && view->m_hWnd)
+            view->DestroyWindow();  // the view deletes itself with its window
         g_pView = nullptr;
     }
     // Lays out channels as the split handlers do: the k-th displayed channel takes position k.
-    void Show(int mode, int split, uint16_t displayed, uint16_t present) {
+    void Show(int mode, int split, uint16_t displayed, uint16_t present)
+    {
         view->m_nMode = mode;
         view->m_nSplit = split;
         view->m_wDisplayedMask = displayed;
@@ -58,11 +62,15 @@ protected:
         board->SetPaneSize(split);
         int k = 0;
         for (int ch = 0; ch < 16; ++ch) {
-            if (!(displayed & (1u << ch))) continue;
+            if (!(displayed & (1u << ch)))
+                continue;
             int x = 5, y = 5;
-            if (split == SPLIT_4) x = 4 + 322 * (k % 2), y = 4 + 242 * (k / 2);
-            if (split == SPLIT_16) x = 2 + 162 * (k % 4), y = 2 + 122 * (k / 4);
-            if (split == SPLIT_SLIDE) x = 2, y = 185;
+            if (split == SPLIT_4)
+                x = 4 + 322 * (k % 2), y = 4 + 242 * (k / 2);
+            if (split == SPLIT_16)
+                x = 2 + 162 * (k % 4), y = 2 + 122 * (k / 4);
+            if (split == SPLIT_SLIDE)
+                x = 2, y = 185;
             view->m_panes[ch].Place(x, y);
             ++k;
         }
@@ -70,7 +78,8 @@ protected:
         board->UpdateWindow();
         PumpFor(200);
     }
-    COLORREF At(int x, int y) {
+    COLORREF At(int x, int y)
+    {
         HDC dc = ::GetDC(board->m_hWnd);
         COLORREF c = ::GetPixel(dc, x, y);
         ::ReleaseDC(board->m_hWnd, dc);
@@ -80,7 +89,8 @@ protected:
     CVideoBoard* board = nullptr;
 };
 
-TEST_F(BoardTest, DrawsEachPanePictureBottomUpInItsPlace) {
+TEST_F(BoardTest, DrawsEachPanePictureBottomUpInItsPlace)
+{
     Show(MODE_REMOTE_PLAYBACK, SPLIT_4, 0x0003, 0x0003);
     EXPECT_EQ(board->PaneWidth(), 320);
     EXPECT_EQ(board->BitmapInfo()->biWidth, 320);
@@ -94,7 +104,8 @@ TEST_F(BoardTest, DrawsEachPanePictureBottomUpInItsPlace) {
     EXPECT_EQ(At(2, 2), RGB(0, 0, 0));
 }
 
-TEST_F(BoardTest, SelectionFrameMovesAndClicksWithoutAPaneDoNothing) {
+TEST_F(BoardTest, SelectionFrameMovesAndClicksWithoutAPaneDoNothing)
+{
     Show(MODE_REMOTE_PLAYBACK, SPLIT_4, 0x0003, 0x0003);
     board->SelectPaneAt(400, 100);
     EXPECT_EQ(view->m_wSelectedChannel, 1);
@@ -118,7 +129,8 @@ TEST_F(BoardTest, SelectionFrameMovesAndClicksWithoutAPaneDoNothing) {
     EXPECT_EQ(view->m_wSelectedChannel, kNoChannel);
 }
 
-TEST_F(BoardTest, RemoteViewCaptionsAndTheAbsentChannel) {
+TEST_F(BoardTest, RemoteViewCaptionsAndTheAbsentChannel)
+{
     // Channel 1 present (its site is idle: no session), channel 2 displayed but absent.
     Show(MODE_REMOTE_VIEW, SPLIT_4, 0x0003, 0x0001);
     EXPECT_EQ(board->GetPaneState(0), PANE_DISCONNECTED);
@@ -127,7 +139,8 @@ TEST_F(BoardTest, RemoteViewCaptionsAndTheAbsentChannel) {
     auto whiteIn = [&](int left, int top, int right, int bottom) {
         for (int y = top; y < bottom; ++y)
             for (int x = left; x < right; ++x)
-                if (At(x, y) == RGB(255, 255, 255)) return true;
+                if (At(x, y) == RGB(255, 255, 255))
+                    return true;
         return false;
     };
     EXPECT_TRUE(whiteIn(100, 210, 230, 245));
@@ -145,7 +158,8 @@ TEST_F(BoardTest, RemoteViewCaptionsAndTheAbsentChannel) {
     EXPECT_EQ(board->GetPaneState(1), 0);
 }
 
-TEST_F(BoardTest, PaneSizeFollowsTheLayoutAndKeepsItForOtherValues) {
+TEST_F(BoardTest, PaneSizeFollowsTheLayoutAndKeepsItForOtherValues)
+{
     board->SetPaneSize(SPLIT_16);
     EXPECT_EQ(board->PaneWidth(), 160);
     EXPECT_EQ(board->PaneHeight(), 120);
@@ -157,7 +171,8 @@ TEST_F(BoardTest, PaneSizeFollowsTheLayoutAndKeepsItForOtherValues) {
     EXPECT_EQ(board->BitmapInfo()->biWidth, 640);
 }
 
-TEST_F(BoardTest, SlideFrameEnclosesTheFourPictures) {
+TEST_F(BoardTest, SlideFrameEnclosesTheFourPictures)
+{
     Show(MODE_LOCAL_PLAYBACK, SPLIT_SLIDE, 0x0010, 0x0010);
     board->SelectPaneAt(300, 250);
     EXPECT_EQ(view->m_wSelectedChannel, 4);
@@ -168,7 +183,8 @@ TEST_F(BoardTest, SlideFrameEnclosesTheFourPictures) {
     EXPECT_EQ(At(487, 250), RGB(0, 255, 255));
 }
 
-TEST_F(BoardTest, WaitDispatchesWhileItWaits) {
+TEST_F(BoardTest, WaitDispatchesWhileItWaits)
+{
     // A view message posted before and one posted by a timer during the wait both run inside it.
     view->m_nMode = MODE_REMOTE_VIEW;
     view->PostMessage(WM_VIEW_RESET, 0, 0);
@@ -189,7 +205,8 @@ TEST_F(BoardTest, WaitDispatchesWhileItWaits) {
     EXPECT_LT(took, 3000u);
 }
 
-TEST_F(BoardTest, ToolTipsTakeTheNewLanguageInPlace) {
+TEST_F(BoardTest, ToolTipsTakeTheNewLanguageInPlace)
+{
     ASSERT_TRUE(view->m_toolTip.Create(view));
     SIZE size = {31, 31};
     POINT pos = {55, 521};
@@ -210,7 +227,8 @@ TEST_F(BoardTest, ToolTipsTakeTheNewLanguageInPlace) {
 
 // The session messages answer with their results: a site selection 1, a connect that opened no session 0 (after
 // the reset and the notice). Without a session window no login runs and nothing connects.
-TEST_F(BoardTest, SiteSelectionAndConnectAnswerWithTheirResults) {
+TEST_F(BoardTest, SiteSelectionAndConnectAnswerWithTheirResults)
+{
     CScriptedMessageBoxes boxes;
     SystemSettings settings = {};
     settings.uiLanguage = 1033;
@@ -230,7 +248,8 @@ TEST_F(BoardTest, SiteSelectionAndConnectAnswerWithTheirResults) {
 }
 
 // In Remote View the PTZ mode survives a move of the selection and goes off with a click on the selected pane.
-TEST_F(BoardTest, PtzModeStaysWhenTheSelectionMovesAndGoesOffWithTheDeselection) {
+TEST_F(BoardTest, PtzModeStaysWhenTheSelectionMovesAndGoesOffWithTheDeselection)
+{
     Show(MODE_REMOTE_VIEW, SPLIT_4, 0x0003, 0x0003);
     board->SelectPaneAt(100, 100);
     ASSERT_EQ(view->m_wSelectedChannel, 0);
@@ -244,26 +263,30 @@ TEST_F(BoardTest, PtzModeStaysWhenTheSelectionMovesAndGoesOffWithTheDeselection)
 }
 
 // Runs the picture area's snapshot with the Save As dialog answered by `reply` (empty: Cancel).
-void SaveSnapshotAnswering(CVideoBoard* board, const std::string& reply) {
+void SaveSnapshotAnswering(CVideoBoard* board, const std::string& reply)
+{
     const UINT_PTR timer = FileDialogDriver::Arm(reply);
     board->SaveSnapshot();
     ::KillTimer(nullptr, timer);
 }
 
-std::string TempPath(const char* name) {
+std::string TempPath(const char* name)
+{
     char dir[MAX_PATH] = {};
     ::GetTempPathA(MAX_PATH, dir);
     return std::string(dir) + name;
 }
 
-uint32_t Le32(const std::string& b, size_t at) {
+uint32_t Le32(const std::string& b, size_t at)
+{
     return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 
 // The snapshot is the board as shown, as a bitmap file where the operator chose; a cancelled dialog writes
 // nothing and keeps the remembered path.
-TEST_F(BoardTest, SnapshotSavesTheBoardWhereChosenAndCancelKeepsEverything) {
+TEST_F(BoardTest, SnapshotSavesTheBoardWhereChosenAndCancelKeepsEverything)
+{
     CWinApp* app = App();
     SystemSettings settings = {};
     settings.uiLanguage = 1033;

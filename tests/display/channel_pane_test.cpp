@@ -85,7 +85,11 @@ TEST(ChannelPane, SequenceGate)
 {
     const std::vector<Bytes> vops = SplitVops(ReadFixture("moving-320.vops"));
     ASSERT_GE(vops.size(), 7u);
-    struct Step { uint16_t seq; bool drawn; uint16_t expectedAfter; };
+    struct Step {
+        uint16_t seq;
+        bool drawn;
+        uint16_t expectedAfter;
+    };
     const std::vector<std::vector<Step>> cases = {
         {{0, true, 1}, {1, true, 2}, {2, true, 3}, {4, false, 0}, {5, false, 0}, {0, true, 1}, {1, true, 2}},
         {{0x7FFF, false, 0}, {0, true, 1}},  // the first frame after a placement must be 0
@@ -106,11 +110,20 @@ TEST(ChannelPane, SequenceGate)
 
 TEST(ChannelPane, SequenceGateWrapsAt16Bits)
 {
-    struct Case { uint16_t expected, seq; bool passes; uint16_t expectedAfter; };
+    struct Case {
+        uint16_t expected, seq;
+        bool passes;
+        uint16_t expectedAfter;
+    };
     const Case cases[] = {
-        {0x7FFF, 0x7FFF, true, 0x8000}, {0x8000, 0x8000, true, 0x8001}, {0xFFFF, 0xFFFF, true, 0},
-        {0, 0, true, 1},                {5, 0, true, 1},                {5, 6, false, 0},
-        {0, 3, false, 0},               {0x8000, 0x7FFF, false, 0},
+        {0x7FFF, 0x7FFF, true, 0x8000},
+        {0x8000, 0x8000, true, 0x8001},
+        {0xFFFF, 0xFFFF, true, 0},
+        {0, 0, true, 1},
+        {5, 0, true, 1},
+        {5, 6, false, 0},
+        {0, 3, false, 0},
+        {0x8000, 0x7FFF, false, 0},
     };
     for (const Case& c : cases) {
         uint16_t expected = c.expected;
@@ -121,9 +134,16 @@ TEST(ChannelPane, SequenceGateWrapsAt16Bits)
 
 TEST(ChannelPane, PlacePaintsBandsForTheLayout)
 {
-    struct Case { int split; size_t filled; };
-    const Case cases[] = {{SPLIT_1, CChannelPane::kRingBytes}, {SPLIT_4, 230400}, {SPLIT_16, 57600},
-                          {SPLIT_SLIDE, 4 * 57600}, {SPLIT_NONE, 0}, {7, 0}};
+    struct Case {
+        int split;
+        size_t filled;
+    };
+    const Case cases[] = {{SPLIT_1, CChannelPane::kRingBytes},
+                          {SPLIT_4, 230400},
+                          {SPLIT_16, 57600},
+                          {SPLIT_SLIDE, 4 * 57600},
+                          {SPLIT_NONE, 0},
+                          {7, 0}};
     for (const Case& c : cases) {
         Pane p(DECODER_NONE, c.split);
         std::memset(const_cast<uint8_t*>(p.pane.RgbRing()), 0x03, CChannelPane::kRingBytes);
@@ -224,7 +244,10 @@ void MiddlePixel(const CChannelPane& pane, uint8_t bgr[3])
 
 TEST(ChannelPane, PrimariesComeOutInTheirColours)
 {
-    struct Case { const char* file; int b, g, r; };
+    struct Case {
+        const char* file;
+        int b, g, r;
+    };
     const Case cases[] = {{"red-320.vops", 0, 0, 255}, {"green-320.vops", 0, 128, 0}, {"blue-320.vops", 255, 0, 0}};
     for (const Case& c : cases) {
         const Bytes vop = ReadFixture(c.file);
@@ -303,10 +326,16 @@ TEST(ChannelPane, EmptyFramesAreSkippedWithoutHoldingTheDecoder)
     const std::vector<Bytes> h263 = SplitH263Pictures(ReadFixture("plain.h263", "tests/decoder/fixtures/"));
     ASSERT_GE(mpeg4.size(), 6u);
     ASSERT_GE(h263.size(), 6u);
-    struct Case { const char* what; int kind; bool live; };
-    const Case cases[] = {{"MPEG-4 live", DECODER_MPEG4, true}, {"MPEG-4 recorded", DECODER_MPEG4, false},
-                          {"H.263 live", DECODER_H263, true}, {"H.263 recorded", DECODER_H263, false}};
-    const uint8_t nothing[1] = {0xA5};   // a real address with no bytes behind the frame, as the receivers give
+    struct Case {
+        const char* what;
+        int kind;
+        bool live;
+    };
+    const Case cases[] = {{"MPEG-4 live", DECODER_MPEG4, true},
+                          {"MPEG-4 recorded", DECODER_MPEG4, false},
+                          {"H.263 live", DECODER_H263, true},
+                          {"H.263 recorded", DECODER_H263, false}};
+    const uint8_t nothing[1] = {0xA5};  // a real address with no bytes behind the frame, as the receivers give
     for (const Case& c : cases) {
         const std::vector<Bytes>& frames = c.kind == DECODER_MPEG4 ? mpeg4 : h263;
         Pane with(c.kind), without(c.kind);
@@ -399,8 +428,14 @@ TEST(ChannelPane, H263DeblockingStaysOutOfThePredictionLoop)
 // slot leaves the other slots as they were.
 TEST(ChannelPane, RingHoldsEveryLayoutBottomUp)
 {
-    struct Case { int split; uint32_t w, h; size_t at; };
-    const Case layouts[] = {{SPLIT_1, 640, 480, 0}, {SPLIT_4, 320, 240, 0}, {SPLIT_16, 160, 120, 0},
+    struct Case {
+        int split;
+        uint32_t w, h;
+        size_t at;
+    };
+    const Case layouts[] = {{SPLIT_1, 640, 480, 0},
+                            {SPLIT_4, 320, 240, 0},
+                            {SPLIT_16, 160, 120, 0},
                             {SPLIT_SLIDE, 160, 120, CChannelPane::kSlideSlotBytes}};
     for (const bool wide : {false, true}) {
         const std::vector<Bytes> vops = SplitVops(ReadFixture(wide ? "moving-640.vops" : "moving-320.vops"));
@@ -410,7 +445,8 @@ TEST(ChannelPane, RingHoldsEveryLayoutBottomUp)
             p.pane.Place(5, 5);
             p.Live(0, vops[0], wide);
             // A slide pane writes slot 0 first, then slot 1.
-            if (c.split == SPLIT_SLIDE) p.Live(1, vops[1], wide);
+            if (c.split == SPLIT_SLIDE)
+                p.Live(1, vops[1], wide);
             const Bytes before = p.Ring(CChannelPane::kRingBytes);
             // The picture the pane deblocked is what it scaled.
             const int stride = p.pane.PictureStride(), sw = wide ? 640 : 320;
@@ -427,4 +463,4 @@ TEST(ChannelPane, RingHoldsEveryLayoutBottomUp)
     }
 }
 
-} // namespace
+}  // namespace

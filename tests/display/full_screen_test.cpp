@@ -20,11 +20,10 @@ TEST(FullScreenKeys, LeaveKeysSplitKeysAndEverythingElse)
         bool leave;
         unsigned control;
     } cases[] = {
-        {kControl, true, 0},     {kEscape, true, 0},      {kLeftWin, true, 0},
-        {kF1, false, 3038},      {kF1 + 1, false, 3039},  {kF1 + 2, false, 3041}, {kF4, false, 3040},
-        {kRightWin, false, 0},   {kShift, false, 0},      {kAlt, false, 0},       {kF5, false, 0},
-        {'A', false, 0},         {'Q', false, 0},         {kLeft, false, 0},      {kSpace, false, 0},
-        {0x0D, false, 0},        {0, false, 0},
+        {kControl, true, 0},    {kEscape, true, 0}, {kLeftWin, true, 0},   {kF1, false, 3038}, {kF1 + 1, false, 3039},
+        {kF1 + 2, false, 3041}, {kF4, false, 3040}, {kRightWin, false, 0}, {kShift, false, 0}, {kAlt, false, 0},
+        {kF5, false, 0},        {'A', false, 0},    {'Q', false, 0},       {kLeft, false, 0},  {kSpace, false, 0},
+        {0x0D, false, 0},       {0, false, 0},
     };
     for (const Case& c : cases) {
         FullScreenKey k = FullScreenKeyAction(c.key);

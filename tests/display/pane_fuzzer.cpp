@@ -47,9 +47,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         at += length;
         const int drawsBefore = host.draws;
         switch (op) {
-        case 0: pane.SetDecoderKind(arg % 4); break;
-        case 1: host.split = arg % 7; break;
-        case 2: pane.Place(arg, 2 * arg); break;
+        case 0:
+            pane.SetDecoderKind(arg % 4);
+            break;
+        case 1:
+            host.split = arg % 7;
+            break;
+        case 2:
+            pane.Place(arg, 2 * arg);
+            break;
         case 3: {
             FrameHeader h = {};
             h.payloadLength = uint32_t(length);

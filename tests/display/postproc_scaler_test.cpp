@@ -96,7 +96,9 @@ TEST(VideoPostProc, RectanglesAreClippedToTheFrame)
     EXPECT_EQ(Body(pic), expected);
     EXPECT_TRUE(pic.GuardsIntact());
 
-    struct Case { int x, y, w, h; };
+    struct Case {
+        int x, y, w, h;
+    };
     const Case outside[] = {{320, 0, 16, 16}, {-16, 0, 16, 240}, {0, 240, 320, 8}, {0, -40, 320, 40}, {10, 10, 0, 5}};
     for (const Case& c : outside) {
         Picture p(320, 240);
@@ -140,12 +142,7 @@ TEST(VideoPostProc, EachLevelFiltersItsOwnSet)
         int level;
         const char* filters;
     } cases[] = {
-        {1, "hb:y"},
-        {2, "hb:y,vb:y"},
-        {3, "hb,vb:y"},
-        {4, "hb,vb"},
-        {5, "hb,vb,dr:y"},
-        {6, "hb,vb,dr"},
+        {1, "hb:y"}, {2, "hb:y,vb:y"}, {3, "hb,vb:y"}, {4, "hb,vb"}, {5, "hb,vb,dr:y"}, {6, "hb,vb,dr"},
     };
     CVideoPostProc flagsOf;
     for (const auto& c : cases) {
@@ -189,7 +186,10 @@ TEST(VideoScaler, ContextIsRebuiltOnlyOnChange)
 
 TEST(VideoScaler, PrimariesKeepTheirColoursInPaneOrder)
 {
-    struct Case { uint8_t y, cb, cr, b, g, r; const char* name; };
+    struct Case {
+        uint8_t y, cb, cr, b, g, r;
+        const char* name;
+    };
     const Case cases[] = {
         {81, 90, 240, 0, 0, 255, "red"}, {145, 54, 34, 0, 255, 0, "green"}, {41, 240, 110, 255, 0, 0, "blue"}};
     for (const Case& c : cases) {
@@ -223,7 +223,11 @@ TEST(CpuFeatures, DecodesCpuidReports)
     };
     const uint32_t all1 = (1u << 4) | (1u << 23) | (1u << 25) | (1u << 26);
     const uint32_t allExt = (1u << 31) | (1u << 30) | (1u << 22);
-    struct Case { CpuidReport r; uint32_t expected; const char* what; };
+    struct Case {
+        CpuidReport r;
+        uint32_t expected;
+        const char* what;
+    };
     const Case cases[] = {
         {report(false, 5, "GenuineIntel", all1, 0x80000008u, allExt), 0, "no CPUID"},
         {report(true, 0, "GenuineIntel", all1, 0x80000008u, allExt), 0, "no leaves beyond 0"},
@@ -244,4 +248,4 @@ TEST(CpuFeatures, DecodesCpuidReports)
 #endif
 }
 
-} // namespace
+}  // namespace

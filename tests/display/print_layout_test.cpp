@@ -80,9 +80,15 @@ PrintPictureInput Board(int split, uint16_t displayed, uint16_t selected)
     in.displayedMask = displayed;
     in.selectedChannel = selected;
     switch (split) {
-    case SPLIT_1: in.paneWidth = 640, in.paneHeight = 480; break;
-    case SPLIT_4: in.paneWidth = 320, in.paneHeight = 240; break;
-    default: in.paneWidth = 160, in.paneHeight = 120; break;
+    case SPLIT_1:
+        in.paneWidth = 640, in.paneHeight = 480;
+        break;
+    case SPLIT_4:
+        in.paneWidth = 320, in.paneHeight = 240;
+        break;
+    default:
+        in.paneWidth = 160, in.paneHeight = 120;
+        break;
     }
     // The k-th displayed channel at layout position k, as the split handlers place them.
     int k = 0;
@@ -114,16 +120,40 @@ TEST(PrintLayout, PictureBoxForEachLayoutAndChoice)
         PrintRect firstDest;
     } cases[] = {
         {"1-split", Board(SPLIT_1, 0x0004, 0xFFFF), false, false, {225, 395, 565, 655}, 1, 2, {235, 405, 555, 645}},
-        {"1-split enlarged", Board(SPLIT_1, 0x0004, 0xFFFF), false, true, {60, 280, 720, 780}, 1, 2,
+        {"1-split enlarged",
+         Board(SPLIT_1, 0x0004, 0xFFFF),
+         false,
+         true,
+         {60, 280, 720, 780},
+         1,
+         2,
          {70, 290, 710, 770}},
         {"4-split selected", Board(SPLIT_4, 0x000F, 3), false, false, {225, 395, 565, 655}, 1, 3, {235, 405, 555, 645}},
-        {"4-split selected enlarged", Board(SPLIT_4, 0x000F, 1), false, true, {60, 280, 720, 780}, 1, 1,
+        {"4-split selected enlarged",
+         Board(SPLIT_4, 0x000F, 1),
+         false,
+         true,
+         {60, 280, 720, 780},
+         1,
+         1,
          {70, 290, 710, 770}},
         {"4-split current", Board(SPLIT_4, 0x00F0, 5), true, true, {60, 280, 720, 780}, 4, 4, {69, 289, 389, 529}},
-        {"16-split current", Board(SPLIT_16, 0xFFFF, 0xFFFF), true, false, {60, 280, 720, 780}, 16, 0,
+        {"16-split current",
+         Board(SPLIT_16, 0xFFFF, 0xFFFF),
+         true,
+         false,
+         {60, 280, 720, 780},
+         16,
+         0,
          {67, 287, 227, 407}},
         {"current with nothing displayed", Board(SPLIT_4, 0, 0xFFFF), true, false, {60, 280, 720, 780}, 0, -1, {}},
-        {"slide ignores enlarge", Board(SPLIT_SLIDE, 0x0100, 8), false, true, {60, 460, 720, 594}, 4, 8,
+        {"slide ignores enlarge",
+         Board(SPLIT_SLIDE, 0x0100, 8),
+         false,
+         true,
+         {60, 460, 720, 594},
+         4,
+         8,
          {67, 467, 227, 587}},
         {"no channel at all", Board(SPLIT_4, 0, 0xFFFF), false, false, {225, 395, 565, 655}, 0, -1, {}},
     };

@@ -35,7 +35,10 @@ std::string Text(HWND dlg, int id)
 bool Checked(HWND dlg, int id) { return ::IsDlgButtonChecked(dlg, id) == BST_CHECKED; }
 bool Enabled(HWND dlg, int id) { return ::IsWindowEnabled(::GetDlgItem(dlg, id)) != FALSE; }
 void Click(HWND dlg, int id) { ::SendMessageA(::GetDlgItem(dlg, id), BM_CLICK, 0, 0); }
-void Press(HWND dlg, int id) { ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, id)); }
+void Press(HWND dlg, int id)
+{
+    ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg, id));
+}
 
 // A view with its picture area, as the program makes them, without the rest of the main window.
 class ViewFixture : public ::testing::Test {
@@ -385,8 +388,8 @@ int CALLBACK Record(HDC, HANDLETABLE*, const ENHMETARECORD* rec, int, LPARAM par
     }
     case EMR_STRETCHDIBITS: {
         const auto* s = reinterpret_cast<const EMRSTRETCHDIBITS*>(rec);
-        StretchRecord out = {(int)s->xDest, (int)s->yDest, (int)s->cxDest, (int)s->cyDest, (int)s->cxSrc,
-                             (int)s->cySrc, {}};
+        StretchRecord out = {
+            (int)s->xDest, (int)s->yDest, (int)s->cxDest, (int)s->cyDest, (int)s->cxSrc, (int)s->cySrc, {}};
         if (s->cbBitsSrc >= 3)
             std::memcpy(out.firstPixel, bytes + s->offBitsSrc, 3);
         r.stretches.push_back(out);
@@ -595,13 +598,29 @@ TEST_F(PageTest, EachPictureFromItsOwnChannelInItsRectangle)
         std::vector<RECT> dests;  // dots: x, y, width, height
         int srcW, srcH;
     } cases[] = {
-        {"4-split current", SPLIT_4, 0x0006, 0xFFFF, TRUE, FALSE, {1, 2},
-         {{207, 867, 960, 720}, {1173, 867, 960, 720}}, 320, 240},
+        {"4-split current",
+         SPLIT_4,
+         0x0006,
+         0xFFFF,
+         TRUE,
+         FALSE,
+         {1, 2},
+         {{207, 867, 960, 720}, {1173, 867, 960, 720}},
+         320,
+         240},
         {"4-split selected", SPLIT_4, 0x0006, 2, FALSE, FALSE, {2}, {{705, 1215, 960, 720}}, 320, 240},
         {"1-split", SPLIT_1, 0x0008, 0xFFFF, FALSE, FALSE, {3}, {{705, 1215, 960, 720}}, 640, 480},
         {"1-split enlarged", SPLIT_1, 0x0008, 0xFFFF, FALSE, TRUE, {3}, {{210, 870, 1920, 1440}}, 640, 480},
-        {"16-split current", SPLIT_16, 0x8001, 0xFFFF, TRUE, FALSE, {0, 15},
-         {{201, 861, 480, 360}, {687, 861, 480, 360}}, 160, 120},
+        {"16-split current",
+         SPLIT_16,
+         0x8001,
+         0xFFFF,
+         TRUE,
+         FALSE,
+         {0, 15},
+         {{201, 861, 480, 360}, {687, 861, 480, 360}},
+         160,
+         120},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

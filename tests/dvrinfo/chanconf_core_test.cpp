@@ -65,7 +65,7 @@ struct OfferCase {
     const char* name;
     uint16_t videoMode;
     uint16_t blockCode;
-    int firstRow;                 // -1: nothing offered
+    int firstRow;  // -1: nothing offered
     uint16_t firstCount;
     unsigned firstUnit;
 };
@@ -73,14 +73,10 @@ struct OfferCase {
 TEST(ChannelConfigChoicesTest, OffersTheCurrentRateAndEverySlowerOne)
 {
     const OfferCase cases[] = {
-        {"NTSC 2 frames/sec", 0, 30, 9, 2, 9032},
-        {"NTSC 30 frames/sec", 0, 2, 0, 30, 9032},
-        {"NTSC 1 frame/sec", 0, 60, 10, 1, 9033},
-        {"NTSC 10 sec/frame", 0, 600, 19, 10, 9034},
-        {"PAL 25 frames/sec", 1, 2, 0, 25, 9032},
-        {"PAL 12 frames/sec", 1, 5, 1, 12, 9032},
-        {"PAL by any mode but 0", 7, 5, 1, 12, 9032},
-        {"code 5 is no NTSC row", 0, 5, -1, 0, 0},
+        {"NTSC 2 frames/sec", 0, 30, 9, 2, 9032},     {"NTSC 30 frames/sec", 0, 2, 0, 30, 9032},
+        {"NTSC 1 frame/sec", 0, 60, 10, 1, 9033},     {"NTSC 10 sec/frame", 0, 600, 19, 10, 9034},
+        {"PAL 25 frames/sec", 1, 2, 0, 25, 9032},     {"PAL 12 frames/sec", 1, 5, 1, 12, 9032},
+        {"PAL by any mode but 0", 7, 5, 1, 12, 9032}, {"code 5 is no NTSC row", 0, 5, -1, 0, 0},
         {"code 3 is in no row", 1, 3, -1, 0, 0},
     };
     for (const OfferCase& c : cases) {

@@ -37,8 +37,11 @@ void Records(const uint8_t* p, size_t n)
 void Walk(const uint8_t* p, size_t n)
 {
     LogBuffer buffer = {};
-    auto u32 = [&](size_t at) { return at + 4 <= n ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 |
-                                                         uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24 : 0u; };
+    auto u32 = [&](size_t at) {
+        return at + 4 <= n
+                   ? uint32_t(p[at]) | uint32_t(p[at + 1]) << 8 | uint32_t(p[at + 2]) << 16 | uint32_t(p[at + 3]) << 24
+                   : 0u;
+    };
     buffer.nNewestPage = u32(0);
     buffer.nCurrentPage = u32(4);
     int state = LOG_IDLE, requested = -1, written = 0;
@@ -105,9 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 1)
         return 0;
     switch (data[0] % 3) {
-    case 0: Records(data + 1, size - 1); break;
-    case 1: Walk(data + 1, size - 1); break;
-    default: Users(data + 1, size - 1); break;
+    case 0:
+        Records(data + 1, size - 1);
+        break;
+    case 1:
+        Walk(data + 1, size - 1);
+        break;
+    default:
+        Users(data + 1, size - 1);
+        break;
     }
     return 0;
 }

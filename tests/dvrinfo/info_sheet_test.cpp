@@ -258,7 +258,7 @@ TEST_F(InfoSheetTest, RefusedEditsShowTheirMessageAndSendNothing)
 {
     struct Case {
         const char* what;
-        const char* select;        // nullptr: a new user
+        const char* select;  // nullptr: a new user
         const char *id, *pw, *confirm;
         const char* message;
         int focus;
@@ -447,7 +447,7 @@ protected:
         ASSERT_TRUE(sheet->Create(&owner));
         sheet->m_logBuffer.nNewestPage = log.Newest();
         Deliver(int(log.Newest()));
-        sheet->m_bLogAnswered = TRUE;   // as the view marks it, whichever page is shown
+        sheet->m_bLogAnswered = TRUE;  // as the view marks it, whichever page is shown
         ASSERT_TRUE(sheet->SetActivePage(1));
         ASSERT_NE(sheet->m_pLogPage->GetSafeHwnd(), nullptr);
         served = Requests().size();
@@ -502,7 +502,7 @@ protected:
     }
 
     LogRecorder log{0};
-    size_t served = 0;            // requests answered so far
+    size_t served = 0;  // requests answered so far
 };
 
 TEST_F(LogPageTest, ShownFirstWithTheNewestPage)
@@ -540,7 +540,9 @@ TEST_F(LogPageTest, SaveButtonShowsItsTextLegiblyAndNothingElse)
         ::UpdateWindow(save);
         PumpFor(100);
         const screenprobe::Shot shot = screenprobe::Take(save);
-        auto lum = [](uint32_t rgb) { return (299 * int(rgb >> 16) + 587 * int((rgb >> 8) & 0xFF) + 114 * int(rgb & 0xFF)) / 1000; };
+        auto lum = [](uint32_t rgb) {
+            return (299 * int(rgb >> 16) + 587 * int((rgb >> 8) & 0xFF) + 114 * int(rgb & 0xFF)) / 1000;
+        };
         // The face: the colour of most of the button's inside.
         std::map<uint32_t, int> colours;
         for (int y = 4; y < shot.h - 4; ++y)
@@ -609,13 +611,13 @@ TEST_F(LogPageTest, WalkingToBothEndsOfAnUnwrappedLog)
     OpenLog(30);  // pages 0-3
     const Step steps[] = {
         {IDC_LOG_FIRST, {4, 0}, "event 0", "0011"},
-        {IDC_LOG_PREV, {2047}, "event 0", "0011"},   // an empty page: the list keeps page 0
+        {IDC_LOG_PREV, {2047}, "event 0", "0011"},  // an empty page: the list keeps page 0
         {IDC_LOG_NEXT, {1}, "event 8", "1111"},
         {IDC_LOG_PREV, {0}, "event 0", "1111"},
         {IDC_LOG_LAST, {3}, "event 24", "1100"},
-        {IDC_LOG_NEXT, {4}, "event 24", "1100"},     // past the newest: empty, forward off
+        {IDC_LOG_NEXT, {4}, "event 24", "1100"},  // past the newest: empty, forward off
         {IDC_LOG_PREV, {2}, "event 16", "1111"},
-        {IDC_LOG_NEXT, {3}, "event 24", "1100"},     // reaching the newest
+        {IDC_LOG_NEXT, {3}, "event 24", "1100"},  // reaching the newest
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.button);

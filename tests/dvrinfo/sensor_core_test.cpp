@@ -16,7 +16,8 @@ struct SiteName {
     explicit SiteName(const char* text) { std::strncpy(bytes, text, sizeof bytes - 1); }
 };
 
-TEST(SensorEdges, OnlySensorsTurningOnMakeRowsAndSlots) {
+TEST(SensorEdges, OnlySensorsTurningOnMakeRowsAndSlots)
+{
     struct Case {
         uint16_t last, now;
         std::vector<int> sensors;  // rows appended, in order
@@ -50,7 +51,8 @@ TEST(SensorEdges, OnlySensorsTurningOnMakeRowsAndSlots) {
     }
 }
 
-TEST(SensorEdges, PendingMaskGrowsOnlyWhileCollecting) {
+TEST(SensorEdges, PendingMaskGrowsOnlyWhileCollecting)
+{
     CSensorMonitor monitor;
     SiteName name("A");
     monitor.OnSensorBits(0x0001, 0x0003, 0, 0, 0, name.bytes, kNow);
@@ -69,7 +71,8 @@ TEST(SensorEdges, PendingMaskGrowsOnlyWhileCollecting) {
     EXPECT_EQ(acts[0].slot, -1);
 }
 
-TEST(SensorRows, ColumnTexts) {
+TEST(SensorRows, ColumnTexts)
+{
     SensorRow row = MakeSensorRow(kNow, 7, 8, 9, "Lobby", 16);
     EXPECT_EQ(row.localTime, "2026-12-18  09:05:07");
     EXPECT_EQ(row.siteTime, "07:08:09");
@@ -83,7 +86,8 @@ TEST(SensorRows, ColumnTexts) {
     EXPECT_EQ(SiteNameText(full), std::string(32, 'x'));
 }
 
-TEST(SensorRows, TheThousandAndFirstRowEvictsTheFirst) {
+TEST(SensorRows, TheThousandAndFirstRowEvictsTheFirst)
+{
     CSensorRows rows;
     for (int i = 0; i < SENSOR_LIST_MAX_ROWS; ++i)
         EXPECT_FALSE(rows.Append(MakeSensorRow(kNow, 0, 0, 0, "site" + std::to_string(i), 1)));
@@ -101,7 +105,8 @@ TEST(SensorRows, TheThousandAndFirstRowEvictsTheFirst) {
     EXPECT_EQ(rows[0].siteName, "500");
 }
 
-TEST(SensorRing, RecordBytesAndRotation) {
+TEST(SensorRing, RecordBytesAndRotation)
+{
     std::vector<uint8_t> ring(SENSOR_RING_BYTES, 0);
     CSensorRing writer;
     writer.Attach(ring.data());
@@ -116,7 +121,7 @@ TEST(SensorRing, RecordBytesAndRotation) {
     EXPECT_EQ(writer.Publish(other.bytes, 0x0102, 0x17, 0x3B, 0x2A), 0);
     EXPECT_EQ(writer.NextSlot(), 1);
     EXPECT_TRUE(std::equal(ring.begin() + 40, ring.end(), before.begin() + 40));
-    const uint8_t expected[40] = {'D', 'o', 'c', 'k', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    const uint8_t expected[40] = {'D', 'o', 'c', 'k', 0, 0, 0, 0, 0, 0, 0, 0, 0,    0,    0,    0,    0,    0, 0, 0,
                                   0,   0,   0,   0,   0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x01, 0x17, 0x3B, 0x2A, 0, 0, 0};
     EXPECT_EQ(0, std::memcmp(ring.data(), expected, 40));
 
@@ -133,13 +138,14 @@ TEST(SensorRing, RecordBytesAndRotation) {
 
 SensorRow Row(const std::string& name, int sensor) { return MakeSensorRow(kNow, 10, 20, 30, name, sensor); }
 
-TEST(SensorLog, RoundTripAcrossTheLengthPrefixBoundaries) {
+TEST(SensorLog, RoundTripAcrossTheLengthPrefixBoundaries)
+{
     std::vector<SensorRow> rows = {Row("one", 1), Row("", 16)};
-    rows[0].siteName = std::string(254, 'a');   // the longest one-byte length
-    rows[1].siteName = std::string(255, 'b');   // the first that needs 0xFF and a u16
+    rows[0].siteName = std::string(254, 'a');  // the longest one-byte length
+    rows[1].siteName = std::string(255, 'b');  // the first that needs 0xFF and a u16
     SensorRow big = Row("x", 3);
-    big.localTime = std::string(0xFFFE, 'c');   // the longest u16 length
-    big.siteTime = std::string(0xFFFF, 'd');    // needs the u32 form
+    big.localTime = std::string(0xFFFE, 'c');  // the longest u16 length
+    big.siteTime = std::string(0xFFFF, 'd');   // needs the u32 form
     rows.push_back(big);
 
     std::vector<uint8_t> bytes = EncodeSensorLog(1, rows);
@@ -162,7 +168,8 @@ TEST(SensorLog, RoundTripAcrossTheLengthPrefixBoundaries) {
     }
 }
 
-TEST(SensorLog, StringLengthPrefixes) {
+TEST(SensorLog, StringLengthPrefixes)
+{
     struct Case {
         size_t length;
         std::vector<uint8_t> prefix;
@@ -184,7 +191,8 @@ TEST(SensorLog, StringLengthPrefixes) {
     }
 }
 
-TEST(SensorLog, DamagedFilesGiveAnEmptyList) {
+TEST(SensorLog, DamagedFilesGiveAnEmptyList)
+{
     const std::vector<uint8_t> good = EncodeSensorLog(1, {Row("Gate", 1), Row("Yard", 2)});
     std::vector<std::pair<const char*, std::vector<uint8_t>>> damaged;
     damaged.push_back({"empty file", {}});
@@ -221,7 +229,8 @@ TEST(SensorLog, DamagedFilesGiveAnEmptyList) {
     EXPECT_EQ(got.rows.size(), 2u);
 }
 
-TEST(SensorLog, AFileOfMoreThanAThousandRowsKeepsTheLast) {
+TEST(SensorLog, AFileOfMoreThanAThousandRowsKeepsTheLast)
+{
     std::vector<SensorRow> rows;
     for (int i = 0; i < 1203; ++i)
         rows.push_back(Row("s" + std::to_string(i), i % 16 + 1));
@@ -234,22 +243,23 @@ TEST(SensorLog, AFileOfMoreThanAThousandRowsKeepsTheLast) {
     EXPECT_EQ(got.rows.back().siteName, "s1202");
 }
 
-TEST(SensorExport, BytesWithTheNameCutTo16) {
+TEST(SensorExport, BytesWithTheNameCutTo16)
+{
     std::vector<SensorRow> rows = {Row("ABCDEFGHIJKLMNOPQRST", 3), Row("Gate", 12)};
     const std::string rule(66, '-');
-    const std::string expected =
-        "Local Date / Time      Site Time    Site Name           Sensor No.\r\n" + rule + "\r\n" +
-        "2026-12-18  09:05:07   10:20:30     ABCDEFGHIJKLMNOP    3\r\n" +
-        "2026-12-18  09:05:07   10:20:30                 Gate    12\r\n" + rule + "\r\n";
+    const std::string expected = "Local Date / Time      Site Time    Site Name           Sensor No.\r\n" + rule +
+                                 "\r\n" + "2026-12-18  09:05:07   10:20:30     ABCDEFGHIJKLMNOP    3\r\n" +
+                                 "2026-12-18  09:05:07   10:20:30                 Gate    12\r\n" + rule + "\r\n";
     EXPECT_EQ(FormatSensorExport(rows), expected);
     // The list keeps the whole name.
     EXPECT_EQ(rows[0].siteName, "ABCDEFGHIJKLMNOPQRST");
 
-    EXPECT_EQ(FormatSensorExport({}), "Local Date / Time      Site Time    Site Name           Sensor No.\r\n" + rule +
-                                          "\r\n" + rule + "\r\n");
+    EXPECT_EQ(FormatSensorExport({}),
+              "Local Date / Time      Site Time    Site Name           Sensor No.\r\n" + rule + "\r\n" + rule + "\r\n");
 }
 
-TEST(SensorExport, FileNames) {
+TEST(SensorExport, FileNames)
+{
     EXPECT_EQ(SanitizeFileNamePart("Main/Back:Door*?\"<>|\\x\t"), "Main_Back_Door_______x_");
     EXPECT_EQ(SanitizeFileNamePart("Plain name-1.2"), "Plain name-1.2");
     EXPECT_EQ(DefaultSensorExportPath("C:\\", "North: Gate"), "C:\\North_ Gate@Sensor.log");

@@ -21,7 +21,8 @@ CWinApp& App() { return *TestApp("OvrinSensorTest"); }
 
 class SensorDlgTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         App();
         settings = {};
         settings.uiLanguage = 1033;
@@ -33,13 +34,15 @@ protected:
         std::strcpy(record.name, "Front Gate");
         site.pSite = &record;
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         owner.DestroyWindow();
         SetLangStringSettings(nullptr);
     }
 
     // A live frame header with the recorder's time and the sensor bits.
-    static FrameHeader Header(uint16_t bits, uint8_t h = 12, uint8_t m = 34, uint8_t s = 56) {
+    static FrameHeader Header(uint16_t bits, uint8_t h = 12, uint8_t m = 34, uint8_t s = 56)
+    {
         FrameHeader hdr = {};
         hdr.marker = 1;
         hdr.hour = h;
@@ -49,19 +52,22 @@ protected:
         return hdr;
     }
     // As the routing does: report, then remember the bits.
-    void Frame(CSensorDlg& dlg, uint16_t bits) {
+    void Frame(CSensorDlg& dlg, uint16_t bits)
+    {
         FrameHeader hdr = Header(bits);
         if (bits != site.lastSensorBits)
             dlg.OnSensorEvent(&site, &hdr);
         site.lastSensorBits = bits;
     }
     static CString Cell(CSensorDlg& dlg, int row, int col) { return dlg.m_list.GetItemText(row, col); }
-    static CString Item(CSensorDlg& dlg, int id) {
+    static CString Item(CSensorDlg& dlg, int id)
+    {
         CString s;
         dlg.GetDlgItemText(id, s);
         return s;
     }
-    static void Click(CSensorDlg& dlg, int id) {
+    static void Click(CSensorDlg& dlg, int id)
+    {
         dlg.SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)::GetDlgItem(dlg.GetSafeHwnd(), id));
     }
 
@@ -71,7 +77,8 @@ protected:
     SiteRecord record;
 };
 
-TEST_F(SensorDlgTest, CreatedHiddenWithItsColumnsAndTexts) {
+TEST_F(SensorDlgTest, CreatedHiddenWithItsColumnsAndTexts)
+{
     CSensorDlg dlg(&owner);
     EXPECT_TRUE(dlg.m_bCollecting);
     EXPECT_EQ(dlg.m_wPendingAlarmMask, 0);
@@ -113,7 +120,8 @@ TEST_F(SensorDlgTest, CreatedHiddenWithItsColumnsAndTexts) {
     dlg.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, RisingSensorsAreListedAlarmedAndPublished) {
+TEST_F(SensorDlgTest, RisingSensorsAreListedAlarmedAndPublished)
+{
     CSensorDlg dlg(&owner);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
     site.lastSensorBits = 0x0001;
@@ -152,7 +160,8 @@ TEST_F(SensorDlgTest, RisingSensorsAreListedAlarmedAndPublished) {
     dlg.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, AnotherProgramFollowsTheDialogsBroadcasts) {
+TEST_F(SensorDlgTest, AnotherProgramFollowsTheDialogsBroadcasts)
+{
     CSensorDlg dlg(&owner);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
     SensorPeer peer = StartSensorPeer(3);
@@ -167,7 +176,8 @@ TEST_F(SensorDlgTest, AnotherProgramFollowsTheDialogsBroadcasts) {
     dlg.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
+TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides)
+{
     // The view's side: Close puts its Sensor Information button back.
     struct : ISensorHost {
         int closes = 0;
@@ -204,7 +214,8 @@ TEST_F(SensorDlgTest, CloseClearsTheAlarmAndTakesTheBeepOptionEscapeOnlyHides) {
     dlg.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, ClearAsksFirst) {
+TEST_F(SensorDlgTest, ClearAsksFirst)
+{
     CSensorDlg dlg(&owner);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
     Frame(dlg, 0x0003);
@@ -224,7 +235,8 @@ TEST_F(SensorDlgTest, ClearAsksFirst) {
     dlg.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, TheListKeepsTheLastThousandRows) {
+TEST_F(SensorDlgTest, TheListKeepsTheLastThousandRows)
+{
     CSensorDlg dlg(&owner);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
     std::strcpy(record.name, "first");
@@ -248,7 +260,8 @@ TEST_F(SensorDlgTest, TheListKeepsTheLastThousandRows) {
     dlg.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, SensorLogCarriesTheListAndBeepToTheNextRun) {
+TEST_F(SensorDlgTest, SensorLogCarriesTheListAndBeepToTheNextRun)
+{
     {
         auto* dlg = new CSensorDlg(&owner);
         ASSERT_TRUE(dlg->Create(CSensorDlg::IDD, &owner));
@@ -281,7 +294,8 @@ TEST_F(SensorDlgTest, SensorLogCarriesTheListAndBeepToTheNextRun) {
     damaged.DestroyWindow();
 }
 
-TEST_F(SensorDlgTest, ExportWritesTheTextAndRemembersTheDirectory) {
+TEST_F(SensorDlgTest, ExportWritesTheTextAndRemembersTheDirectory)
+{
     CSensorDlg dlg(&owner);
     ASSERT_TRUE(dlg.Create(CSensorDlg::IDD, &owner));
     std::strcpy(record.name, "ABCDEFGHIJKLMNOPQRST");
@@ -303,8 +317,8 @@ TEST_F(SensorDlgTest, ExportWritesTheTextAndRemembersTheDirectory) {
     dlg.DestroyWindow();
 }
 
-
-TEST_F(SensorDlgTest, SaveOffersTheLoginsNameMadeSafeAndExportsWhereTheOperatorChose) {
+TEST_F(SensorDlgTest, SaveOffersTheLoginsNameMadeSafeAndExportsWhereTheOperatorChose)
+{
     struct : ISensorHost {
         CString LoginName() override { return "North: Gate"; }
     } host;

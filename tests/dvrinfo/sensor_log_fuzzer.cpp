@@ -5,7 +5,8 @@
 
 #include "dvrinfo/SensorLogFile.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     CMemorySensorLogSource src(data, size);
     SensorLogContents got;
     if (!ReadSensorLog(src, got)) {

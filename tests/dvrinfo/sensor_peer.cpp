@@ -14,7 +14,8 @@ UINT g_msg;
 int g_left;
 FILE* g_out;
 
-void ReadSlot(LPARAM slot) {
+void ReadSlot(LPARAM slot)
+{
     HANDLE map = OpenFileMappingA(FILE_MAP_READ, FALSE, "Ovrin_Memory");
     if (!map) {
         std::fprintf(g_out, "no mapping\n");
@@ -35,7 +36,8 @@ void ReadSlot(LPARAM slot) {
     CloseHandle(map);
 }
 
-LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
     if (msg == g_msg) {
         if (wParam == 1226) {
             ReadSlot(lParam);
@@ -49,7 +51,8 @@ LRESULT CALLBACK WndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 3)
         return 1;
     g_left = std::atoi(argv[1]);

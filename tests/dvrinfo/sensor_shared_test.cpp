@@ -25,7 +25,8 @@ struct SiteName {
     explicit SiteName(const char* text) { std::strncpy(bytes, text, sizeof bytes - 1); }
 };
 
-TEST(SensorShared, AnotherProgramReadsTheSlotOfEachBroadcast) {
+TEST(SensorShared, AnotherProgramReadsTheSlotOfEachBroadcast)
+{
     EXPECT_GE(SensorEventMessage(), 0xC000u);
     EXPECT_EQ(SensorEventMessage(), RegisterWindowMessageA("Ovrin SendMessage"));
 
@@ -50,7 +51,8 @@ TEST(SensorShared, AnotherProgramReadsTheSlotOfEachBroadcast) {
     EXPECT_EQ(monitor.m_rows.Count(), 3u);
 }
 
-TEST(SensorShared, ASecondInstanceOpensTheSameRing) {
+TEST(SensorShared, ASecondInstanceOpensTheSameRing)
+{
     CSensorSharedMemory first, second;
     ASSERT_TRUE(first.Open());
     ASSERT_TRUE(second.Open());
@@ -67,7 +69,8 @@ TEST(SensorShared, ASecondInstanceOpensTheSameRing) {
     EXPECT_EQ(ReadSensorRecord(first.View(), 1).sensorNumber, 2);
 }
 
-TEST(SensorFiles, LogInTheWindowsDirectoryRoundTripsAndDamageGivesNothing) {
+TEST(SensorFiles, LogInTheWindowsDirectoryRoundTripsAndDamageGivesNothing)
+{
     const std::string path = SensorLogPath();
     char dir[MAX_PATH];
     GetWindowsDirectoryA(dir, MAX_PATH);
@@ -102,7 +105,8 @@ TEST(SensorFiles, LogInTheWindowsDirectoryRoundTripsAndDamageGivesNothing) {
     EXPECT_TRUE(got.rows.empty());
 }
 
-TEST(SensorFiles, ExportIsWrittenRaw) {
+TEST(SensorFiles, ExportIsWrittenRaw)
+{
     const std::string path = TempDir() + "alarms.log";
     std::vector<SensorRow> rows = {MakeSensorRow({2026, 12, 18, 1, 2, 3}, 4, 5, 6, "Loading Bay North Side", 9)};
     ASSERT_TRUE(WriteSensorExportFile(path, rows));

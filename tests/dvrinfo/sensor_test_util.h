@@ -6,13 +6,15 @@
 #include <sstream>
 #include <string>
 
-inline std::string SensorTestTempDir() {
+inline std::string SensorTestTempDir()
+{
     char buf[MAX_PATH] = {};
     GetTempPathA(MAX_PATH, buf);
     return buf;
 }
 
-inline std::string ReadFileText(const std::string& path) {
+inline std::string ReadFileText(const std::string& path)
+{
     std::ifstream in(path, std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
@@ -25,7 +27,8 @@ struct SensorPeer {
 };
 
 // Starts the peer, which follows count broadcasts, and waits until its window exists so that none is missed.
-inline SensorPeer StartSensorPeer(int count) {
+inline SensorPeer StartSensorPeer(int count)
+{
     char exe[MAX_PATH];
     GetModuleFileNameA(nullptr, exe, MAX_PATH);
     std::string dir(exe);
@@ -52,7 +55,8 @@ inline SensorPeer StartSensorPeer(int count) {
     return peer;
 }
 
-inline DWORD WaitSensorPeer(SensorPeer& peer) {
+inline DWORD WaitSensorPeer(SensorPeer& peer)
+{
     DWORD code = 999;
     if (WaitForSingleObject(peer.process, 20000) == WAIT_OBJECT_0)
         GetExitCodeProcess(peer.process, &code);

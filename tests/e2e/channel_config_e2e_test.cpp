@@ -64,7 +64,8 @@ std::string ComboText(HWND combo, int item)
 TEST(RemoteViewE2E, SetupChangesCompressionAndFrameRateOfTheSelectedChannel)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.51", 1)));
-    Simulator sim("chanconf", "--address 127.0.0.51 --channels 0x000F"
+    Simulator sim("chanconf",
+                  "--address 127.0.0.51 --channels 0x000F"
                   " --rule '{\"on\": \"CMD_SET_CONFIG\", \"action\": \"status\", \"skip\": 1, \"times\": 1}'"
                   " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"status\", \"skip\": 3, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
@@ -174,7 +175,8 @@ TEST(RemoteViewE2E, SetupReplyForAPaneNoLongerSelectedOpensNothing)
     ASSERT_TRUE(WriteConfiguration(
         "{\"settings\": {\"ui_language\": 1033}, \"sites\": [{\"name\": \"Lab\", \"address\": \"127.0.0.52\", "
         "\"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1, \"video_mode\": 1}]}"));
-    Simulator sim("chanconf-moved", "--address 127.0.0.52 --channels 0x000F"
+    Simulator sim("chanconf-moved",
+                  "--address 127.0.0.52 --channels 0x000F"
                   " --rule '{\"on\": \"CMD_GET_CONFIG\", \"action\": \"stall\", \"seconds\": 3, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;

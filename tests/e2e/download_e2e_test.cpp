@@ -33,7 +33,7 @@ bool Verified(const std::string& unixPath)
 {
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
     return src && RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' verify '" + unixPath +
-                               "' | grep -qx signature=original") == 0;
+                           "' | grep -qx signature=original") == 0;
 }
 
 // Remote Playback of the recorder's first recording: the login, the file list's first leaf, the index; returns

@@ -66,7 +66,6 @@ int SliderPos(HWND slider)
     return int(pos);
 }
 
-
 // The run's watch: every few seconds the program must still run and answer; its memory is sampled after a
 // warm-up (the first pictures, the decoders and scalers made) and must not grow beyond the slack.
 struct Watch {
@@ -91,8 +90,8 @@ struct Watch {
     void ExpectFlat() const
     {
         std::printf("memory after the warm-up %u MB, at most %u MB\n", unsigned(first >> 20), unsigned(most >> 20));
-        EXPECT_LT(most - first, kMemorySlack) << "memory grew from " << (first >> 20) << " MB to " << (most >> 20)
-                                              << " MB";
+        EXPECT_LT(most - first, kMemorySlack)
+            << "memory grew from " << (first >> 20) << " MB to " << (most >> 20) << " MB";
     }
 };
 
@@ -100,8 +99,12 @@ struct Watch {
 void LiveForAMinute(const char* tag, const char* address, int protocol, int seed)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, protocol)));
-    Simulator peer(tag, std::string("--address ") + address + " --channels 0x000F --fps 15 --frames --unasked 4 "
-                   "--statuses --wrong-sizes --seed " + std::to_string(seed), {.tool = kHostile, .seconds = 150});
+    Simulator peer(tag,
+                   std::string("--address ") + address +
+                       " --channels 0x000F --fps 15 --frames --unasked 4 "
+                       "--statuses --wrong-sizes --seed " +
+                       std::to_string(seed),
+                   {.tool = kHostile, .seconds = 150});
     ASSERT_TRUE(peer.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start("-s \"Lab\" -c 0x000F -t 120"));
@@ -136,15 +139,9 @@ void LiveForAMinute(const char* tag, const char* address, int protocol, int seed
     p.Kill();
 }
 
-TEST(HostileE2E, RemoteViewOverTcpForAMinute)
-{
-    LiveForAMinute("hostile-tcp", "127.0.0.91", 1, 11);
-}
+TEST(HostileE2E, RemoteViewOverTcpForAMinute) { LiveForAMinute("hostile-tcp", "127.0.0.91", 1, 11); }
 
-TEST(HostileE2E, RemoteViewOverUdpForAMinute)
-{
-    LiveForAMinute("hostile-udp", "127.0.0.92", 0, 12);
-}
+TEST(HostileE2E, RemoteViewOverUdpForAMinute) { LiveForAMinute("hostile-udp", "127.0.0.92", 0, 12); }
 
 // Remote Playback of a recording full of bad frames, with replies nobody asked for all along (whole ones: a
 // reply whose length lies takes the answer after it along, and the transfer waiting for it would only go on once
@@ -154,8 +151,9 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
 {
     const char* const address = "127.0.0.93";
     ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, 1)));
-    Simulator peer("hostile-playback", std::string("--address ") + address +
-                   " --channels 0x000F --recordings 3 --unasked 3 --gentle --hostile-recordings --seed 13",
+    Simulator peer("hostile-playback",
+                   std::string("--address ") + address +
+                       " --channels 0x000F --recordings 3 --unasked 3 --gentle --hostile-recordings --seed 13",
                    {.tool = kHostile, .seconds = 150});
     ASSERT_TRUE(peer.WaitReady());
     WriteProfileInt("Speed", 150);
@@ -173,7 +171,8 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     ASSERT_NE(list, nullptr) << "the file list comes through";
     ::PostMessageA(list, WM_COMMAND, IDOK, 0);  // the last recording, preselected
     ASSERT_TRUE(PumpUntil([&] { return ::IsWindowEnabled(::GetDlgItem(panel, ID_PLAY)) != FALSE; }, kSlowStep))
-        << "the index comes through\n" << VisibleWindows(p.Id());
+        << "the index comes through\n"
+        << VisibleWindows(p.Id());
     ASSERT_TRUE(peer.WaitFor("CMD_FILE_DATA", 1, kSlowStep));
 
     Click(::GetDlgItem(panel, ID_PLAY));
@@ -199,8 +198,8 @@ TEST(HostileE2E, RemotePlaybackForAMinute)
     ::PostMessageA(save, WM_COMMAND, IDCANCEL, 0);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(save); }, 10000));
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
-    EXPECT_TRUE(src && RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' verify '" +
-                                    segment + "' | grep -qx signature=original") == 0)
+    EXPECT_TRUE(src && RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' verify '" + segment +
+                                "' | grep -qx signature=original") == 0)
         << "the download is a signed recording";
 
     // Paused, nothing is asked for: the keep-alive polls again.

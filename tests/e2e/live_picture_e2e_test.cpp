@@ -54,8 +54,8 @@ bool ReferenceGrid(const std::string& media, int frame, int width, int height, G
     static int serial = 0;
     const std::string raw = UnixTmp() + "/reference" + std::to_string(++serial) + ".rgb";
     if (RunLinux("ffmpeg -nostdin -hide_banner -loglevel error -y -i '" + std::string(src) + "/tools/dvrsim/media/" +
-                  media + "' -vf trim=start_frame=" + std::to_string(frame) + ",scale=" + std::to_string(width) + ":" +
-                  std::to_string(height) + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw + "'") != 0)
+                 media + "' -vf trim=start_frame=" + std::to_string(frame) + ",scale=" + std::to_string(width) + ":" +
+                 std::to_string(height) + " -frames:v 1 -f rawvideo -pix_fmt rgb24 '" + raw + "'") != 0)
         return false;
     const std::string bytes = Slurp(raw);
     if (bytes.size() != static_cast<size_t>(width) * height * 3)
@@ -101,9 +101,9 @@ std::string Describe(const Grid& screen, const Grid& reference)
 {
     std::ostringstream s;
     for (size_t k = 0; k < screen.cells.size(); k += 37)
-        s << "cell " << k << ": screen " << screen.cells[k][0] << "," << screen.cells[k][1] << ","
-          << screen.cells[k][2] << " reference " << reference.cells[k][0] << "," << reference.cells[k][1] << ","
-          << reference.cells[k][2] << "\n";
+        s << "cell " << k << ": screen " << screen.cells[k][0] << "," << screen.cells[k][1] << "," << screen.cells[k][2]
+          << " reference " << reference.cells[k][0] << "," << reference.cells[k][1] << "," << reference.cells[k][2]
+          << "\n";
     return s.str();
 }
 
@@ -130,14 +130,42 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
     };
     const Case cases[] = {
         {"MPEG-4 320 wide", "127.0.0.61", 1, "--channels 0x0001", "0x0001", "mpeg4-320.m4v", 640, 480, {{0, {5, 5}}}},
-        {"MPEG-4 640 wide", "127.0.0.62", 1, "--channels 0x0001 --wide 0x0001", "0x0001", "mpeg4-640.m4v", 640, 480,
+        {"MPEG-4 640 wide",
+         "127.0.0.62",
+         1,
+         "--channels 0x0001 --wide 0x0001",
+         "0x0001",
+         "mpeg4-640.m4v",
+         640,
+         480,
          {{0, {5, 5}}}},
-        {"H.263 320 wide", "127.0.0.63", 1, "--channels 0x0001 --model nrt-h263", "0x0001", "h263p-320.h263", 640, 480,
+        {"H.263 320 wide",
+         "127.0.0.63",
+         1,
+         "--channels 0x0001 --model nrt-h263",
+         "0x0001",
+         "h263p-320.h263",
+         640,
+         480,
          {{0, {5, 5}}}},
         // Each channel's picture in its own pane of the 4-Split: the pictures differ, so a mix-up shows.
-        {"4-Split", "127.0.0.64", 1, "--channels 0x000F", "0x000F", "mpeg4-320.m4v", 320, 240,
+        {"4-Split",
+         "127.0.0.64",
+         1,
+         "--channels 0x000F",
+         "0x000F",
+         "mpeg4-320.m4v",
+         320,
+         240,
          {{0, {4, 4}}, {1, {326, 4}}, {2, {4, 246}}, {3, {326, 246}}}},
-        {"MPEG-4 320 wide over UDP", "127.0.0.65", 0, "--channels 0x0001", "0x0001", "mpeg4-320.m4v", 640, 480,
+        {"MPEG-4 320 wide over UDP",
+         "127.0.0.65",
+         0,
+         "--channels 0x0001",
+         "0x0001",
+         "mpeg4-320.m4v",
+         640,
+         480,
          {{0, {5, 5}}}},
     };
     for (const Case& c : cases) {
@@ -159,8 +187,8 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
                 }
 
         ASSERT_TRUE(WriteConfiguration(OneSiteStore(c.address, c.protocol)));
-        Simulator sim(std::string("picture-") + c.address, std::string("--address ") + c.address + " --still " +
-                                                           c.simulatorArgs);
+        Simulator sim(std::string("picture-") + c.address,
+                      std::string("--address ") + c.address + " --still " + c.simulatorArgs);
         ASSERT_TRUE(sim.WaitReady());
         OvrinProcess p;
         ASSERT_TRUE(p.Start(std::string("-s \"Lab\" -c ") + c.channels + " -t 40"));
@@ -168,26 +196,27 @@ TEST(LivePictureE2E, PanesShowTheirChannelsPicturesInTheirColours)
         ASSERT_NE(main, nullptr);
         HWND board = ::GetDlgItem(::GetDlgItem(main, kAfxPaneFirst), IDC_VIDEO_BOARD);
         ASSERT_NE(board, nullptr);
-        ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", c.address, std::strtol(c.channels, nullptr, 16),
-                                    kSlowStep));
+        ASSERT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", c.address, std::strtol(c.channels, nullptr, 16), kSlowStep));
 
         std::vector<Grid> screens(c.panes.size());
         std::vector<int> off(c.panes.size());
-        PumpUntil([&] {
-            ScreenShot shot;
-            bool all = true;
-            for (size_t k = 0; k < c.panes.size(); ++k) {
-                POINT origin = c.panes[k].at;
-                ::ClientToScreen(board, &origin);
-                screens[k] = ScreenGrid(shot, origin, c.paneWidth, c.paneHeight);
-                off[k] = CellsOff(screens[k], references[k]);
-                all = all && off[k] <= CellsAllowedOff(references[k]);
-            }
-            return all;
-        }, 20000);
+        PumpUntil(
+            [&] {
+                ScreenShot shot;
+                bool all = true;
+                for (size_t k = 0; k < c.panes.size(); ++k) {
+                    POINT origin = c.panes[k].at;
+                    ::ClientToScreen(board, &origin);
+                    screens[k] = ScreenGrid(shot, origin, c.paneWidth, c.paneHeight);
+                    off[k] = CellsOff(screens[k], references[k]);
+                    all = all && off[k] <= CellsAllowedOff(references[k]);
+                }
+                return all;
+            },
+            20000);
         for (size_t k = 0; k < c.panes.size(); ++k)
-            EXPECT_LE(off[k], CellsAllowedOff(references[k]))
-                << "channel " << c.panes[k].channel + 1 << "\n" << Describe(screens[k], references[k]);
+            EXPECT_LE(off[k], CellsAllowedOff(references[k])) << "channel " << c.panes[k].channel + 1 << "\n"
+                                                              << Describe(screens[k], references[k]);
         EXPECT_EQ(!sim.Requests("VIDEO_CONNECT").empty(), c.protocol == 1) << "the pictures came the site's way";
         p.Kill();
     }

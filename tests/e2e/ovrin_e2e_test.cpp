@@ -19,46 +19,56 @@ namespace {
 
 constexpr UINT kAppAbout = 0xE140;
 
-bool WaitForRect(HWND wnd, LONG left, LONG top) {
+bool WaitForRect(HWND wnd, LONG left, LONG top)
+{
     for (int k = 0; k < 100; ++k) {
         RECT r;
         ::GetWindowRect(wnd, &r);
-        if (r.left == left && r.top == top) return true;
+        if (r.left == left && r.top == top)
+            return true;
         PumpFor(50);
     }
     return false;
 }
 
-unsigned ProbeColour(int id) {
+unsigned ProbeColour(int id)
+{
     for (const auto& p : skinmanifest::kProbes)
-        if (p.id == id) return p.rgb;
+        if (p.id == id)
+            return p.rgb;
     return 0xFFFFFFFFu;
 }
 
-const skinmanifest::Probe* FindProbe(int id, int cell = 0) {
+const skinmanifest::Probe* FindProbe(int id, int cell = 0)
+{
     for (const auto& p : skinmanifest::kProbes)
-        if (p.id == id && p.cell == cell) return &p;
+        if (p.id == id && p.cell == cell)
+            return &p;
     return nullptr;
 }
 
-std::string Lower(std::string s) {
+std::string Lower(std::string s)
+{
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
     return s;
 }
 
-RECT ChildRect(HWND parent, HWND child) {
+RECT ChildRect(HWND parent, HWND child)
+{
     RECT r;
     ::GetWindowRect(child, &r);
     ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
 
-void CloseAndWait(OvrinProcess& p, HWND main) {
+void CloseAndWait(OvrinProcess& p, HWND main)
+{
     ::PostMessageA(main, WM_CLOSE, 0, 0);
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
 }
 
-TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
+TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile)
+{
     DeleteProfile();
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
@@ -83,8 +93,8 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     const struct {
         int x, y;
         bool in;
-    } points[] = {{2, 2, true},     {1, 1, false},     {801, 2, true},    {802, 300, false},
-                  {2, 601, true},   {2, 602, false},   {801, 533, true},  {790, 560, true},
+    } points[] = {{2, 2, true},      {1, 1, false},    {801, 2, true},   {802, 300, false},
+                  {2, 601, true},    {2, 602, false},  {801, 533, true}, {790, 560, true},
                   {800, 600, false}, {700, 601, true}, {770, 598, false}};
     for (const auto& pt : points)
         EXPECT_EQ(::PtInRegion(rgn, pt.x, pt.y) != 0, pt.in) << pt.x << "," << pt.y;
@@ -114,10 +124,10 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
 
     // Idle: no panel shown; only the toolbar, the mode buttons, Configuration, Pin, Sensor Information and the
     // speed slider enabled.
-    const int enabled[] = {ID_HELP,          ID_EXIT,      ID_REMOTE_VIEW, ID_REMOTE_PLAYBACK,    ID_LOCAL_PLAYBACK,
-                           ID_CONFIGURATION, ID_FULL_SCREEN, ID_MINIMIZE, ID_SENSOR_INFORMATION, ID_PIN};
-    const int disabled[] = {ID_LOCK,   ID_IMAGE_SAVE, ID_IMAGE_PRINT, ID_SITE_CONNECT, ID_SELECT,
-                            ID_SPLIT_1, ID_SPLIT_4,   ID_SLIDE,       ID_SPLIT_16};
+    const int enabled[] = {ID_HELP,          ID_EXIT,        ID_REMOTE_VIEW, ID_REMOTE_PLAYBACK,    ID_LOCAL_PLAYBACK,
+                           ID_CONFIGURATION, ID_FULL_SCREEN, ID_MINIMIZE,    ID_SENSOR_INFORMATION, ID_PIN};
+    const int disabled[] = {ID_LOCK,    ID_IMAGE_SAVE, ID_IMAGE_PRINT, ID_SITE_CONNECT, ID_SELECT,
+                            ID_SPLIT_1, ID_SPLIT_4,    ID_SLIDE,       ID_SPLIT_16};
     for (int id : enabled) {
         HWND c = ::GetDlgItem(view, id);
         ASSERT_NE(c, nullptr) << id;
@@ -129,16 +139,19 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
         ASSERT_NE(c, nullptr) << id;
         EXPECT_FALSE(::IsWindowEnabled(c)) << id;
     }
-    for (int id = ID_CHANNEL_1; id <= ID_CHANNEL_16; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
+    for (int id = ID_CHANNEL_1; id <= ID_CHANNEL_16; ++id)
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(view, id))) << id;
     HWND live = ::GetDlgItem(view, ID_LIVE_VIEW_PANEL), playback = ::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL);
     ASSERT_TRUE(live && playback);
     EXPECT_FALSE(::IsWindowVisible(live));
     EXPECT_FALSE(::IsWindowVisible(playback));
-    for (int id = ID_LIVE_PLAY_PAUSE; id <= ID_PTZ_CENTER; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(live, id))) << id;
+    for (int id = ID_LIVE_PLAY_PAUSE; id <= ID_PTZ_CENTER; ++id)
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(live, id))) << id;
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, ID_TIME_SLIDER)));
     EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(playback, ID_SPEED_SLIDER)));
     EXPECT_EQ(::SendMessageA(::GetDlgItem(playback, ID_SPEED_SLIDER), TBM_GETPOS, 0, 0), 190);
-    for (int id = ID_FAST_BACKWARD; id <= IDC_FILE_LIST; ++id) EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, id))) << id;
+    for (int id = ID_FAST_BACKWARD; id <= IDC_FILE_LIST; ++id)
+        EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(playback, id))) << id;
     HWND info = ::GetDlgItem(view, IDC_INFO_BOARD);
     ASSERT_NE(info, nullptr);
     RECT ir = ChildRect(view, info);
@@ -169,8 +182,8 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     const struct {
         const char* what;
         int id, cell, x, y;
-    } looks[] = {{"Help", ID_HELP, 1, 55, 521},        {"Exit", ID_EXIT, 1, 746, 14},
-                 {"Lock", ID_LOCK, 0, 91, 521},        {"Save", ID_IMAGE_SAVE, 0, 107, 553},
+    } looks[] = {{"Help", ID_HELP, 1, 55, 521},       {"Exit", ID_EXIT, 1, 746, 14},
+                 {"Lock", ID_LOCK, 0, 91, 521},       {"Save", ID_IMAGE_SAVE, 0, 107, 553},
                  {"Ch 1", ID_CHANNEL_1, 0, 667, 326}, {"Pin", ID_PIN, 4, 13, 508}};
     for (const auto& b : looks) {
         const auto* probe = FindProbe(b.id, b.cell);
@@ -192,7 +205,8 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
                 mismatches += line;
             }
         }
-        if (mismatches.empty()) break;
+        if (mismatches.empty())
+            break;
     }
     EXPECT_EQ(mismatches, "");
 
@@ -234,7 +248,8 @@ TEST(OvrinStart, PinnedIdleWindowShapeSkinFileTypesAndProfile) {
     EXPECT_EQ(v, 190u);
 }
 
-TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
+TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas)
+{
     DeleteProfile();
     WriteProfileInt("Pin", 0);
     WriteProfileInt("PositionX", 100);
@@ -254,7 +269,9 @@ TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
     ASSERT_NE(view, nullptr);
     HWND pin = ::GetDlgItem(view, ID_PIN);
     ASSERT_NE(pin, nullptr);
-    EXPECT_EQ(::SendMessageA(::GetDlgItem(::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL), ID_SPEED_SLIDER), TBM_GETPOS, 0, 0), 77);
+    EXPECT_EQ(
+        ::SendMessageA(::GetDlgItem(::GetDlgItem(view, ID_PLAYBACK_VIEW_PANEL), ID_SPEED_SLIDER), TBM_GETPOS, 0, 0),
+        77);
     ::SetWindowPos(main, nullptr, 120, 70, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_TRUE(WaitForRect(main, 120, 70));
     CloseAndWait(p, main);
@@ -269,7 +286,8 @@ TEST(OvrinStart, UnpinnedStartsAtSavedPositionAndSavesWhereItWas) {
     EXPECT_EQ(v, 77u);
 }
 
-TEST(OvrinStart, SecondInstanceRestoresTheFirstAndEnds) {
+TEST(OvrinStart, SecondInstanceRestoresTheFirstAndEnds)
+{
     DeleteProfile();
     OvrinProcess first;
     ASSERT_TRUE(first.Start(""));
@@ -290,7 +308,8 @@ TEST(OvrinStart, SecondInstanceRestoresTheFirstAndEnds) {
     CloseAndWait(first, main);
 }
 
-TEST(OvrinStart, HelpSwitchShowsTheUsageAndNoWindow) {
+TEST(OvrinStart, HelpSwitchShowsTheUsageAndNoWindow)
+{
     OvrinProcess p;
     ASSERT_TRUE(p.Start("-s \"x\" /?"));
     HWND box = WaitForTopWindow(p.Id(), "", "#32770", kSlowStep);
@@ -304,7 +323,8 @@ TEST(OvrinStart, HelpSwitchShowsTheUsageAndNoWindow) {
     EXPECT_TRUE(FindTopWindows(p.Id(), "Ovrin", "").empty());
 }
 
-TEST(OvrinStart, CloseWaitsForTheAboutBox) {
+TEST(OvrinStart, CloseWaitsForTheAboutBox)
+{
     DeleteProfile();
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
@@ -329,20 +349,23 @@ TEST(OvrinStart, CloseWaitsForTheAboutBox) {
     EXPECT_TRUE(p.WaitForExit(kSlowStep));
 }
 
-std::string WindowsFile(const char* name) {
+std::string WindowsFile(const char* name)
+{
     char dir[MAX_PATH] = {};
     ::GetWindowsDirectoryA(dir, sizeof dir);
     return std::string(dir) + "\\" + name;
 }
 
-std::string FileBytes(const std::string& path) {
+std::string FileBytes(const std::string& path)
+{
     std::ifstream f(path, std::ios::binary);
     return f ? std::string(std::istreambuf_iterator<char>(f), {}) : std::string("(missing)");
 }
 
 // A configuration file the program cannot read (here one flipped byte of its header) is warned about and then
 // kept aside as it was: the write at exit goes to a file of its own, and the sites can still be recovered.
-TEST(OvrinStart, UnreadableConfigurationIsWarnedAboutAndKeptAside) {
+TEST(OvrinStart, UnreadableConfigurationIsWarnedAboutAndKeptAside)
+{
     DeleteProfile();
     const std::string cfg = WindowsFile("Ovrin2.cfg");
     ::DeleteFileA((cfg + ".bad").c_str());
@@ -366,7 +389,8 @@ TEST(OvrinStart, UnreadableConfigurationIsWarnedAboutAndKeptAside) {
 }
 
 // The store's last write time, as the file's bytes would come out the same from a rewrite.
-ULONGLONG WrittenAt(const std::string& path) {
+ULONGLONG WrittenAt(const std::string& path)
+{
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data))
         return 0;
@@ -376,7 +400,8 @@ ULONGLONG WrittenAt(const std::string& path) {
 // A configuration file the program cannot write (no file can be made beside it, as for a standard user in the
 // Windows directory): closing the sheet and the exit each say that the store was not saved, and the old file
 // stays as it was. A run that its time-out ends has nobody to answer: it says nothing and still ends.
-TEST(OvrinStart, ConfigurationThatCannotBeWrittenIsReportedAndKept) {
+TEST(OvrinStart, ConfigurationThatCannotBeWrittenIsReportedAndKept)
+{
     DeleteProfile();
     const std::string cfg = WindowsFile("Ovrin2.cfg");
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.72", 1)));

@@ -15,7 +15,6 @@
 
 namespace {
 
-
 int SliderPos(HWND slider)
 {
     DWORD_PTR pos = 0;
@@ -33,7 +32,8 @@ struct PlaybackPanel {
     int Time() const { return SliderPos(Item(ID_TIME_SLIDER)); }
     bool SavingButtonsEnabled(bool local) const
     {
-        return Enabled(Item(ID_DOWNLOAD)) && Enabled(Item(IDC_FILE_LIST)) && (!local || Enabled(Item(ID_DIGITAL_SIGNATURE)));
+        return Enabled(Item(ID_DOWNLOAD)) && Enabled(Item(IDC_FILE_LIST)) &&
+               (!local || Enabled(Item(ID_DIGITAL_SIGNATURE)));
     }
 };
 
@@ -52,7 +52,8 @@ bool FindPanel(OvrinProcess& p, PlaybackPanel* out)
 std::string FixtureLayout(int segments, int framesPerSegment)
 {
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
-    std::string json = "{\"vops\": \"" + std::string(src ? src : ".") + "/tools/dvrsim/media/mpeg4-320.m4v\", \"segments\": [";
+    std::string json =
+        "{\"vops\": \"" + std::string(src ? src : ".") + "/tools/dvrsim/media/mpeg4-320.m4v\", \"segments\": [";
     int k = 0;
     for (int s = 0; s < segments; ++s) {
         json += s ? ", [" : "[";
@@ -85,7 +86,7 @@ bool MakeFixture(const std::string& unixPath, const std::string& layout)
     if (!src)
         return false;
     return RunLinux("python3 '" + std::string(src) + "/tools/recfixture/recfixture.py' make '" + unixPath +
-                        "' --layout '" + layout + "' > /dev/null") == 0;
+                    "' --layout '" + layout + "' > /dev/null") == 0;
 }
 
 TEST(PlaybackE2E, LocalRecordingPlaysPausesStopsAndSteps)
@@ -173,7 +174,10 @@ TEST(PlaybackE2E, DamagedFramesPlayToTheEnd)
     std::string quant0 = "000001b61060";
     for (int k = 0; k < 10; ++k)
         quant0 += "1e";
-    struct Case { const char* name; std::vector<std::string> frames; };  // "" an empty frame, "vop" the next VOP
+    struct Case {
+        const char* name;
+        std::vector<std::string> frames;
+    };  // "" an empty frame, "vop" the next VOP
     std::vector<Case> cases(2);
     cases[0].name = "Lab@empty.qv2";
     cases[0].frames.push_back("vop");
@@ -186,8 +190,8 @@ TEST(PlaybackE2E, DamagedFramesPlayToTheEnd)
     const char* src = std::getenv("OVRIN_SOURCE_DIR");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string layout = "{\"vops\": \"" + std::string(src ? src : ".") +
-                             "/tools/dvrsim/media/mpeg4-320.m4v\", \"segments\": [[";
+        std::string layout =
+            "{\"vops\": \"" + std::string(src ? src : ".") + "/tools/dvrsim/media/mpeg4-320.m4v\", \"segments\": [[";
         for (size_t k = 0; k < c.frames.size(); ++k) {
             layout += k ? ", " : "";
             layout += "[" + std::string(c.frames[k] == "vop" ? "0" : "16") + ", " + std::to_string(4 * k) + ", 0";
@@ -226,7 +230,8 @@ TEST(PlaybackE2E, UnplayableFilesAreRefused)
     };
     const Case cases[] = {
         {"missing.qv2", nullptr, "Fail to open the file!"},
-        {"Lab@junk.qv1", "not a recording, only some text that fills a few hundred bytes of a file", "Unknown file format!"},
+        {"Lab@junk.qv1", "not a recording, only some text that fills a few hundred bytes of a file",
+         "Unknown file format!"},
         {"movie.avi", "RIFF", nullptr},
     };
     for (const Case& c : cases) {
@@ -285,7 +290,8 @@ TEST(PlaybackE2E, RemoteRecordingChosenInTheFileListAndFetchedOneFrameAtATime)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.61", 1)));
     // The sixth frame request goes unanswered: a client that waits for each frame asks for nothing more.
-    Simulator sim("playback-remote", "--address 127.0.0.61 --channels 0x000F --recordings 5 "
+    Simulator sim("playback-remote",
+                  "--address 127.0.0.61 --channels 0x000F --recordings 5 "
                   "--rule '{\"on\": \"CMD_FILE_DATA\", \"action\": \"ignore\", \"skip\": 5, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     WriteProfileInt("Speed", 150);
@@ -380,7 +386,8 @@ TEST(PlaybackE2E, PausePressedTwiceDuringAFrameDelayKeepsOneFrameOutstanding)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.62", 1)));
     // The sixth frame request goes unanswered.
-    Simulator sim("playback-pause-twice", "--address 127.0.0.62 --channels 0x000F --recordings 1 "
+    Simulator sim("playback-pause-twice",
+                  "--address 127.0.0.62 --channels 0x000F --recordings 1 "
                   "--rule '{\"on\": \"CMD_FILE_DATA\", \"action\": \"ignore\", \"skip\": 5, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     WriteProfileInt("Speed", 100);  // 820 ms between frames
@@ -447,12 +454,15 @@ TEST(PlaybackE2E, TheTimeSliderSeeksInARecordingOfMinutes)
     ASSERT_TRUE(PumpUntil([&] { return ui.Time() > 10; }, 10000)) << "the thumb did not move";
     PumpFor(300);
     const long expected = ui.Time() * 2402L / 160 - 640;
-    EXPECT_TRUE(PumpUntil([&] {
-        for (const Request& q : sim.Requests("CMD_FILE_DATA"))
-            if (std::labs(RequestedEntry(q) - expected) < 60)
-                return true;
-        return false;
-    }, 15000)) << "no frame fetched near entry " << expected;
+    EXPECT_TRUE(PumpUntil(
+        [&] {
+            for (const Request& q : sim.Requests("CMD_FILE_DATA"))
+                if (std::labs(RequestedEntry(q) - expected) < 60)
+                    return true;
+            return false;
+        },
+        15000))
+        << "no frame fetched near entry " << expected;
     p.Kill();
 }
 

@@ -26,7 +26,8 @@ TEST(RemoteViewE2E, UnattendedSiteStartShowsChannelsFiveToEightAndExitsByItself)
         SCOPED_TRACE(c.protocol == 1 ? "TCP" : "UDP");
         const std::string address = c.protocol == 1 ? "127.0.0.41" : "127.0.0.42";
         ASSERT_TRUE(WriteConfiguration(OneSiteStore(address, c.protocol)));
-        Simulator sim(c.protocol == 1 ? "unattended-tcp" : "unattended-udp", "--address " + address + " --channels 0x00FF");
+        Simulator sim(c.protocol == 1 ? "unattended-tcp" : "unattended-udp",
+                      "--address " + address + " --channels 0x00FF");
         ASSERT_TRUE(sim.WaitReady());
 
         OvrinProcess p;
@@ -93,7 +94,6 @@ TEST(RemoteViewE2E, InterProgramMessageShowsAChannelOfTheLogin)
     EXPECT_TRUE(sim.WaitForLast("CMD_LIVE_CHANNELS", "127.0.0.49", 0x0004, kSlowStep)) << "channel 3 shown alone";
     ASSERT_TRUE(p.WaitForExit(kSlowStep));
 }
-
 
 TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
 {
@@ -225,12 +225,16 @@ TEST(RemoteViewE2E, LoginThroughTheDialogThenSplitsAndTheLogoutQuestion)
 
 TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
 {
-    ASSERT_TRUE(WriteConfiguration(
-        "{\"settings\": {\"ui_language\": 1033}, \"sites\": ["
-        "{\"name\": \"A\", \"address\": \"127.0.0.45\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
-        "{\"name\": \"B\", \"address\": \"127.0.0.46\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
-        "{\"name\": \"C\", \"address\": \"127.0.0.47\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}],"
-        " \"groups\": [{\"name\": \"Trio\", \"entries\": [[\"127.0.0.45\", 0], [\"127.0.0.46\", 0], [\"127.0.0.47\", 1]]}]}"));
+    ASSERT_TRUE(
+        WriteConfiguration("{\"settings\": {\"ui_language\": 1033}, \"sites\": ["
+                           "{\"name\": \"A\", \"address\": \"127.0.0.45\", \"user_id\": \"admin\", \"password\": "
+                           "\"1234\", \"protocol\": 1},"
+                           "{\"name\": \"B\", \"address\": \"127.0.0.46\", \"user_id\": \"admin\", \"password\": "
+                           "\"1234\", \"protocol\": 1},"
+                           "{\"name\": \"C\", \"address\": \"127.0.0.47\", \"user_id\": \"admin\", \"password\": "
+                           "\"1234\", \"protocol\": 1}],"
+                           " \"groups\": [{\"name\": \"Trio\", \"entries\": [[\"127.0.0.45\", 0], [\"127.0.0.46\", 0], "
+                           "[\"127.0.0.47\", 1]]}]}"));
     Simulator sim("group", "--address 127.0.0.45 --count 3 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady());
 
@@ -245,12 +249,14 @@ TEST(RemoteViewE2E, GroupOfThreeRecordersLogsInToEachAndSplitsAcrossThem)
         EXPECT_EQ(sim.Requests("CMD_LOGIN", address).size(), 1u) << address;
     // The first recorder whose channels arrive chooses the 1-Split; each later one is told what it shows.
     const char* const trio[] = {"127.0.0.45", "127.0.0.46", "127.0.0.47"};
-    ASSERT_TRUE(PumpUntil([&] {
-        for (const char* address : trio)
-            if (sim.Requests("CMD_LIVE_CHANNELS", address).empty())
-                return false;
-        return true;
-    }, kSlowStep));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (const char* address : trio)
+                if (sim.Requests("CMD_LIVE_CHANNELS", address).empty())
+                    return false;
+            return true;
+        },
+        kSlowStep));
     int streaming = 0;
     for (const char* address : trio)
         streaming += sim.Requests("CMD_LIVE_CHANNELS", address).back().parameter != 0;
@@ -346,8 +352,9 @@ void TypePassword(HWND dialog, const char* text)
 // open and logs in to nothing, the right one logs in.
 TEST(RemoteViewE2E, ProgramPasswordGuardsTheLogin)
 {
-    ASSERT_TRUE(WriteConfiguration(OneSiteStore(
-        "127.0.0.50", 1, "1234", std::string("\"prompt_flags\": 2, \"program_password_hex\": \"") + kOpenPasswordHex + "\"")));
+    ASSERT_TRUE(WriteConfiguration(
+        OneSiteStore("127.0.0.50", 1, "1234",
+                     std::string("\"prompt_flags\": 2, \"program_password_hex\": \"") + kOpenPasswordHex + "\"")));
     Simulator sim("login-password", "--address 127.0.0.50 --channels 0x000F");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
@@ -372,7 +379,8 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsTheLogin)
 TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
 {
     ASSERT_TRUE(WriteConfiguration(std::string("{\"settings\": {\"ui_language\": 1033, \"prompt_flags\": 17, "
-                                               "\"program_password_hex\": \"") + kOpenPasswordHex + "\"}}"));
+                                               "\"program_password_hex\": \"") +
+                                   kOpenPasswordHex + "\"}}"));
     OvrinProcess p;
     HWND view = p.StartWithView("", kSlowStep);
     ASSERT_NE(view, nullptr);
@@ -414,12 +422,14 @@ TEST(RemoteViewE2E, ProgramPasswordGuardsConfigurationAndTheExit)
 HWND WaitForFileDialog(DWORD processId, DWORD milliseconds)
 {
     HWND found = nullptr;
-    PumpUntil([&] {
-        for (HWND h : FindTopWindows(processId, nullptr, "#32770"))
-            if (::IsWindowVisible(h) && (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480)))
-                found = h;
-        return found != nullptr;
-    }, milliseconds);
+    PumpUntil(
+        [&] {
+            for (HWND h : FindTopWindows(processId, nullptr, "#32770"))
+                if (::IsWindowVisible(h) && (::GetDlgItem(h, 0x47C) || ::GetDlgItem(h, 0x480)))
+                    found = h;
+            return found != nullptr;
+        },
+        milliseconds);
     return found;
 }
 
@@ -437,10 +447,11 @@ std::vector<std::string> ListColumn(const OvrinProcess& p, HWND list, int column
 TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.50", 1)));
-    Simulator sim("info", "--address 127.0.0.50 --channels 0x000F --log-records 20 "
-                          "--rule '{\"on\": \"CMD_SET_USER\", \"action\": \"status\", \"skip\": 1, \"times\": 1}' "
-                          "--rule '{\"on\": \"CMD_LOG_PAGE\", \"action\": \"status\", \"code\": \"ST_LOG_FAILED\", "
-                          "\"skip\": 10, \"times\": 1}'");
+    Simulator sim("info",
+                  "--address 127.0.0.50 --channels 0x000F --log-records 20 "
+                  "--rule '{\"on\": \"CMD_SET_USER\", \"action\": \"status\", \"skip\": 1, \"times\": 1}' "
+                  "--rule '{\"on\": \"CMD_LOG_PAGE\", \"action\": \"status\", \"code\": \"ST_LOG_FAILED\", "
+                  "\"skip\": 10, \"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
@@ -537,10 +548,13 @@ TEST(RemoteViewE2E, InformationSheetReadsAndChangesUsersAndWalksAndSavesTheLog)
     ::SendMessageA(::GetDlgItem(fileDlg, nameBox), WM_SETTEXT, 0, (LPARAM)DosPath(target + ".txt").c_str());
     ::PostMessageA(fileDlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)::GetDlgItem(fileDlg, IDOK));
     std::string text;
-    ASSERT_TRUE(PumpUntil([&] {
-        text = Slurp(target + ".log");
-        return std::count(text.begin(), text.end(), '\n') == 20;
-    }, kSlowStep)) << text;
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            text = Slurp(target + ".log");
+            return std::count(text.begin(), text.end(), '\n') == 20;
+        },
+        kSlowStep))
+        << text;
     EXPECT_EQ(text.substr(0, 31), "2026/12/18 06:00:00  Power On\r\n");
     EXPECT_EQ(text.substr(text.size() - 33), "2026/12/18 06:43:23  Motion CH4\r\n");
     EXPECT_TRUE(Slurp(target + ".txt").empty());
@@ -698,7 +712,8 @@ TEST(RemoteViewE2E, FullScreenShowsTheLiveLayoutAndItsKeysLeaveIt)
     {
         ScreenShot shot;
         for (int c = 0; c < 4; ++c)
-            EXPECT_GT(ColoursIn(shot, ox + 162 * c + 8, oy + 8, ox + 162 * c + 150, oy + 110), 4u) << "channel " << c + 1;
+            EXPECT_GT(ColoursIn(shot, ox + 162 * c + 8, oy + 8, ox + 162 * c + 150, oy + 110), 4u)
+                << "channel " << c + 1;
         EXPECT_TRUE(GreyNotBlack(shot, ox + 8, oy + 130, ox + 632, oy + 472)) << "the other rows";
         EXPECT_TRUE(AllBlack(shot, ox + 8, oy + 490, ox + 632, oy + 520)) << "black below the layout";
     }
@@ -793,9 +808,12 @@ TEST(RemoteViewE2E, FullScreenWithoutDirectDrawReportsItAndKeepsTheView)
 TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
 {
     ASSERT_TRUE(WriteConfiguration(OneSiteStore("127.0.0.53", 1)));
-    Simulator sim("fullscreen-status", "--address 127.0.0.53 --channels 0x000F"
-                  " --rule '{\"on\": \"CMD_POLL\", \"action\": \"status\", \"code\": \"ST_NO_CHANNEL\", \"skip\": 1, \"times\": 1}'"
-                  " --rule '{\"on\": \"CMD_POLL\", \"action\": \"status\", \"code\": \"ST_DISCONNECTED\", \"skip\": 2, \"times\": 1}'");
+    Simulator sim("fullscreen-status",
+                  "--address 127.0.0.53 --channels 0x000F"
+                  " --rule '{\"on\": \"CMD_POLL\", \"action\": \"status\", \"code\": \"ST_NO_CHANNEL\", \"skip\": 1, "
+                  "\"times\": 1}'"
+                  " --rule '{\"on\": \"CMD_POLL\", \"action\": \"status\", \"code\": \"ST_DISCONNECTED\", \"skip\": 2, "
+                  "\"times\": 1}'");
     ASSERT_TRUE(sim.WaitReady());
     OvrinProcess p;
     ASSERT_TRUE(p.Start(""));
@@ -839,7 +857,6 @@ TEST(RemoteViewE2E, RecorderMessagesInFullScreenComeOverItAndTheModeStays)
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(full); }, 10000));
     p.Kill();
 }
-
 
 // The Sensor Information button's screen pixels, sampled on a grid.
 std::vector<unsigned> SensorButtonLook(HWND view)
@@ -931,14 +948,17 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4404)));
     EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(dialog, 4406)));
     TypeInto(dialog, 4401, "Lab report");
-    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4407, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 4407)));
+    ::PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(4407, BN_CLICKED),
+                   reinterpret_cast<LPARAM>(::GetDlgItem(dialog, 4407)));
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
 
     HWND preview = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        preview = ::FindWindowExA(main, nullptr, nullptr, "Print Preview");
-        return preview && ::IsWindowVisible(preview);
-    }, 15000));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            preview = ::FindWindowExA(main, nullptr, nullptr, "Print Preview");
+            return preview && ::IsWindowVisible(preview);
+        },
+        15000));
     // The preview shows itself before it hides the view: wait for the second step too.
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindowVisible(view); }, 5000)) << "the view gives the page its place";
     PumpFor(1500);
@@ -987,12 +1007,14 @@ TEST(RemoteViewE2E, ImagePrintPreviewShowsThePageAndPrintFindsNoPrinter)
     ::PostMessageA(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(dialog); }, 10000));
     HWND box = nullptr;
-    ASSERT_TRUE(PumpUntil([&] {
-        for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
-            if (::IsWindowVisible(w) && ChildTexts(w).find("No printer is installed") != std::string::npos)
-                box = w;
-        return box != nullptr;
-    }, kSlowStep));
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            for (HWND w : FindTopWindows(p.Id(), nullptr, "#32770"))
+                if (::IsWindowVisible(w) && ChildTexts(w).find("No printer is installed") != std::string::npos)
+                    box = w;
+            return box != nullptr;
+        },
+        kSlowStep));
     ::PostMessageA(box, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(box); }, 10000));
     PumpFor(1000);

@@ -54,8 +54,8 @@ TEST(SessionEndE2E, FatalStatusWhileLiveShowsItsMessageAndClosesTheSession)
         {"busy", "127.0.0.71", R"({"on": "CMD_LIVE_CHANNELS", "action": "status", "code": 2, "skip": 1, "times": 1})",
          "System is busy!", true},
         {"rejected", "127.0.0.72",
-         R"({"on": "CMD_LIVE_CHANNELS", "action": "status", "code": 3, "skip": 1, "times": 1})",
-         "Connection rejected!", true},
+         R"({"on": "CMD_LIVE_CHANNELS", "action": "status", "code": 3, "skip": 1, "times": 1})", "Connection rejected!",
+         true},
         {"connection dropped", "127.0.0.73", R"({"on": "CMD_LIVE_CHANNELS", "action": "disconnect", "skip": 1})",
          "System is Disconnected!", false},
     };
@@ -162,12 +162,15 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
 {
     ASSERT_TRUE(WriteConfiguration(
         "{\"settings\": {\"ui_language\": 1033}, \"sites\": ["
-        "{\"name\": \"Good\", \"address\": \"127.0.0.76\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1},"
-        "{\"name\": \"Bad\", \"address\": \"127.0.0.77\", \"user_id\": \"admin\", \"password\": \"1234\", \"protocol\": 1}],"
+        "{\"name\": \"Good\", \"address\": \"127.0.0.76\", \"user_id\": \"admin\", \"password\": \"1234\", "
+        "\"protocol\": 1},"
+        "{\"name\": \"Bad\", \"address\": \"127.0.0.77\", \"user_id\": \"admin\", \"password\": \"1234\", "
+        "\"protocol\": 1}],"
         " \"groups\": [{\"name\": \"Pair\", \"entries\": [[\"127.0.0.76\", 0], [\"127.0.0.77\", 0]]}]}"));
     Simulator good("group-good", "--address 127.0.0.76 --channels 0x0001");
-    Simulator bad("group-bad", "--address 127.0.0.77 --channels 0x0001 --rule "
-                               "'{\"on\": \"CMD_POLL\", \"action\": \"disconnect\", \"skip\": 2}'");
+    Simulator bad("group-bad",
+                  "--address 127.0.0.77 --channels 0x0001 --rule "
+                  "'{\"on\": \"CMD_POLL\", \"action\": \"disconnect\", \"skip\": 2}'");
     ASSERT_TRUE(good.WaitReady());
     ASSERT_TRUE(bad.WaitReady());
     OvrinProcess p;
@@ -176,9 +179,10 @@ TEST(SessionEndE2E, OneFailedSiteOfAGroupLeavesTheOthersLive)
     HWND view = main ? ::GetDlgItem(main, kAfxPaneFirst) : nullptr;
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(LoginThroughTheDialog(p, view, ID_REMOTE_VIEW));
-    ASSERT_TRUE(PumpUntil([&] {
-        return !good.Requests("CMD_LIVE_CHANNELS").empty() && !bad.Requests("CMD_LIVE_CHANNELS").empty();
-    }, kSlowStep)) << "both recorders of the group are logged in";
+    ASSERT_TRUE(PumpUntil(
+        [&] { return !good.Requests("CMD_LIVE_CHANNELS").empty() && !bad.Requests("CMD_LIVE_CHANNELS").empty(); },
+        kSlowStep))
+        << "both recorders of the group are logged in";
 
     // 4-Split shows both recorders' channels.
     ::PostMessageA(view, ID_SPLIT_4, kClick, 0);

@@ -21,14 +21,17 @@ HWND DescendantById(HWND parent, int id)
         int id;
         HWND found;
     } find{id, nullptr};
-    ::EnumChildWindows(parent, [](HWND h, LPARAM l) -> BOOL {
-        auto* f = reinterpret_cast<Find*>(l);
-        if (::GetDlgCtrlID(h) == f->id) {
-            f->found = h;
-            return FALSE;
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&find));
+    ::EnumChildWindows(
+        parent,
+        [](HWND h, LPARAM l) -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            if (::GetDlgCtrlID(h) == f->id) {
+                f->found = h;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&find));
     return find.found;
 }
 
@@ -65,8 +68,8 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     const std::string tool = "python3 '" + std::string(src) + "/tools/recfixture/recfixture.py'";
     const std::string file = UnixTmp() + "/Lab@seal.qv2";
     ASSERT_TRUE(RunLinux(tool + " make '" + file +
-                             "' --layout '{\"segments\": [[[16,0,900],[17,20,700],[0,40,300]],"
-                             "[[16,80,1200],[1,120,400]]], \"seed\": 5}'") == 0);
+                         "' --layout '{\"segments\": [[[16,0,900],[17,20,700],[0,40,300]],"
+                         "[[16,80,1200],[1,120,400]]], \"seed\": 5}'") == 0);
 
     OvrinProcess p;
     HWND view = p.StartWithView("-f \"" + DosPath(file) + "\"", kSlowStep);
@@ -81,8 +84,8 @@ TEST(SignatureE2E, LocalPlaybackChecksTheFileAndSavesASegmentThatChecks)
     // The typed key code is remembered, but not in the clear.
     char stored[1024] = {};
     DWORD bytes = sizeof stored;
-    ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, "Software\\Dorvalt\\Vardelmostrin\\Settings", "CheckNIC",
-                             RRF_RT_REG_SZ, nullptr, stored, &bytes),
+    ASSERT_EQ(::RegGetValueA(HKEY_CURRENT_USER, "Software\\Dorvalt\\Vardelmostrin\\Settings", "CheckNIC", RRF_RT_REG_SZ,
+                             nullptr, stored, &bytes),
               0);
     EXPECT_EQ(std::string(stored).find("5A-3C-97"), std::string::npos);
     HWND again = nullptr;
@@ -131,8 +134,8 @@ TEST(SignatureE2E, RecordingsOfARecorderWithOtherSignatureValuesCheckWithTheProf
         SCOPED_TRACE(c.what);
         const std::string file = UnixTmp() + "/" + c.leaf;
         ASSERT_TRUE(RunLinux(tool + " make '" + file +
-                                 "' --layout '{\"segments\": [[[16,0,900],[17,20,700]],[[16,80,1200]]], \"seed\": 9}'" +
-                                 c.makeArgs) == 0);
+                             "' --layout '{\"segments\": [[[16,0,900],[17,20,700]],[[16,80,1200]]], \"seed\": 9}'" +
+                             c.makeArgs) == 0);
         HKEY settings = nullptr;
         ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Dorvalt\\Vardelmostrin\\Settings", 0, nullptr, 0,
                                     KEY_SET_VALUE, nullptr, &settings, nullptr),

@@ -57,8 +57,8 @@ std::wstring Wide(const std::string& text, UINT codePage)
 std::string Utf8(const std::wstring& text)
 {
     std::string out(text.size() * 4 + 1, '\0');
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), int(out.size()),
-                                        nullptr, nullptr);
+    const int n =
+        ::WideCharToMultiByte(CP_UTF8, 0, text.data(), int(text.size()), out.data(), int(out.size()), nullptr, nullptr);
     out.resize(n > 0 ? size_t(n) : 0);
     return out;
 }
@@ -260,7 +260,8 @@ public:
     {
         const std::wstring want = Table().Text(id, Language());
         if (shown != want)
-            m_faults += m_where + ": " + what + " shows \"" + Utf8(shown) + "\", the table has \"" + Utf8(want) + "\"\n";
+            m_faults +=
+                m_where + ": " + what + " shows \"" + Utf8(shown) + "\", the table has \"" + Utf8(want) + "\"\n";
     }
     const std::string& Faults() const { return m_faults; }
 
@@ -288,8 +289,8 @@ private:
         ::ReleaseDC(wnd, dc);
         // A wrapping text may take more lines, as many as the control is high; no word may be wider than it.
         if (need.right > room.width || (room.wraps && need.bottom > rc.bottom))
-            m_faults += m_where + ": " + name + " \"" + Utf8(text) + "\" needs " + std::to_string(need.right) +
-                        " x " + std::to_string(need.bottom) + " pixels, has " + std::to_string(room.width) + " x " +
+            m_faults += m_where + ": " + name + " \"" + Utf8(text) + "\" needs " + std::to_string(need.right) + " x " +
+                        std::to_string(need.bottom) + " pixels, has " + std::to_string(room.width) + " x " +
                         std::to_string(rc.bottom) + "\n";
     }
     std::string m_where;
@@ -571,8 +572,8 @@ TEST_F(LanguageTest, AMessageBox)
         s_text = Shown(::GetDlgItem(box, 0xFFFF));
         ::PostMessageA(box, WM_COMMAND, IDNO, 0);
     });
-    const int answer = AfxShowMessageBox(owner.m_hWnd, LoadLangString(8013), LoadLangString(9019),
-                                         MB_YESNO | MB_ICONQUESTION);
+    const int answer =
+        AfxShowMessageBox(owner.m_hWnd, LoadLangString(8013), LoadLangString(9019), MB_YESNO | MB_ICONQUESTION);
     ::KillTimer(nullptr, timer);
     EXPECT_EQ(answer, IDNO);
     TextCheck check("message box");

@@ -47,7 +47,11 @@ struct Wire {
 
 TEST(FrameHeader, Checks)
 {
-    struct Case { std::vector<uint8_t> header; uint16_t mask; HeaderCheck want; };
+    struct Case {
+        std::vector<uint8_t> header;
+        uint16_t mask;
+        HeaderCheck want;
+    };
     const Case cases[] = {
         {Header(65520), 0x0004, HEADER_GOOD},
         {Header(65521), 0x0004, HEADER_BAD},

@@ -28,7 +28,12 @@ TEST(Framing, RequestIsHeaderThenBodyLittleEndian)
 
 TEST(StatusTable, TextIconAndFatality)
 {
-    struct Case { uint16_t code; uint16_t id; uint32_t icon; bool fatal; };
+    struct Case {
+        uint16_t code;
+        uint16_t id;
+        uint32_t icon;
+        bool fatal;
+    };
     const Case cases[] = {
         {0x0002, 8018, 0x30, true},  {0x0003, 8017, 0x30, true},  {0x0004, 8026, 0x30, true},
         {0x0005, 8016, 0x30, true},  {0x0101, 8027, 0x30, true},  {0x0102, 8029, 0x30, false},
@@ -56,8 +61,14 @@ static SiteEntry ConnectedSite()
 
 TEST(ModelCheck, ModelsAndVersions)
 {
-    struct Case { uint16_t model; uint8_t version; ModelVerdict verdict; uint16_t kind; uint16_t generation;
-                  const char* line; };
+    struct Case {
+        uint16_t model;
+        uint8_t version;
+        ModelVerdict verdict;
+        uint16_t kind;
+        uint16_t generation;
+        const char* line;
+    };
     const Case cases[] = {
         {0x0120, 0x21, MODEL_ACCEPTED, 2, 1, nullptr},
         {0x0110, 0x20, MODEL_ACCEPTED, 1, 1, nullptr},
@@ -191,7 +202,7 @@ TEST(SiteTable, GroupSitesInOrderOfFirstAppearance)
     login.entries[3] = {C, 1, {}};
     SiteTable table;
     ASSERT_EQ(BuildSiteTable(login, &table, Registry::Find, &reg), 3);
-    const uint16_t panes[16] = {0, 1, 0, 2, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
+    const uint16_t panes[16] = {0,      1,      0,      2,      0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,
                                 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
     EXPECT_EQ(0, std::memcmp(table.paneToSite, panes, sizeof panes));
     EXPECT_EQ(table.presentMask, 0x000F);
@@ -336,7 +347,10 @@ TEST(Replies, ChunksAndIndexBlocks)
     uint8_t block[64] = {};
     ChunkView ic{0, sizeof block, 0, block};
     IndexBlockView b;
-    struct Case { uint32_t count; bool ok; };
+    struct Case {
+        uint32_t count;
+        bool ok;
+    };
     for (Case c : {Case{9, true}, Case{10, false}, Case{0, false}, Case{0x40000007u, false}, Case{1, true}}) {
         WriteU32(block + 20, c.count);
         EXPECT_EQ(ParseIndexBlock(ic, &b), c.ok) << c.count;

@@ -44,7 +44,6 @@ bool Logged(const std::string& prefix)
     return false;
 }
 
-
 // A fresh view and session window per test; the run is attended unless a test says otherwise.
 class LinkTest : public ::testing::Test {
 protected:
@@ -148,9 +147,12 @@ TEST_F(LinkTest, GroupOverThreeRecorders)
     login.entries[3] = {kHost3, 3, {}};
     login.entries[4] = {kHost2, CHANNEL_NONE, {}};
     ASSERT_EQ(session->Connect(), 3);
-    ASSERT_TRUE(PumpUntil([] {
-        return g_viewLog.frames[0] > 2 && g_viewLog.frames[1] > 2 && g_viewLog.frames[2] > 2 && g_viewLog.frames[3] > 2;
-    }, 20000));
+    ASSERT_TRUE(PumpUntil(
+        [] {
+            return g_viewLog.frames[0] > 2 && g_viewLog.frames[1] > 2 && g_viewLog.frames[2] > 2 &&
+                   g_viewLog.frames[3] > 2;
+        },
+        20000));
     EXPECT_EQ(g_viewLog.frames.count(4), 0u);
     EXPECT_EQ(g_viewLog.lastHeader[2][6], 2);
     EXPECT_EQ(g_viewLog.lastHeader[3][6], 3);
@@ -198,8 +200,8 @@ TEST_F(LinkTest, ReopeningASiteReplacesItsEndedConnection)
     EXPECT_EQ(session->m_nSessionsOpen, 1);
     ASSERT_TRUE(sim.WaitFor("CMD_LOGIN", 2));
     EXPECT_TRUE(sim.WaitFor("CMD_LOGOUT", 1)) << "the ended connection logged out first";
-    ASSERT_TRUE(PumpUntil([&] { return session->m_table.sites[0].state == SITE_CONNECTED && sim.Count("CMD_POLL") >= 2; },
-                          10000));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return session->m_table.sites[0].state == SITE_CONNECTED && sim.Count("CMD_POLL") >= 2; }, 10000));
     Logout();
 }
 
@@ -228,8 +230,9 @@ TEST_F(LinkTest, RemotePlaybackListIndexAndFrames)
     EXPECT_EQ(g_viewLog.lastFileListSender, control);
     ASSERT_EQ(control->m_fileList.Count(), 300);
     for (int i = 1; i < 300; ++i)
-        ASSERT_LE(std::strncmp((const char*)control->m_fileList.Record(i - 1), (const char*)control->m_fileList.Record(i),
-                               16), 0);
+        ASSERT_LE(std::strncmp((const char*)control->m_fileList.Record(i - 1),
+                               (const char*)control->m_fileList.Record(i), 16),
+                  0);
     auto lists = sim.Requests("CMD_FILE_LIST");
     ASSERT_GE(lists.size(), 2u);
     EXPECT_EQ(lists[0].body, "0000000000200000") << "{0, 8,192}";
@@ -449,19 +452,33 @@ TEST_F(LinkTest, UnaskedRepliesChangeNothing)
 {
     const std::string zeros128(256, '0');
     const std::vector<std::string> unasked = {
-        "08010000" "f0ffffff" "00001000" "00010000",              // file information, 1,048,576 entries
-        "07010500",                                               // five recordings
-        "0100010030030000",                                       // login acknowledgement of an unknown model
-        "0a010000" "11000000",                                    // 17 log records
-        "01080200" + zeros128,                                    // channel configuration of channel 3
-        "01020000" "00000000" "04000000" "41424344",              // a file-list chunk
-        "02020000" "00000000" "04000000" "00000000",              // an index chunk
-        "03020000" "00000000" "04000000" "00000000" "00000000",   // a frame chunk
+        "08010000"
+        "f0ffffff"
+        "00001000"
+        "00010000",          // file information, 1,048,576 entries
+        "07010500",          // five recordings
+        "0100010030030000",  // login acknowledgement of an unknown model
+        "0a010000"
+        "11000000",             // 17 log records
+        "01080200" + zeros128,  // channel configuration of channel 3
+        "01020000"
+        "00000000"
+        "04000000"
+        "41424344",  // a file-list chunk
+        "02020000"
+        "00000000"
+        "04000000"
+        "00000000",  // an index chunk
+        "03020000"
+        "00000000"
+        "04000000"
+        "00000000"
+        "00000000",  // a frame chunk
     };
     std::string rules = "[";
     for (size_t k = 0; k < unasked.size(); ++k)
-        rules += std::string(k ? "," : "") + R"({"on": "CMD_POLL", "action": "unasked", "skip": )" +
-                 std::to_string(k) + R"(, "bytes": ")" + unasked[k] + "\"}";
+        rules += std::string(k ? "," : "") + R"({"on": "CMD_POLL", "action": "unasked", "skip": )" + std::to_string(k) +
+                 R"(, "bytes": ")" + unasked[k] + "\"}";
     rules += "]";
     Simulator sim("unasked", "--address 127.0.0.1 --channels 0x000F", {.rules = rules});
     ASSERT_TRUE(sim.WaitReady(1));

@@ -116,8 +116,8 @@ TEST(RemoteIndex, ClaimedEntryCountCostsNothingUntilTheBlocksCome)
     rectest::Built file = rectest::Build({{{0x10, 0, 100}, {0x01, 1, 50}}});
     auto block = BlockChunk(file, 0);
     const uint32_t claimed = 0x10000000u;
-    rectest::Set32(block, 16, 0x100);           // a previous block far back in the file
-    rectest::Set32(block, 24, claimed);         // cumulative: the claim, so this block tiles the table's end
+    rectest::Set32(block, 16, 0x100);    // a previous block far back in the file
+    rectest::Set32(block, 24, claimed);  // cumulative: the claim, so this block tiles the table's end
     CRecordIndex index;
     ASSERT_TRUE(index.Init(0xFFFFFFF0u, claimed, 0x7FFF0000u));
     EXPECT_EQ(index.m_pEntries, nullptr);

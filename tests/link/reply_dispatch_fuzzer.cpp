@@ -27,10 +27,10 @@ void Check(bool ok)
         std::abort();
 }
 
-constexpr uint16_t kRequests[] = {CMD_LOGIN,      CMD_POLL,      CMD_LIVE_CHANNELS, CMD_USER_LIST, CMD_SET_USER,
-                                  CMD_FILE_COUNT, CMD_FILE_INFO, CMD_LOG_COUNT,     CMD_LOG_PAGE,  CMD_FILE_LIST,
-                                  CMD_FILE_INDEX, CMD_FILE_DATA, CMD_GET_CONFIG,    CMD_SET_CONFIG, CMD_PTZ_UP,
-                                  CMD_LOGOUT};
+constexpr uint16_t kRequests[] = {CMD_LOGIN,      CMD_POLL,       CMD_LIVE_CHANNELS, CMD_USER_LIST,
+                                  CMD_SET_USER,   CMD_FILE_COUNT, CMD_FILE_INFO,     CMD_LOG_COUNT,
+                                  CMD_LOG_PAGE,   CMD_FILE_LIST,  CMD_FILE_INDEX,    CMD_FILE_DATA,
+                                  CMD_GET_CONFIG, CMD_SET_CONFIG, CMD_PTZ_UP,        CMD_LOGOUT};
 
 // Requests sent and not answered, as far as this side can tell: an upper bound of what the dispatch holds, since
 // it also gives up requests (late answers, failed statuses, its limits) that this count keeps.
@@ -65,12 +65,20 @@ struct Connection : IReplyHandler {
     {
         const std::vector<uint8_t> copy(body, body + length);  // exact bounds for the sanitizer
         switch (command) {
-        case CMD_LOGIN_ACK: Check(sent.Take(CMD_LOGIN)); break;
-        case CMD_LIVE_CHANNELS: Check(sent.Take(CMD_POLL) || sent.Take(CMD_LIVE_CHANNELS)); break;
-        default: Check(command < 0x0A00 && sent.Take(command)); break;
+        case CMD_LOGIN_ACK:
+            Check(sent.Take(CMD_LOGIN));
+            break;
+        case CMD_LIVE_CHANNELS:
+            Check(sent.Take(CMD_POLL) || sent.Take(CMD_LIVE_CHANNELS));
+            break;
+        default:
+            Check(command < 0x0A00 && sent.Take(command));
+            break;
         }
         switch (command) {
-        case CMD_LOGIN_ACK: CheckDvrModel(site, parameter, copy.data(), length); break;
+        case CMD_LOGIN_ACK:
+            CheckDvrModel(site, parameter, copy.data(), length);
+            break;
         case CMD_FILE_COUNT: {
             uint8_t b[8];
             if (list.Begin(parameter, b))
@@ -102,7 +110,8 @@ struct Connection : IReplyHandler {
             ParseLogPage(copy.data(), length, &page);
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -145,7 +154,9 @@ struct Connection : IReplyHandler {
                         Send(CMD_FILE_DATA, 0, body, sizeof body);
                 break;
             }
-            default: indexing = false; break;
+            default:
+                indexing = false;
+                break;
             }
         } else if (command == CMD_FILE_DATA) {
             PlaybackFrameHeader header;
@@ -195,7 +206,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             c.sent.Clear();
             c.indexing = false;
             break;
-        default: c.dispatch.Reset(); break;
+        default:
+            c.dispatch.Reset();
+            break;
         }
         for (uint16_t command : kRequests)
             Check(c.dispatch.Outstanding(command) <= CReplyDispatch::MAX_COUNTED);

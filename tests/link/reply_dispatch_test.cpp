@@ -9,11 +9,11 @@
 
 namespace {
 struct Handed {
-    std::string kind;             // "reply", "status" or "chunk"
+    std::string kind;  // "reply", "status" or "chunk"
     uint16_t command;
-    uint16_t parameter;           // the code of a status
-    uint16_t answered;            // status only
-    std::vector<uint8_t> bytes;   // body, or the chunk from its chunk header
+    uint16_t parameter;          // the code of a status
+    uint16_t answered;           // status only
+    std::vector<uint8_t> bytes;  // body, or the chunk from its chunk header
 };
 
 struct Handler : IReplyHandler {
@@ -81,7 +81,8 @@ TEST(ReplyDispatch, RepliesActOnlyWhileTheirRequestIsOutstanding)
         std::vector<uint8_t> requestBody;
         std::vector<uint8_t> reply;
     } cases[] = {
-        {"login acknowledgement", CMD_LOGIN, std::vector<uint8_t>(20, 1), Reply(CMD_LOGIN_ACK, 1, {0x20, 0x01, 0x21, 0})},
+        {"login acknowledgement", CMD_LOGIN, std::vector<uint8_t>(20, 1),
+         Reply(CMD_LOGIN_ACK, 1, {0x20, 0x01, 0x21, 0})},
         {"poll answer", CMD_POLL, {}, Reply(CMD_LIVE_CHANNELS, 0x000F)},
         {"live-channel answer", CMD_LIVE_CHANNELS, {}, Reply(CMD_LIVE_CHANNELS, 0x0003)},
         {"user list", CMD_USER_LIST, {}, Reply(CMD_USER_LIST, 0, std::vector<uint8_t>(320, 7))},

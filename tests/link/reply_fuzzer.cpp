@@ -27,15 +27,27 @@ struct Sink : IReplySink {
         uint32_t count;
         LogPageReply page;
         switch (command) {
-        case 0x0001: CheckDvrModel(site, parameter, copy.data(), length); generation = site.generationFlag; break;
-        case 0x0107: { uint8_t b[8]; list.Begin(parameter, b); break; }
+        case 0x0001:
+            CheckDvrModel(site, parameter, copy.data(), length);
+            generation = site.generationFlag;
+            break;
+        case 0x0107: {
+            uint8_t b[8];
+            list.Begin(parameter, b);
+            break;
+        }
         case 0x0108:
             if (ParseFileInfo(copy.data(), length, &info))
                 index.Init(info.fileLength, info.entryCount, info.lastBlockOffset);
             break;
-        case 0x010A: ParseLogCount(copy.data(), length, &count); break;
-        case 0x010B: ParseLogPage(copy.data(), length, &page); break;
-        default: break;
+        case 0x010A:
+            ParseLogCount(copy.data(), length, &count);
+            break;
+        case 0x010B:
+            ParseLogPage(copy.data(), length, &page);
+            break;
+        default:
+            break;
         }
     }
     void OnChunk(uint16_t command, const uint8_t* chunk, uint32_t length) override

@@ -29,7 +29,7 @@ TEST(DrawDibProbe, BottomUpDibRoundTripsThroughAWindow)
     BITMAPINFOHEADER bih = {};
     bih.biSize = sizeof bih;
     bih.biWidth = W;
-    bih.biHeight = H; // bottom-up
+    bih.biHeight = H;  // bottom-up
     bih.biPlanes = 1;
     bih.biBitCount = 24;
     bih.biCompression = BI_RGB;
@@ -69,4 +69,4 @@ TEST(DrawDibProbe, BottomUpDibRoundTripsThroughAWindow)
     DestroyWindow(hwnd);
 }
 
-} // namespace
+}  // namespace

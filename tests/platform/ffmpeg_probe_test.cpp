@@ -28,16 +28,15 @@ TEST(FfmpegProbe, SwscaleConvertsYuv420ToBgr24)
     av_log_set_level(AV_LOG_QUIET);
     const int w = 32, h = 16;
     const ColourCase cases[] = {
-        {{81, 90, 240}, 0, 0, 255},    // red
-        {{145, 54, 34}, 0, 255, 0},    // green
-        {{41, 240, 110}, 255, 0, 0},   // blue
-        {{235, 128, 128}, 255, 255, 255},
-        {{16, 128, 128}, 0, 0, 0},
+        {{81, 90, 240}, 0, 0, 255},   // red
+        {{145, 54, 34}, 0, 255, 0},   // green
+        {{41, 240, 110}, 255, 0, 0},  // blue
+        {{235, 128, 128}, 255, 255, 255}, {{16, 128, 128}, 0, 0, 0},
     };
     for (const ColourCase& c : cases) {
         std::vector<uint8_t> Y(w * h, c.yuv.y), U(w * h / 4, c.yuv.u), V(w * h / 4, c.yuv.v);
-        SwsContext* ctx = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR,
-                                         nullptr, nullptr, nullptr);
+        SwsContext* ctx = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr,
+                                         nullptr, nullptr);
         ASSERT_NE(ctx, nullptr);
         const uint8_t* src[3] = {Y.data(), U.data(), V.data()};
         const int srcStride[3] = {w, w / 2, w / 2};
@@ -84,4 +83,4 @@ TEST(FfmpegProbe, PostprocDeblocksABlockEdge)
         EXPECT_EQ(oY[y * w + 2], 100) << "far from the edge nothing changes";
 }
 
-} // namespace
+}  // namespace

@@ -125,4 +125,4 @@ TEST(IpcProbe, WindowsDirectoryIsWritable)
     EXPECT_TRUE(DeleteFileA(path.c_str()));
 }
 
-} // namespace
+}  // namespace

@@ -63,7 +63,7 @@ int Broadcast()
     return g_received < 0 ? 100 : static_cast<int>(g_received);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -46,15 +46,14 @@ TEST(StringsProbe, EachLanguageHasItsOwnTable)
 
     EXPECT_FALSE(FindString(8003, en, &s)) << "an absent id in a present block";
     EXPECT_FALSE(FindString(9000, en, &s)) << "an absent block";
-    EXPECT_FALSE(FindString(8001, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), &s))
-        << "a language without a table";
+    EXPECT_FALSE(FindString(8001, MAKELANGID(LANG_FRENCH, SUBLANG_FRENCH), &s)) << "a language without a table";
 
     std::vector<WORD> langs;
-    EnumResourceLanguagesA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(6) /* RT_STRING */, MAKEINTRESOURCEA(8001 / 16 + 1),
-                           CollectLanguage, reinterpret_cast<LONG_PTR>(&langs));
+    EnumResourceLanguagesA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(6) /* RT_STRING */,
+                           MAKEINTRESOURCEA(8001 / 16 + 1), CollectLanguage, reinterpret_cast<LONG_PTR>(&langs));
     ASSERT_EQ(langs.size(), 2u);
     for (WORD l : langs)
         EXPECT_NE(PRIMARYLANGID(l), LANG_NEUTRAL) << "a string block sits in the neutral language";
 }
 
-} // namespace
+}  // namespace

@@ -27,8 +27,8 @@ HWND MakeHiddenWindow()
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "ProbeSocketWindow";
     RegisterClassA(&wc);
-    return CreateWindowExA(0, "ProbeSocketWindow", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr,
-                           wc.hInstance, nullptr);
+    return CreateWindowExA(0, "ProbeSocketWindow", "", WS_OVERLAPPED, 0, 0, 0, 0, nullptr, nullptr, wc.hInstance,
+                           nullptr);
 }
 
 int Count(long ev)
@@ -126,4 +126,4 @@ TEST_F(Winsock, UdpDatagramsReachABoundPort)
     closesocket(rx);
 }
 
-} // namespace
+}  // namespace

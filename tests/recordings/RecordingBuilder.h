@@ -19,8 +19,8 @@ struct Frame {
 
 struct Built {
     std::vector<uint8_t> bytes;
-    std::vector<uint32_t> blocks;      // offset of each index block
-    std::vector<uint32_t> blockEnds;   // offset just past each index block
+    std::vector<uint32_t> blocks;     // offset of each index block
+    std::vector<uint32_t> blockEnds;  // offset just past each index block
 };
 
 inline void Put32(std::vector<uint8_t>& v, uint32_t x)
@@ -79,7 +79,8 @@ public:
         static const std::string run = std::to_string(std::random_device{}());
         static int serial = 0;
         path_ = (std::filesystem::temp_directory_path() /
-                 ("ovrin-rec-" + tag + "-" + run + "-" + std::to_string(++serial) + ".qv2")).string();
+                 ("ovrin-rec-" + tag + "-" + run + "-" + std::to_string(++serial) + ".qv2"))
+                    .string();
         std::remove(path_.c_str());
     }
     ~TempFile()

@@ -150,7 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             dispatch.Feed(status, sizeof status, connection);
             break;
         }
-        default: host.EndSave(writer); break;
+        default:
+            host.EndSave(writer);
+            break;
         }
         if (params.bSaveAll)
             Check(params.nWritten <= params.nTotal);

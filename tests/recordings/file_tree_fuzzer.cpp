@@ -31,7 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (size_t k = 0; k < nodes.size(); ++k) {
         const FileTreeNode& n = nodes[k];
         switch (n.kind) {
-        case FileTreeNode::YEAR: Check(n.parent == -1 && n.record == -1); break;
+        case FileTreeNode::YEAR:
+            Check(n.parent == -1 && n.record == -1);
+            break;
         case FileTreeNode::DAY:
             Check(n.parent >= 0 && size_t(n.parent) < k && nodes[size_t(n.parent)].kind == FileTreeNode::YEAR);
             ++days;

@@ -61,19 +61,20 @@ TEST(FileTree, YearsDaysAndLeavesInListOrder)
     });
     auto nodes = BuildFileTree(list.data(), 5, 48);
     EXPECT_EQ(Outline(nodes), (std::vector<std::string>{
-        "2025",
-        " 12-31",
-        "  23:00:00 ~ 23:59:59    Record #0",
-        "2026",
-        " 01-01",
-        "  00:00:00 ~ 00:59:59    AlarmB #1",
-        "  07:00:00 ~ 07:59:59    Door B #2",
-        " 01-02",
-        "  08:00:00 ~ 08:59:59    Record #3",
-        "2027",
-        " 01-02",
-        "  08:00:00 ~ 08:59:59    Record #4",
-    })) << "a new year starts its own node even on the same month and day";
+                                  "2025",
+                                  " 12-31",
+                                  "  23:00:00 ~ 23:59:59    Record #0",
+                                  "2026",
+                                  " 01-01",
+                                  "  00:00:00 ~ 00:59:59    AlarmB #1",
+                                  "  07:00:00 ~ 07:59:59    Door B #2",
+                                  " 01-02",
+                                  "  08:00:00 ~ 08:59:59    Record #3",
+                                  "2027",
+                                  " 01-02",
+                                  "  08:00:00 ~ 08:59:59    Record #4",
+                              }))
+        << "a new year starts its own node even on the same month and day";
 
     // The label only counts when byte 42 is "B".
     std::vector<uint8_t> unlabelled(list);

@@ -75,8 +75,13 @@ TEST(RecordIndex, CompleteFileIsIndexedWithAbsoluteOffsets)
     EXPECT_EQ(x.m_nFileLength, b.bytes.size());
     ASSERT_EQ(x.m_nEntryCount, 7);
     const IndexEntry expect[] = {
-        {0, K, 0, 0}, {0, 0, 1, 100}, {0, 0xA0, 2, 300}, {0xFF, 0xFF, 0xFFFF, b.blocks[0]},
-        {5, K, 3, b.blockEnds[0]}, {5, 0, 4, b.blockEnds[0] + 70}, {0xFF, 0xFF, 0xFFFF, b.blocks[1]},
+        {0, K, 0, 0},
+        {0, 0, 1, 100},
+        {0, 0xA0, 2, 300},
+        {0xFF, 0xFF, 0xFFFF, b.blocks[0]},
+        {5, K, 3, b.blockEnds[0]},
+        {5, 0, 4, b.blockEnds[0] + 70},
+        {0xFF, 0xFF, 0xFFFF, b.blocks[1]},
         {0xFF, 0xFF, 0xFFFF, uint32_t(b.bytes.size())},
     };
     for (int i = 0; i <= 7; ++i) {
@@ -178,7 +183,10 @@ std::vector<Bad> BadFiles()
         rectest::Set32(s, b0 + 24, 5);
         rectest::Set32(s, b1 + 24, 8);
     });
-    edit("frame sizes wrap below offset 0", kLoad, [&](auto& s) { s[b0 + 28 + 2] = 0xF0; s[b0 + 28 + 3] = 0xFF; });
+    edit("frame sizes wrap below offset 0", kLoad, [&](auto& s) {
+        s[b0 + 28 + 2] = 0xF0;
+        s[b0 + 28 + 3] = 0xFF;
+    });
     edit("frames overlapping the previous block", kLoad, [&](auto& s) { s[b1 + 28 + 3] = 0x01; });
     edit("end entry without 0xFF", kFind, [&](auto& s) { s[b1 + 28 + 8] = 0xFE; });
     return v;
@@ -229,9 +237,11 @@ TEST(RecordIndex, FindByTimeAtBothEndsAndAcrossConsecutiveBlockEnds)
     ASSERT_TRUE(o->loaded);
     const CRecordIndex& x = *o->index;
     ASSERT_EQ(x.m_nEntryCount, 8);
-    const struct { int t, expect; } cases[] = {
-        {0, 0}, {10, 0}, {11, 0}, {20, 0}, {21, 1}, {30, 1}, {31, 4}, {35, 4}, {40, 4}, {41, 5}, {50, 5},
-        {51, 6}, {159, 6},
+    const struct {
+        int t, expect;
+    } cases[] = {
+        {0, 0},  {10, 0}, {11, 0}, {20, 0}, {21, 1}, {30, 1},  {31, 4},
+        {35, 4}, {40, 4}, {41, 5}, {50, 5}, {51, 6}, {159, 6},
     };
     for (auto c : cases)
         EXPECT_EQ(x.FindByTime(c.t), c.expect) << "t=" << c.t;
@@ -290,19 +300,18 @@ TEST(RecordIndex, StepScansTakeDisplayedChannelsOnly)
     auto o = Open(Build({ScanFrames()}).bytes, &host);
     ASSERT_TRUE(o->loaded);
     CRecordIndex& x = *o->index;
-    const struct { uint16_t mask; int current; int (CRecordIndex::*scan)(); int expect; } cases[] = {
-        {0x0002, 0, &CRecordIndex::NextFrame, 4},
-        {0x0001, 34, &CRecordIndex::NextFrame, 35},
-        {0x0001, 35, &CRecordIndex::NextFrame, -1},
-        {0x0001, 36, &CRecordIndex::PrevKeyFrame, 33},
-        {0x0002, 4, &CRecordIndex::PrevKeyFrame, 0},
-        {0x0002, 0, &CRecordIndex::PrevKeyFrame, -1},
-        {0x0004, 36, &CRecordIndex::PrevKeyFrame, 1},
-        {0x0001, 30, &CRecordIndex::FirstKeyFrame, 3},
-        {0x0002, 30, &CRecordIndex::FirstKeyFrame, 0},
-        {0x0000, 30, &CRecordIndex::FirstKeyFrame, -1},
-        {0xFFF8, 0, &CRecordIndex::NextFrame, -1},
-        {0xFFF8, 36, &CRecordIndex::PrevKeyFrame, -1},
+    const struct {
+        uint16_t mask;
+        int current;
+        int (CRecordIndex::*scan)();
+        int expect;
+    } cases[] = {
+        {0x0002, 0, &CRecordIndex::NextFrame, 4},      {0x0001, 34, &CRecordIndex::NextFrame, 35},
+        {0x0001, 35, &CRecordIndex::NextFrame, -1},    {0x0001, 36, &CRecordIndex::PrevKeyFrame, 33},
+        {0x0002, 4, &CRecordIndex::PrevKeyFrame, 0},   {0x0002, 0, &CRecordIndex::PrevKeyFrame, -1},
+        {0x0004, 36, &CRecordIndex::PrevKeyFrame, 1},  {0x0001, 30, &CRecordIndex::FirstKeyFrame, 3},
+        {0x0002, 30, &CRecordIndex::FirstKeyFrame, 0}, {0x0000, 30, &CRecordIndex::FirstKeyFrame, -1},
+        {0xFFF8, 0, &CRecordIndex::NextFrame, -1},     {0xFFF8, 36, &CRecordIndex::PrevKeyFrame, -1},
     };
     for (const auto& c : cases) {
         host.mask = c.mask;
@@ -330,7 +339,11 @@ TEST(RecordIndex, TailLengthRoundTripKeepsOnlyWholeBlocks)
     const auto b = Build({{{0, 0, 300}, {0, 1, 300}}, {{1, 2, 300}, {1, 3, 300}}, {{2, 4, 300}, {2, 5, 300}}});
     auto src = Open(b.bytes);
     ASSERT_TRUE(src->loaded);
-    const struct { const char* where; uint32_t cut; int wholeBlocks; } cases[] = {
+    const struct {
+        const char* where;
+        uint32_t cut;
+        int wholeBlocks;
+    } cases[] = {
         {"in the first segment", 450, 0},
         {"in the first block", b.blocks[0] + 5, 0},
         {"at the first block's end", b.blockEnds[0], 1},

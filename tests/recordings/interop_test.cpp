@@ -63,8 +63,8 @@ std::string LayoutJson(const Segments& segs, int seed, long cut = -1)
     for (size_t i = 0; i < segs.size(); ++i) {
         s << (i ? ", " : "") << "[";
         for (size_t k = 0; k < segs[i].size(); ++k)
-            s << (k ? ", " : "") << "[" << int(segs[i][k].cf) << ", " << int(segs[i][k].time) << ", "
-              << segs[i][k].size << "]";
+            s << (k ? ", " : "") << "[" << int(segs[i][k].cf) << ", " << int(segs[i][k].time) << ", " << segs[i][k].size
+              << "]";
         s << "]";
     }
     s << "]";

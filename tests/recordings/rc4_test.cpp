@@ -20,11 +20,15 @@ std::vector<uint8_t> keystream(const std::vector<uint8_t>& key, size_t skip, siz
 
 TEST(RC4, PublishedVectors)
 {
-    struct Case { std::string key, plain; std::vector<uint8_t> cipher; };
+    struct Case {
+        std::string key, plain;
+        std::vector<uint8_t> cipher;
+    };
     const Case cases[] = {
         {"Key", "Plaintext", {0xBB, 0xF3, 0x16, 0xE8, 0xD9, 0x40, 0xAF, 0x0A, 0xD3}},
         {"Wiki", "pedia", {0x10, 0x21, 0xBF, 0x04, 0x20}},
-        {"Secret", "Attack at dawn",
+        {"Secret",
+         "Attack at dawn",
          {0x45, 0xA0, 0x1F, 0x64, 0x5F, 0xC3, 0x5B, 0x38, 0x35, 0x52, 0x54, 0x4B, 0x9B, 0xF5}},
     };
     for (const Case& c : cases) {
@@ -41,8 +45,8 @@ TEST(RC4, KeystreamAtOffsetsOfTheFortyBitVector)
 {
     // 40-bit key 0x0102030405: keystream at offsets 0 and 1536.
     const std::vector<uint8_t> key = {1, 2, 3, 4, 5};
-    EXPECT_EQ(keystream(key, 0, 16), (std::vector<uint8_t>{0xb2, 0x39, 0x63, 0x05, 0xf0, 0x3d, 0xc0, 0x27, 0xcc,
-                                                           0xc3, 0x52, 0x4a, 0x0a, 0x11, 0x18, 0xa8}));
+    EXPECT_EQ(keystream(key, 0, 16), (std::vector<uint8_t>{0xb2, 0x39, 0x63, 0x05, 0xf0, 0x3d, 0xc0, 0x27, 0xcc, 0xc3,
+                                                           0x52, 0x4a, 0x0a, 0x11, 0x18, 0xa8}));
     EXPECT_EQ(keystream(key, 1536, 16), (std::vector<uint8_t>{0xd8, 0x72, 0x9d, 0xb4, 0x18, 0x82, 0x25, 0x9b, 0xee,
                                                               0x4f, 0x82, 0x53, 0x25, 0xf5, 0xa1, 0x30}));
 }
@@ -83,4 +87,4 @@ TEST(RC4, OnlyTheFirst256KeyBytesCount)
     EXPECT_NE(keystream(k1, 0, 64), keystream(k2, 0, 64));
 }
 
-} // namespace
+}  // namespace

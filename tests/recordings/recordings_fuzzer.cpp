@@ -93,8 +93,8 @@ void BuildAndDamage(const uint8_t* p, const uint8_t* end)
             const uint8_t cf = uint8_t(Take(p, end, 1));
             const uint16_t size = uint16_t(Take(p, end, 1) * 7);
             file.insert(file.end(), size, uint8_t(k));
-            entries.insert(entries.end(), {cf == 0xFF ? uint8_t(0x10) : cf, uint8_t(s * 10 + k), uint8_t(size),
-                                           uint8_t(size >> 8)});
+            entries.insert(entries.end(),
+                           {cf == 0xFF ? uint8_t(0x10) : cf, uint8_t(s * 10 + k), uint8_t(size), uint8_t(size >> 8)});
         }
         const uint32_t count = uint32_t(frames) + 1;
         cumulative += count;
@@ -165,9 +165,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     const uint8_t* end = data + size;
     switch (data[0] % 3) {
-    case 0: LoadFile(data + 1, size - 1); break;
-    case 1: BuildAndDamage(data + 1, end); break;
-    default: Remote(data + 1, end); break;
+    case 0:
+        LoadFile(data + 1, size - 1);
+        break;
+    case 1:
+        BuildAndDamage(data + 1, end);
+        break;
+    default:
+        Remote(data + 1, end);
+        break;
     }
     return 0;
 }

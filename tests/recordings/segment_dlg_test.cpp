@@ -19,8 +19,7 @@ using namespace segtest;
 namespace {
 
 // Minutes of the frames: 0, 3, 11 | 22, 37 | 56; channels 1 and 2.
-const char kLayout[] =
-    "[[[16,0,300],[17,10,200],[0,30,700]],[[0,60,400],[1,100,500]],[[17,152,50]]]";
+const char kLayout[] = "[[[16,0,300],[17,10,200],[0,30,700]],[[0,60,400],[1,100,500]],[[17,152,50]]]";
 
 struct OpenRecording {
     CRecordIndex index;
@@ -162,12 +161,9 @@ TEST_F(KeyCodeTest, VerifyWithDialogOnFixtureFiles)
         const char* typed;  // null: Cancel
         int result;
     } cases[] = {
-        {"sig-default.qv2", "5a3c96", 1},
-        {"sig-default.qv2", "5a3c97", 0},  // one digit off
-        {"sig-other.qv2", "112233", 1},
-        {"sig-other.qv2", "5a3c96", 0},
-        {"sig-modified.qv2", "5a3c96", 0},
-        {"sig-default.qv2", nullptr, -1},
+        {"sig-default.qv2", "5a3c96", 1},  {"sig-default.qv2", "5a3c97", 0},  // one digit off
+        {"sig-other.qv2", "112233", 1},    {"sig-other.qv2", "5a3c96", 0},
+        {"sig-modified.qv2", "5a3c96", 0}, {"sig-default.qv2", nullptr, -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + (c.typed ? c.typed : "cancel"));

@@ -79,7 +79,9 @@ TEST(SegmentPlan, LastMinuteKeepsItsLastPosition)
 
 TEST(SegmentPlan, MinutesAndClamping)
 {
-    const struct { int time, minute; } times[] = {{0, 0}, {2, 0}, {3, 1}, {158, 58}, {159, 59}};
+    const struct {
+        int time, minute;
+    } times[] = {{0, 0}, {2, 0}, {3, 1}, {158, 58}, {159, 59}};
     for (const auto& t : times)
         EXPECT_EQ(segplan::MinuteOfTime(t.time), t.minute) << t.time;
     EXPECT_EQ(segplan::TimeOfMinute(1), 2);
@@ -99,18 +101,13 @@ TEST(SegmentPlan, MinutesAndClamping)
 TEST(SegmentPlan, SizeText)
 {
     const segplan::SizeUnits units{"Byte", "KByte", "MByte", "GByte"};
-    const struct { uint32_t size; const char* text; } cases[] = {
-        {0, "0  Byte   "},
-        {31, "0  Byte   "},
-        {32, "32  Byte   "},
-        {1000, "992  Byte   "},
-        {1024, "1.000  KByte"},
-        {1536, "1.512  KByte"},
-        {1048575, "1023.992  KByte"},
-        {1048576, "1.000  MByte"},
-        {1572864, "1.512  MByte"},
-        {1u << 30, "1.000  GByte"},
-        {0xE0000000u, "3.512  GByte"},
+    const struct {
+        uint32_t size;
+        const char* text;
+    } cases[] = {
+        {0, "0  Byte   "},         {31, "0  Byte   "},         {32, "32  Byte   "},           {1000, "992  Byte   "},
+        {1024, "1.000  KByte"},    {1536, "1.512  KByte"},     {1048575, "1023.992  KByte"},  {1048576, "1.000  MByte"},
+        {1572864, "1.512  MByte"}, {1u << 30, "1.000  GByte"}, {0xE0000000u, "3.512  GByte"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(segplan::SizeText(c.size, units), c.text) << c.size;

@@ -106,9 +106,8 @@ struct RemoteRig {
     {
         view->m_pSaveSegmentDlg = dlg;
         view->m_nPlayState = dlg ? PLAY_DOWNLOADING : PLAY_PAUSE;
-        g_viewLog.onDownloadData = dlg ? std::function<void(const uint8_t*)>([dlg](const uint8_t* r) {
-            dlg->OnDownloadData(r);
-        }) : nullptr;
+        g_viewLog.onDownloadData =
+            dlg ? std::function<void(const uint8_t*)>([dlg](const uint8_t* r) { dlg->OnDownloadData(r); }) : nullptr;
     }
     ~RemoteRig()
     {
@@ -147,38 +146,38 @@ TEST(SaveSegmentRemote, FramesOfTickedChannelsAndSaveAll)
         return s == "Completed..." || s == "Aborted...";
     };
     ModalDriver driver(&dlg, {
-        [&](HWND h) {
-            saveAllEnabled = Enabled(h, IDC_SEG_SAVE_ALL);
-            Click(h, IDC_SEG_CHANNEL_FIRST);  // channel 1, the whole recording
-            estimate = dlg.m_nSegmentSize;
-            Click(h, IDOK);
-            savingText = ItemText(h, IDOK);
-            closeWhileSaving = Enabled(h, IDCANCEL);
-            return true;
-        },
-        [&](HWND h) {
-            if (!finished(h))
-                return false;
-            firstStatus = ItemText(h, IDC_SEG_STATUS);
-            Click(h, IDC_SEG_CHANNEL_FIRST);  // untick, then copy the whole file
-            Click(h, IDC_SEG_SAVE_ALL);
-            saveAllSize = ItemText(h, IDC_SEG_SIZE);
-            channelsWhileSaveAll = Enabled(h, IDC_SEG_CHANNEL_FIRST);
-            ::SetDlgItemTextA(h, IDC_SEG_STATUS, "");
-            Click(h, IDOK);
-            return true;
-        },
-        [&](HWND h) {
-            if (!finished(h))
-                return false;
-            secondStatus = ItemText(h, IDC_SEG_STATUS);
-            // The same name again: already a complete copy.
-            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Vault(1).qv2").c_str());
-            Click(h, IDOK);
-            Click(h, IDCANCEL);
-            return true;
-        },
-    });
+                                 [&](HWND h) {
+                                     saveAllEnabled = Enabled(h, IDC_SEG_SAVE_ALL);
+                                     Click(h, IDC_SEG_CHANNEL_FIRST);  // channel 1, the whole recording
+                                     estimate = dlg.m_nSegmentSize;
+                                     Click(h, IDOK);
+                                     savingText = ItemText(h, IDOK);
+                                     closeWhileSaving = Enabled(h, IDCANCEL);
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (!finished(h))
+                                         return false;
+                                     firstStatus = ItemText(h, IDC_SEG_STATUS);
+                                     Click(h, IDC_SEG_CHANNEL_FIRST);  // untick, then copy the whole file
+                                     Click(h, IDC_SEG_SAVE_ALL);
+                                     saveAllSize = ItemText(h, IDC_SEG_SIZE);
+                                     channelsWhileSaveAll = Enabled(h, IDC_SEG_CHANNEL_FIRST);
+                                     ::SetDlgItemTextA(h, IDC_SEG_STATUS, "");
+                                     Click(h, IDOK);
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (!finished(h))
+                                         return false;
+                                     secondStatus = ItemText(h, IDC_SEG_STATUS);
+                                     // The same name again: already a complete copy.
+                                     ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Vault(1).qv2").c_str());
+                                     Click(h, IDOK);
+                                     Click(h, IDCANCEL);
+                                     return true;
+                                 },
+                             });
     EXPECT_EQ(driver.Run(90000), IDCANCEL);
     rig.Attach(nullptr);
 
@@ -246,9 +245,8 @@ TEST(SaveSegmentRemote, LongRepliesInOneChunkOrInManyArriveWhole)
     for (int chunk : {0, 8192}) {
         SCOPED_TRACE(chunk);
         CScriptedMessageBoxes boxes;
-        Simulator sim("segment-long-" + std::to_string(chunk),
-                      "--address 127.0.0.1 --reply-gap 0 --recording-file '" + file + "' --chunk-size " +
-                          std::to_string(chunk));
+        Simulator sim("segment-long-" + std::to_string(chunk), "--address 127.0.0.1 --reply-gap 0 --recording-file '" +
+                                                                   file + "' --chunk-size " + std::to_string(chunk));
         RemoteRig rig;
         ASSERT_TRUE(rig.Open(sim));
         const CRecordIndex* index = rig.index;
@@ -279,21 +277,21 @@ TEST(SaveSegmentRemote, LongRepliesInOneChunkOrInManyArriveWhole)
         rig.Attach(&dlg);
         std::string status;
         ModalDriver driver(&dlg, {
-            [&](HWND h) {
-                Click(h, IDC_SEG_CHANNEL_FIRST);
-                Click(h, IDC_SEG_CHANNEL_FIRST + 1);
-                ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Long.qv2").c_str());
-                Click(h, IDOK);
-                return true;
-            },
-            [&](HWND h) {
-                status = ItemText(h, IDC_SEG_STATUS);
-                if (status != "Completed..." && status != "Aborted...")
-                    return false;
-                Click(h, IDCANCEL);
-                return true;
-            },
-        });
+                                     [&](HWND h) {
+                                         Click(h, IDC_SEG_CHANNEL_FIRST);
+                                         Click(h, IDC_SEG_CHANNEL_FIRST + 1);
+                                         ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Long.qv2").c_str());
+                                         Click(h, IDOK);
+                                         return true;
+                                     },
+                                     [&](HWND h) {
+                                         status = ItemText(h, IDC_SEG_STATUS);
+                                         if (status != "Completed..." && status != "Aborted...")
+                                             return false;
+                                         Click(h, IDCANCEL);
+                                         return true;
+                                     },
+                                 });
         EXPECT_EQ(driver.Run(60000), IDCANCEL);
         rig.Attach(nullptr);
         EXPECT_EQ(status, "Completed...");
@@ -315,7 +313,7 @@ TEST(SaveSegmentRemote, RepliesTheDownloadCannotFollowEndIt)
         bool saveAll;
         const char* rule;
         size_t requests;
-        long size;     // of the copy kept, -1: not checked
+        long size;  // of the copy kept, -1: not checked
         const char* box;
     } cases[] = {
         {"Save All piece from another offset", true,
@@ -342,21 +340,22 @@ TEST(SaveSegmentRemote, RepliesTheDownloadCannotFollowEndIt)
         rig.Attach(&dlg);
         std::string status, okText;
         ModalDriver driver(&dlg, {
-            [&](HWND h) {
-                Click(h, c.saveAll ? IDC_SEG_SAVE_ALL : IDC_SEG_CHANNEL_FIRST);
-                ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Refused.qv2").c_str());
-                Click(h, IDOK);
-                return true;
-            },
-            [&](HWND h) {
-                status = ItemText(h, IDC_SEG_STATUS);
-                if (status != "Completed..." && status != "Aborted...")
-                    return false;
-                okText = ItemText(h, IDOK);
-                Click(h, IDCANCEL);
-                return true;
-            },
-        });
+                                     [&](HWND h) {
+                                         Click(h, c.saveAll ? IDC_SEG_SAVE_ALL : IDC_SEG_CHANNEL_FIRST);
+                                         ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME,
+                                                           segtest::WinPath("Refused.qv2").c_str());
+                                         Click(h, IDOK);
+                                         return true;
+                                     },
+                                     [&](HWND h) {
+                                         status = ItemText(h, IDC_SEG_STATUS);
+                                         if (status != "Completed..." && status != "Aborted...")
+                                             return false;
+                                         okText = ItemText(h, IDOK);
+                                         Click(h, IDCANCEL);
+                                         return true;
+                                     },
+                                 });
         EXPECT_EQ(driver.Run(30000), IDCANCEL) << "the dialog closes: nothing is left saving";
         rig.Attach(nullptr);
         EXPECT_EQ(status, "Aborted...");
@@ -405,40 +404,40 @@ TEST(SaveSegmentRemote, AbortKeepsACopyThatContinuesAndEscRemovesIt)
     std::string abortedStatus, okAfterAbort, goneStatus;
     DWORD abortedAt = 0;
     ModalDriver driver(&dlg, {
-        [&](HWND h) {
-            Click(h, IDC_SEG_SAVE_ALL);
-            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Cut.qv2").c_str());
-            Click(h, IDOK);
-            return true;
-        },
-        [&](HWND h) {
-            if (sim.Count("CMD_FILE_DATA") < 13)
-                return false;
-            Click(h, IDOK);  // Abort
-            abortedAt = ::GetTickCount();
-            abortedStatus = ItemText(h, IDC_SEG_STATUS);
-            okAfterAbort = ItemText(h, IDOK);
-            cutSize = FileSize("Cut.qv2");
-            return true;
-        },
-        [&](HWND h) {
-            if (::GetTickCount() - abortedAt < 2500)
-                return false;  // the late piece arrives and is dropped
-            resumedSize = FileSize("Cut.qv2");
-            Click(h, IDOK);  // the same name again
-            return true;
-        },
-        [&](HWND h) {
-            if (ItemText(h, IDC_SEG_STATUS) != "Completed...")
-                return false;
-            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Gone.qv2").c_str());
-            Click(h, IDOK);
-            ::SendMessageA(h, WM_COMMAND, IDCANCEL, 0);  // Esc while it saves
-            goneStatus = ItemText(h, IDC_SEG_STATUS);
-            Click(h, IDCANCEL);
-            return true;
-        },
-    });
+                                 [&](HWND h) {
+                                     Click(h, IDC_SEG_SAVE_ALL);
+                                     ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Cut.qv2").c_str());
+                                     Click(h, IDOK);
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (sim.Count("CMD_FILE_DATA") < 13)
+                                         return false;
+                                     Click(h, IDOK);  // Abort
+                                     abortedAt = ::GetTickCount();
+                                     abortedStatus = ItemText(h, IDC_SEG_STATUS);
+                                     okAfterAbort = ItemText(h, IDOK);
+                                     cutSize = FileSize("Cut.qv2");
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (::GetTickCount() - abortedAt < 2500)
+                                         return false;  // the late piece arrives and is dropped
+                                     resumedSize = FileSize("Cut.qv2");
+                                     Click(h, IDOK);  // the same name again
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (ItemText(h, IDC_SEG_STATUS) != "Completed...")
+                                         return false;
+                                     ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Gone.qv2").c_str());
+                                     Click(h, IDOK);
+                                     ::SendMessageA(h, WM_COMMAND, IDCANCEL, 0);  // Esc while it saves
+                                     goneStatus = ItemText(h, IDC_SEG_STATUS);
+                                     Click(h, IDCANCEL);
+                                     return true;
+                                 },
+                             });
     EXPECT_EQ(driver.Run(90000), IDCANCEL);
     rig.Attach(nullptr);
 
@@ -486,27 +485,27 @@ TEST(SaveSegmentRemote, ALateReplyToAStoppedCopyIsNotWrittenTwice)
 
     std::string restartedStatus;
     ModalDriver driver(&dlg, {
-        [&](HWND h) {
-            Click(h, IDC_SEG_SAVE_ALL);
-            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Late.qv2").c_str());
-            Click(h, IDOK);
-            return true;
-        },
-        [&](HWND h) {
-            if (sim.Count("CMD_FILE_DATA") < 13)
-                return false;
-            Click(h, IDOK);  // Abort while the 13th piece is on its way
-            Click(h, IDOK);  // and continue at once
-            restartedStatus = ItemText(h, IDC_SEG_STATUS);
-            return true;
-        },
-        [&](HWND h) {
-            if (ItemText(h, IDC_SEG_STATUS) != "Completed...")
-                return false;
-            Click(h, IDCANCEL);
-            return true;
-        },
-    });
+                                 [&](HWND h) {
+                                     Click(h, IDC_SEG_SAVE_ALL);
+                                     ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Late.qv2").c_str());
+                                     Click(h, IDOK);
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (sim.Count("CMD_FILE_DATA") < 13)
+                                         return false;
+                                     Click(h, IDOK);  // Abort while the 13th piece is on its way
+                                     Click(h, IDOK);  // and continue at once
+                                     restartedStatus = ItemText(h, IDC_SEG_STATUS);
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     if (ItemText(h, IDC_SEG_STATUS) != "Completed...")
+                                         return false;
+                                     Click(h, IDCANCEL);
+                                     return true;
+                                 },
+                             });
     EXPECT_EQ(driver.Run(90000), IDCANCEL);
     rig.Attach(nullptr);
 
@@ -556,20 +555,20 @@ TEST(SaveSegmentRemote, EmptyEntriesAreSteppedPastAndSaved)
     rig.Attach(&dlg);
     std::string status;
     ModalDriver driver(&dlg, {
-        [&](HWND h) {
-            Click(h, IDC_SEG_CHANNEL_FIRST);
-            ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Empty.qv2").c_str());
-            Click(h, IDOK);
-            return true;
-        },
-        [&](HWND h) {
-            status = ItemText(h, IDC_SEG_STATUS);
-            if (status != "Completed..." && status != "Aborted...")
-                return false;
-            Click(h, IDCANCEL);
-            return true;
-        },
-    });
+                                 [&](HWND h) {
+                                     Click(h, IDC_SEG_CHANNEL_FIRST);
+                                     ::SetDlgItemTextA(h, IDC_SEG_FILE_NAME, segtest::WinPath("Empty.qv2").c_str());
+                                     Click(h, IDOK);
+                                     return true;
+                                 },
+                                 [&](HWND h) {
+                                     status = ItemText(h, IDC_SEG_STATUS);
+                                     if (status != "Completed..." && status != "Aborted...")
+                                         return false;
+                                     Click(h, IDCANCEL);
+                                     return true;
+                                 },
+                             });
     EXPECT_EQ(driver.Run(30000), IDCANCEL);
     rig.Attach(nullptr);
     EXPECT_EQ(status, "Completed...");

@@ -28,7 +28,9 @@ std::string Hex(const uint8_t* p, size_t n)
 TEST(Cryption, TransformIsTheMd5CompressionFunction)
 {
     // One padded block each: MD5("") and MD5("abc").
-    const struct { std::string msg, md5; } cases[] = {
+    const struct {
+        std::string msg, md5;
+    } cases[] = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"abc", "900150983cd24fb0d6963f7d28e17f72"},
     };
@@ -48,8 +50,14 @@ TEST(Cryption, TransformIsTheMd5CompressionFunction)
 
 TEST(Cryption, SparseDigestReadsTheFirst64BytesOfEvery512)
 {
-    struct Range { uint32_t from, to; };
-    const struct { uint32_t size; uint32_t bits; std::vector<Range> digested; } cases[] = {
+    struct Range {
+        uint32_t from, to;
+    };
+    const struct {
+        uint32_t size;
+        uint32_t bits;
+        std::vector<Range> digested;
+    } cases[] = {
         {63, 0, {}},
         {64, 512, {{0, 64}}},
         {100, 512, {{0, 64}}},
@@ -101,9 +109,11 @@ TEST(Cryption, KeyTextTakesThePairsByPosition)
 {
     const std::string fixed = recsig::FixedText();
     ASSERT_EQ(fixed.size(), 20u);
-    const struct { std::string code, tail; } cases[] = {
-        {"5A-3C-96", "5A3C96"}, {"AB-C", "AB C  "}, {"", "      "}, {"A", " A    "}, {"12-34-5", "1234 5"},
-        {"12x34y56", "123456"},
+    const struct {
+        std::string code, tail;
+    } cases[] = {
+        {"5A-3C-96", "5A3C96"}, {"AB-C", "AB C  "},    {"", "      "},
+        {"A", " A    "},        {"12-34-5", "1234 5"}, {"12x34y56", "123456"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CCryption::KeyText(c.code), fixed + c.tail) << c.code;
@@ -167,7 +177,8 @@ Verdict Verify(TempFile& file, const std::string& keyCode)
     EXPECT_TRUE(last && index.Load(f, last));
     Verdict v{false, -1, {}};
     CCryption check;
-    v.ok = check.VerifyFile(index, f, keyCode, [&](int t) { v.times.push_back(t); }, &v.failed);
+    v.ok = check.VerifyFile(
+        index, f, keyCode, [&](int t) { v.times.push_back(t); }, &v.failed);
     file.Close();
     return v;
 }

@@ -131,9 +131,13 @@ TEST(RecordWriter, LocalCopyOfOneChannelMatchesTheEstimateAndChecks)
     EXPECT_TRUE(l.verified);
     // Two blocks: the middle segment had nothing of channel 0.
     ASSERT_EQ(l.index->m_nEntryCount, 2 + 1 + 2 + 1);
-    const struct { uint8_t ch, fl; uint16_t t; uint32_t span; } expect[] = {
-        {0, 0x10, 0, 300}, {0, 0x00, 2, 64}, {0xFF, 0xFF, 0xFFFF, 40}, {0, 0x90, 6, 1000}, {0, 0x20, 8, 129},
-        {0xFF, 0xFF, 0xFFFF, 40},
+    const struct {
+        uint8_t ch, fl;
+        uint16_t t;
+        uint32_t span;
+    } expect[] = {
+        {0, 0x10, 0, 300},  {0, 0x00, 2, 64},  {0xFF, 0xFF, 0xFFFF, 40},
+        {0, 0x90, 6, 1000}, {0, 0x20, 8, 129}, {0xFF, 0xFF, 0xFFFF, 40},
     };
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE(i);
@@ -286,7 +290,8 @@ TEST(RecordWriter, SaveAllStoppedEarlyLeavesATailAndContinues)
 // stopping the copy afterwards still leaves the tail length word, without reading that index again.
 TEST(RecordWriter, SaveAllStoppedAfterItsSourceIsGoneKeepsItsTail)
 {
-    auto src = std::make_unique<Source>(std::vector<std::vector<Frame>>(5, std::vector<Frame>(8, Frame{0x10, 1, 4000})));
+    auto src =
+        std::make_unique<Source>(std::vector<std::vector<Frame>>(5, std::vector<Frame>(8, Frame{0x10, 1, 4000})));
     const std::vector<uint8_t> bytes = src->built.bytes;
     const uint32_t tail = src->index.TailLength(98304);
     ASSERT_NE(tail, 98304u) << "the cut lies past a complete segment";
@@ -392,9 +397,14 @@ private:
 TEST(RecordWriter, ShortWriteStopsTheSaveAndKeepsCompleteSegments)
 {
     // Segments of two 1000-byte frames: 2040 bytes each with their block.
-    Source src({{{0x10, 0, 1000}, {0x10, 1, 1000}}, {{0x10, 2, 1000}, {0x10, 3, 1000}},
-                {{0x10, 4, 1000}, {0x10, 5, 1000}}});
-    const struct { const char* what; rlim_t limit; uint32_t expectEntries; uint32_t expectSize; } cases[] = {
+    Source src(
+        {{{0x10, 0, 1000}, {0x10, 1, 1000}}, {{0x10, 2, 1000}, {0x10, 3, 1000}}, {{0x10, 4, 1000}, {0x10, 5, 1000}}});
+    const struct {
+        const char* what;
+        rlim_t limit;
+        uint32_t expectEntries;
+        uint32_t expectSize;
+    } cases[] = {
         {"a frame cut short", 4080 + 1500, 3 + 3 + 2, 4080 + 1000 + 36},
         {"the frame and then its closing block cut short", 4080 + 1010, 3 + 3, 4080},
     };

@@ -49,6 +49,7 @@ struct FileDialogDriver {
         const int button = answer.empty() ? IDCANCEL : IDOK;
         if (button == IDOK)
             ::SetDlgItemTextA(dlg, nameBox, answer.c_str());
-        ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(::GetDlgItem(dlg, button)));
+        ::PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(dlg, button)));
     }
 };

@@ -62,11 +62,11 @@ std::string QuotedArgument(const std::string& text)
 int RunLinux(const std::string& command, std::string* output, DWORD milliseconds)
 {
     static int serial = 0;
-    const std::string base = UnixTmp() + "/linux" + std::to_string(::GetCurrentProcessId()) + "-" +
-                             std::to_string(++serial);
+    const std::string base =
+        UnixTmp() + "/linux" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++serial);
     // The status file appears whole, by a rename, so that a half-written one is never read.
-    const std::string script = "{ " + command + "\n} > '" + base + ".out' 2>&1; echo $? > '" + base +
-                               ".rc.tmp'; mv '" + base + ".rc.tmp' '" + base + ".rc'";
+    const std::string script = "{ " + command + "\n} > '" + base + ".out' 2>&1; echo $? > '" + base + ".rc.tmp'; mv '" +
+                               base + ".rc.tmp' '" + base + ".rc'";
     std::string line = "Z:\\bin\\sh -c " + QuotedArgument(script);
     STARTUPINFOA si{};
     si.cb = sizeof si;

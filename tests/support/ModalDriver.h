@@ -75,6 +75,10 @@ private:
 // itself. DoModal's result.
 inline INT_PTR RunModalScript(CDialog& dlg, std::function<void(HWND)> script)
 {
-    ModalDriver driver(&dlg, {[&](HWND h) { script(h); return true; }}, ModalDriver::Then::Stop);
+    ModalDriver driver(&dlg, {[&](HWND h) {
+        script(h);
+        return true;
+    }},
+                       ModalDriver::Then::Stop);
     return driver.Run();
 }

@@ -31,13 +31,16 @@ Simulator::~Simulator()
 
 bool Simulator::WaitReady(int recorders, DWORD milliseconds) const
 {
-    return m_started && PumpUntil([&] {
-        const std::string out = Slurp(m_base + ".out");
-        int n = 0;
-        for (size_t at = out.find(" ready "); at != std::string::npos; at = out.find(" ready ", at + 1))
-            ++n;
-        return n >= recorders;
-    }, milliseconds);
+    return m_started &&
+           PumpUntil(
+               [&] {
+                   const std::string out = Slurp(m_base + ".out");
+                   int n = 0;
+                   for (size_t at = out.find(" ready "); at != std::string::npos; at = out.find(" ready ", at + 1))
+                       ++n;
+                   return n >= recorders;
+               },
+               milliseconds);
 }
 
 namespace {
@@ -92,8 +95,10 @@ bool Simulator::WaitFor(const std::string& name, size_t count, DWORD millisecond
 bool Simulator::WaitForLast(const std::string& name, const std::string& address, long parameter,
                             DWORD milliseconds) const
 {
-    return PumpUntil([&] {
-        const auto r = Requests(name, address);
-        return !r.empty() && r.back().parameter == parameter;
-    }, milliseconds);
+    return PumpUntil(
+        [&] {
+            const auto r = Requests(name, address);
+            return !r.empty() && r.back().parameter == parameter;
+        },
+        milliseconds);
 }

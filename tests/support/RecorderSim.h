@@ -10,10 +10,10 @@
 
 // One request of the transcript.
 struct Request {
-    std::string address;   // the recorder it reached
-    std::string name;      // "CMD_LOGIN", "VIDEO_CONNECT", ...
-    long parameter = -1;   // -1 when it carries none
-    std::string body;      // hex, as the transcript writes it
+    std::string address;  // the recorder it reached
+    std::string name;     // "CMD_LOGIN", "VIDEO_CONNECT", ...
+    long parameter = -1;  // -1 when it carries none
+    std::string body;     // hex, as the transcript writes it
 };
 
 class Simulator {

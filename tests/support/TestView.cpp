@@ -21,10 +21,7 @@ BEGIN_MESSAGE_MAP(CTestView, CLinkView)
     ON_MESSAGE(IDC_FILE_LIST, OnFileList)
 END_MESSAGE_MAP()
 
-CTestView::CTestView()
-{
-    CreateEx(0, nullptr, "test view", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr);
-}
+CTestView::CTestView() { CreateEx(0, nullptr, "test view", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr); }
 
 CTestView::~CTestView() = default;
 

@@ -15,11 +15,11 @@
 #include "tests/support/Pump.h"
 
 struct TestViewLog {
-    std::vector<SiteRecord> sites;            // what FindSite knows
-    std::map<int, int> frames;                // pane -> live frames received
+    std::vector<SiteRecord> sites;  // what FindSite knows
+    std::map<int, int> frames;      // pane -> live frames received
     std::map<int, std::vector<uint8_t>> lastHeader;
-    std::map<int, uint16_t> decoderKind;      // pane -> kind set
-    std::vector<std::string> events;          // messages and calls, in order
+    std::map<int, uint16_t> decoderKind;  // pane -> kind set
+    std::vector<std::string> events;      // messages and calls, in order
     int resets = 0;
     int fileLists = 0;
     int userLists = 0;
@@ -31,20 +31,20 @@ struct TestViewLog {
     uint64_t rxBytes = 0;
     int remotePlaybackControls = 0;
     std::vector<std::vector<uint8_t>> playbackHeaders;
-    std::vector<std::vector<uint8_t>> playbackData;   // the frame bytes that came with each header
-    std::vector<std::string> users;           // "id/password/priority" by slot
+    std::vector<std::vector<uint8_t>> playbackData;  // the frame bytes that came with each header
+    std::vector<std::string> users;                  // "id/password/priority" by slot
     uint32_t logCurrentPage = 0, logNewestPage = 0;
     std::vector<uint8_t> logPage;
     bool infoSheetOpen = false;
-    int commandLineRunsEnded = 0;             // logouts of everything, which end a command-line start's run
+    int commandLineRunsEnded = 0;  // logouts of everything, which end a command-line start's run
     bool startLiveOnChannels = true;
-    bool closeOnDisconnect = true;             // the view closes the session a disconnect names
+    bool closeOnDisconnect = true;  // the view closes the session a disconnect names
     BOOL passwordAnswer = TRUE;
     void* lastFileListSender = nullptr;
     std::function<void(const uint8_t*)> onDownloadData;
     // The view's pacing wait for a remote playback frame, when a test takes one.
     std::function<void(const PlaybackFrameHeader*, const uint8_t*)> onPlaybackFrame;
-    std::function<void()> onSetup;                // the Channel Configuration dialog, when a test runs one
+    std::function<void()> onSetup;  // the Channel Configuration dialog, when a test runs one
 };
 
 extern TestViewLog g_viewLog;

@@ -19,8 +19,9 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "usage: ovrin-decode --size WxH [--chunk N] input output.yuv\n"
-                         "       ovrin-decode --h263 --size 320x240|640x240 input output.yuv\n");
+    std::fprintf(stderr,
+                 "usage: ovrin-decode --size WxH [--chunk N] input output.yuv\n"
+                 "       ovrin-decode --h263 --size 320x240|640x240 input output.yuv\n");
     return 2;
 }
 
@@ -43,7 +44,8 @@ int decode_h263(const std::vector<uint8_t>& data, unsigned w, const char* out_pa
     for (size_t i = 1; i <= data.size(); ++i) {
         const bool cut = i == data.size() ||
                          (i + 2 < data.size() && data[i] == 0 && data[i + 1] == 0 && (data[i + 2] & 0xFC) == 0x80);
-        if (!cut) continue;
+        if (!cut)
+            continue;
         ++calls;
         if (h263dec_decode_frame(&obj, data.data() + start, (uint32_t)(i - start))) {
             std::fwrite(obj.current, 1, (size_t)H263DEC_FRAME_BYTES * obj.scale, out);
@@ -67,7 +69,8 @@ int main(int argc, char** argv)
     const char* out_path = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--size") && i + 1 < argc) {
-            if (std::sscanf(argv[++i], "%ux%u", &w, &h) != 2) return usage();
+            if (std::sscanf(argv[++i], "%ux%u", &w, &h) != 2)
+                return usage();
         } else if (!std::strcmp(argv[i], "--h263")) {
             h263 = true;
         } else if (!std::strcmp(argv[i], "--chunk") && i + 1 < argc) {
@@ -82,7 +85,8 @@ int main(int argc, char** argv)
     }
     if (!in_path || !out_path || w == 0 || h == 0 || w > MP4DEC_MAX_WIDTH || h > 2048 || (w & 1) || (h & 1))
         return usage();
-    if (h263 && ((w != 320 && w != 640) || h != 240 || chunk)) return usage();
+    if (h263 && ((w != 320 && w != 640) || h != 240 || chunk))
+        return usage();
     std::FILE* in = std::fopen(in_path, "rb");
     if (!in) {
         std::perror(in_path);
@@ -91,10 +95,13 @@ int main(int argc, char** argv)
     std::vector<uint8_t> data;
     uint8_t buf[65536];
     size_t got;
-    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0) data.insert(data.end(), buf, buf + got);
+    while ((got = std::fread(buf, 1, sizeof buf, in)) > 0)
+        data.insert(data.end(), buf, buf + got);
     std::fclose(in);
-    if (h263) return decode_h263(data, w, out_path);
-    if (chunk == 0) chunk = data.empty() ? 1 : (unsigned)data.size();
+    if (h263)
+        return decode_h263(data, w, out_path);
+    if (chunk == 0)
+        chunk = data.empty() ? 1 : (unsigned)data.size();
 
     mp4dec_params p = {sizeof(mp4dec_params), (uint16_t)h, (uint16_t)w, 1, 64, 1000, (uint16_t)h, (uint16_t)w, 0};
     IALG_MemRec recs[5];
@@ -123,8 +130,10 @@ int main(int argc, char** argv)
     std::vector<uint8_t> picture((size_t)w * h * 3 / 2);
     unsigned frames = 0, errors = 0;
     auto emit = [&](const mp4dec_status& st) {
-        if (st.error) ++errors;
-        if (!st.picture_ready) return false;
+        if (st.error)
+            ++errors;
+        if (!st.picture_ready)
+            return false;
         mp4dec_render(dec, picture.data(), 0, nullptr);
         std::fwrite(picture.data(), 1, picture.size(), out);
         ++frames;
@@ -135,7 +144,8 @@ int main(int argc, char** argv)
         const uint32_t n = (uint32_t)(data.size() - pos < chunk ? data.size() - pos : chunk);
         mp4dec_decode(dec, 0, data.data() + pos, n, 0, &st);
         // One picture per call at most: call again while pictures keep coming out of what is queued.
-        while (emit(st)) mp4dec_decode(dec, 0, nullptr, 0, 0, &st);
+        while (emit(st))
+            mp4dec_decode(dec, 0, nullptr, 0, 0, &st);
     }
     std::fclose(out);
     mp4dec_flush_stream(dec, 0);
