@@ -59,6 +59,16 @@ std::string ItemText(HWND dlg, int id)
     return buf;
 }
 
+// The channels whose buttons the view enables: those it shows available.
+unsigned AvailableChannels(HWND view)
+{
+    unsigned mask = 0;
+    for (int k = 0; k < 16; ++k)
+        if (::IsWindowEnabled(::GetDlgItem(view, ID_CHANNEL_1 + k)))
+            mask |= 1u << k;
+    return mask;
+}
+
 int SliderPos(HWND slider)
 {
     DWORD_PTR pos = 0;
@@ -128,7 +138,12 @@ void LiveForAMinute(const char* tag, const char* address, int protocol, int seed
     EXPECT_GT(peer.Requests("CMD_POLL").size(), pollsHalfway) << "polling in the second half";
     watch.ExpectFlat();
 
-    // The operator is answered: one channel alone, then another.
+    // The operator is answered: one channel alone, then another. 1-Split shows the lowest channel available at
+    // the press, and a poll answer cut after its first byte, completed by the unasked reply that follows it, reads
+    // as another mask (a file-list chunk after it as channel 2 alone): so the press waits until the view shows the
+    // recorder's own four channels again.
+    EXPECT_TRUE(PumpUntil([&] { return AvailableChannels(view) == 0x000F; }, 30000))
+        << "the recorder's channels are shown available again, not 0x" << std::hex << AvailableChannels(view);
     ::PostMessageA(view, ID_SPLIT_1, kClick, 0);
     EXPECT_TRUE(peer.WaitForLast("CMD_LIVE_CHANNELS", address, 0x0001, 15000)) << "1-Split shows channel 1";
     ::PostMessageA(view, ID_CHANNEL_1 + 1, kClick, 0);
