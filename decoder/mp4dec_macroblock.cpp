@@ -105,13 +105,18 @@ inline void zero_vectors(mp4dec_stream_state* st, int x)
 
 void mp4dec_reset_predictors(mp4dec_stream_state* st)
 {
+    // The entries made once and copied along the rows.
+    mp4dec_pred_entry unavailable;
+    make_unavailable(&unavailable);
+    mp4dec_mv_entry none;
+    mp4dec_set_vector(&none, 0, 0, 1);
     for (int i = 0; i < st->blocks_per_row; ++i) {
-        make_unavailable(&st->pred_y[i]);
-        mp4dec_set_vector(&st->mv_row[i], 0, 0, 1);
+        st->pred_y[i] = unavailable;
+        st->mv_row[i] = none;
     }
     for (int i = 0; i < st->half_blocks_per_row; ++i) {
-        make_unavailable(&st->pred_cb[i]);
-        make_unavailable(&st->pred_cr[i]);
+        st->pred_cb[i] = unavailable;
+        st->pred_cr[i] = unavailable;
     }
 }
 
