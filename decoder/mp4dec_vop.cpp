@@ -140,15 +140,20 @@ i32 loaded_bits_left(const mp4dec_bitreader* r)
 
 enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
 
+// Asked before every macroblock, and mostly answered by the 16 bits after the stuffing: a marker has only zeros
+// there, so a one among loaded bits rules it out.
+inline bool marker_ruled_out(const mp4dec_bitreader* r)
+{
+    const int stuffing = (r->bits_left & 7) ? (r->bits_left & 7) : 8;
+    return loaded_bits_left(r) >= 24 && (mp4dec_peek_bits(r, stuffing + 16) & 0xFFFF) != 0;
+}
+
 // Whether stuffing and a resync marker come next. When the loaded data ends inside what could still be one, the
 // answer waits for more data: decoding those bits as a macroblock would give a false one.
 MarkerTest resync_marker_ahead(const mp4dec_stream_state* st)
 {
     const mp4dec_bitreader* r = &st->reader;
-    // Asked before every macroblock, and mostly answered by the 16 bits after the stuffing: a marker has only zeros
-    // there, so a one among loaded bits rules it out.
-    const int stuffing = (r->bits_left & 7) ? (r->bits_left & 7) : 8;
-    if (loaded_bits_left(r) >= 24 && (mp4dec_peek_bits(r, stuffing + 16) & 0xFFFF) != 0) return NO_MARKER;
+    if (marker_ruled_out(r)) return NO_MARKER;
     if (mp4dec_is_resync_marker(r, st->vop_coding_type != 0, st->vop_fcode_forward)) {
         mp4dec_bitreader c = *r;
         mp4dec_skip_stuffing(&c);
@@ -231,8 +236,9 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
     set_position(st, st->next_mb_number);
     if (st->next_mb_number == 0) mp4dec_reset_predictors(st);
     while (mb->mb_number < st->mb_count) {
-        bool started;
-        const int bad = packet_start(st, &started);
+        // The common answer, no marker, without the call.
+        bool started = false;
+        const int bad = marker_ruled_out(r) ? 0 : packet_start(st, &started);
         if (bad == 2) {
             st->next_mb_number = mb->mb_number;
             return STEP_NEED_DATA;
