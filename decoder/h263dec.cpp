@@ -22,6 +22,8 @@ struct Vlc {
     uint8_t len;
 };
 
+// The code tables keep their hand layout (rows as the standard prints them).
+// clang-format off
 // MCBPC of INTRA pictures: (CBPC << 4) | type.
 constexpr Code kMcbpcIntra[] = {
     {0b1, 1, 0x03},      {0b001, 3, 0x13},    {0b010, 3, 0x23},    {0b011, 3, 0x33},
@@ -90,6 +92,7 @@ constexpr Tcoef kTcoef[] = {
     {0x58, 12, 1, 33, 1}, {0x59, 12, 1, 34, 1}, {0x5a, 12, 1, 35, 1}, {0x5b, 12, 1, 36, 1},
     {0x5c, 12, 1, 37, 1}, {0x5d, 12, 1, 38, 1}, {0x5e, 12, 1, 39, 1}, {0x5f, 12, 1, 40, 1},
 };
+// clang-format on
 constexpr uint16_t kEscape = 7167;
 constexpr Code kTcoefEscape = {0x3, 7, kEscape};
 
@@ -101,11 +104,11 @@ struct Table {
     constexpr void put(uint32_t bits, int len, uint16_t value, int width, int shift, int base)
     {
         const int idx_bits = width - shift;
-        if (len > idx_bits) return;   // longer codes live in a finer table
+        if (len > idx_bits)
+            return;  // longer codes live in a finer table
         const uint32_t first = bits << (idx_bits - len), count = 1u << (idx_bits - len);
         for (uint32_t i = first; i < first + count; ++i)
-            if (static_cast<int>(i) >= base && static_cast<int>(i) - base < Size &&
-                e[i - base].len == 0)
+            if (static_cast<int>(i) >= base && static_cast<int>(i) - base < Size && e[i - base].len == 0)
                 e[i - base] = {value, static_cast<uint8_t>(len)};
     }
 };
@@ -114,7 +117,8 @@ template <int Size, int N>
 constexpr Table<Size> make_table(const Code (&codes)[N], int width, int shift, int base)
 {
     Table<Size> t{};
-    for (const Code &c : codes) t.put(c.bits, c.len, c.value, width, shift, base);
+    for (const Code& c : codes)
+        t.put(c.bits, c.len, c.value, width, shift, base);
     return t;
 }
 
@@ -127,13 +131,14 @@ template <int Size>
 constexpr Table<Size> make_mvd(int shift, int base)
 {
     Table<Size> t{};
-    for (const Code &c : kMvdMagnitude)
+    for (const Code& c : kMvdMagnitude)
         for (int s = 0; s < 2; ++s) {
-            const int len = c.len;   // (len - 1) magnitude bits after the leading 0, plus the sign
+            const int len = c.len;  // (len - 1) magnitude bits after the leading 0, plus the sign
             const uint32_t bits = (static_cast<uint32_t>(c.bits) << 1) | static_cast<uint32_t>(s);
             const int v = (s ? -c.value : c.value) & 63;
             // The H.263 code of +32 does not exist: 32 is coded as -32 only.
-            if (c.value == 32 && s == 0) continue;
+            if (c.value == 32 && s == 0)
+                continue;
             t.put(bits, len, static_cast<uint16_t>(v), 12, shift, base);
         }
     return t;
@@ -146,7 +151,7 @@ template <int Size>
 constexpr Table<Size> make_tcoef(int shift, int base)
 {
     Table<Size> t{};
-    for (const Tcoef &c : kTcoef)
+    for (const Tcoef& c : kTcoef)
         t.put(c.bits, c.len, static_cast<uint16_t>((c.last << 12) | (c.run << 4) | c.level), 12, shift, base);
     t.put(kTcoefEscape.bits, kTcoefEscape.len, kEscape, 12, shift, base);
     return t;
@@ -159,7 +164,7 @@ constexpr Table<120> kTcoef3 = make_tcoef<120>(0, 8);
 // The three TCOEF tables merged into one indexed by all 12 peeked bits: the same entries, without the
 // branches that choose between them. Length 0 marks the codes that do not exist (below 8).
 struct TcoefEntry {
-    uint8_t len, run, size, last;   // last 2 = ESCAPE
+    uint8_t len, run, size, last;  // last 2 = ESCAPE
 };
 struct FlatTcoef {
     TcoefEntry e[4096] = {};
@@ -167,19 +172,22 @@ struct FlatTcoef {
     {
         for (uint32_t v = 8; v < 4096; ++v) {
             const Vlc x = v >= 512 ? kTcoef1.e[(v >> 5) - 16] : v >= 128 ? kTcoef2.e[(v >> 2) - 32] : kTcoef3.e[v - 8];
-            if (x.value == kEscape) e[v] = {x.len, 0, 0, 2};
-            else e[v] = {x.len, static_cast<uint8_t>((x.value >> 4) & 255), static_cast<uint8_t>(x.value & 15),
-                         static_cast<uint8_t>(x.value >> 12)};
+            if (x.value == kEscape)
+                e[v] = {x.len, 0, 0, 2};
+            else
+                e[v] = {x.len, static_cast<uint8_t>((x.value >> 4) & 255), static_cast<uint8_t>(x.value & 15),
+                        static_cast<uint8_t>(x.value >> 12)};
         }
     }
 };
 constexpr FlatTcoef kTcoefFlat{};
 
 template <int Size>
-constexpr bool complete(const Table<Size> &t, int from, int to)
+constexpr bool complete(const Table<Size>& t, int from, int to)
 {
     for (int i = from; i < to; ++i)
-        if (t.e[i].len == 0) return false;
+        if (t.e[i].len == 0)
+            return false;
     return true;
 }
 static_assert(complete(kMcbpcPTable, 2, 256) && complete(kMcbpcITable, 1, 32), "MCBPC tables");
@@ -204,13 +212,13 @@ constexpr uint32_t kSlackBytes = 256;
 // ---- Decoding -------------------------------------------------------------------------------------------
 
 struct Decoder {
-    h263dec_obj *o;
+    h263dec_obj* o;
     int s, width, cwidth, mbw, tstride;
     uint8_t *cur, *prev;
 
     uint32_t h263dec_peek_bits(int n) const
     {
-        const uint8_t *p = o->data + (o->bit_pos >> 3);
+        const uint8_t* p = o->data + (o->bit_pos >> 3);
         const uint32_t w = (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
                            (static_cast<uint32_t>(p[2]) << 8) | p[3];
         return (w << (o->bit_pos & 7)) >> (32 - n);
@@ -225,8 +233,10 @@ struct Decoder {
 
     void h263dec_find_start_code()
     {
-        while (o->bit_pos < o->end_bits && h263dec_peek_bits(17) != 1) ++o->bit_pos;
-        if (o->bit_pos > o->end_bits) o->bit_pos = o->end_bits;
+        while (o->bit_pos < o->end_bits && h263dec_peek_bits(17) != 1)
+            ++o->bit_pos;
+        if (o->bit_pos > o->end_bits)
+            o->bit_pos = o->end_bits;
     }
 
     void read_picture_header()
@@ -239,7 +249,8 @@ struct Decoder {
         else
             o->error = 1;
         uint32_t last = h263dec_get_bits(2) & 1;
-        while (last && !past_end()) last = h263dec_get_bits(9) & 1;
+        while (last && !past_end())
+            last = h263dec_get_bits(9) & 1;
     }
 
     // 0 end of sequence, 1 picture header read, GN + 1 for a GOB start code.
@@ -247,7 +258,8 @@ struct Decoder {
     {
         h263dec_find_start_code();
         const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
-        if (gn == 31) return 0;
+        if (gn == 31)
+            return 0;
         if (gn == 0) {
             read_picture_header();
             return 1;
@@ -258,8 +270,14 @@ struct Decoder {
     int h263dec_read_mcbpc_p()
     {
         const uint32_t v = h263dec_peek_bits(9);
-        if (v == 1) { o->bit_pos += 9; return 255; }
-        if (v == 0) { o->error = 1; return 0; }
+        if (v == 1) {
+            o->bit_pos += 9;
+            return 255;
+        }
+        if (v == 0) {
+            o->error = 1;
+            return 0;
+        }
         if (v < 256) {
             const Vlc e = kMcbpcPTable.e[v];
             o->bit_pos += e.len;
@@ -272,8 +290,14 @@ struct Decoder {
     int h263dec_read_mcbpc_i()
     {
         const uint32_t v = h263dec_peek_bits(9);
-        if (v == 1) { o->bit_pos += 9; return 255; }
-        if (v < 8) { o->error = 1; return 0; }
+        if (v == 1) {
+            o->bit_pos += 9;
+            return 255;
+        }
+        if (v < 8) {
+            o->error = 1;
+            return 0;
+        }
         if ((v >> 3) < 32) {
             const Vlc e = kMcbpcITable.e[v >> 3];
             o->bit_pos += e.len;
@@ -286,7 +310,10 @@ struct Decoder {
     int h263dec_read_cbpy()
     {
         const uint32_t v = h263dec_peek_bits(6);
-        if (v < 2) { o->error = 1; return -1; }
+        if (v < 2) {
+            o->error = 1;
+            return -1;
+        }
         if (v < 48) {
             const Vlc e = kCbpyTable.e[v];
             o->bit_pos += e.len;
@@ -298,32 +325,47 @@ struct Decoder {
 
     int h263dec_read_mvd()
     {
-        if (h263dec_get_bits(1)) return 0;
+        if (h263dec_get_bits(1))
+            return 0;
         const uint32_t v = h263dec_peek_bits(12);
         Vlc e;
-        if (v >= 512) e = kMvd1.e[(v >> 8) - 2];
-        else if (v >= 128) e = kMvd2.e[(v >> 2) - 32];
-        else if (v >= 5) e = kMvd3.e[v - 5];
-        else { o->error = 1; return 0; }
+        if (v >= 512)
+            e = kMvd1.e[(v >> 8) - 2];
+        else if (v >= 128)
+            e = kMvd2.e[(v >> 2) - 32];
+        else if (v >= 5)
+            e = kMvd3.e[v - 5];
+        else {
+            o->error = 1;
+            return 0;
+        }
         o->bit_pos += e.len;
         return e.value;
     }
 
     static int median(int a, int b, int c)
     {
-        if (a > b) { const int t = a; a = b; b = t; }
+        if (a > b) {
+            const int t = a;
+            a = b;
+            b = t;
+        }
         return c < a ? a : (c > b ? b : c);
     }
 
-    int h263dec_predict_mv(const int16_t *table, int idx, bool gob_header_seen, int mvd)
+    int h263dec_predict_mv(const int16_t* table, int idx, bool gob_header_seen, int mvd)
     {
         const int l = table[idx - 1];
         int a = table[idx - tstride], r = table[idx - tstride + 1];
-        if (gob_header_seen || a == H263DEC_MV_OUTSIDE) a = r = l;
-        if (mvd > 31) mvd -= 64;
+        if (gob_header_seen || a == H263DEC_MV_OUTSIDE)
+            a = r = l;
+        if (mvd > 31)
+            mvd -= 64;
         int v = median(l, a, r) + mvd;
-        if (v < -32) v += 64;
-        else if (v > 31) v -= 64;
+        if (v < -32)
+            v += 64;
+        else if (v > 31)
+            v -= 64;
         return v;
     }
 
@@ -331,28 +373,36 @@ struct Decoder {
     // valid bits). The slack after the end code covers the eight-byte read.
     uint64_t window() const
     {
-        const uint8_t *p = o->data + (o->bit_pos >> 3);
+        const uint8_t* p = o->data + (o->bit_pos >> 3);
         uint64_t w = 0;
-        for (int i = 0; i < 8; ++i) w = (w << 8) | p[i];
+        for (int i = 0; i < 8; ++i)
+            w = (w << 8) | p[i];
         return w << (o->bit_pos & 7);
     }
 
     // Coefficients of one block from index `index`; false on error. One window serves each code with its
     // sign or escape fields (at most 22 bits); a block holds at most 64 codes, which the slack after the end
     // code covers, so the end is checked once per block.
-    bool h263dec_decode_tcoef(int16_t *blk, int index)
+    bool h263dec_decode_tcoef(int16_t* blk, int index)
     {
-        if (past_end()) { o->error = 1; return false; }
+        if (past_end()) {
+            o->error = 1;
+            return false;
+        }
         const int q = o->quant;
-        const int q2 = 2 * q, qa = q - ((q & 1) ? 0 : 1);   // |rec| = q (2 size + 1), minus 1 for even q
+        const int q2 = 2 * q, qa = q - ((q & 1) ? 0 : 1);  // |rec| = q (2 size + 1), minus 1 for even q
         uint32_t pos = o->bit_pos;
-        const uint8_t *data = o->data;
+        const uint8_t* data = o->data;
         for (;;) {
             uint64_t w;
             std::memcpy(&w, data + (pos >> 3), 8);
             w = __builtin_bswap64(w) << (pos & 7);
-            const TcoefEntry &e = kTcoefFlat.e[w >> 52];
-            if (e.len == 0) { o->bit_pos = pos; o->error = 1; return false; }
+            const TcoefEntry& e = kTcoefFlat.e[w >> 52];
+            if (e.len == 0) {
+                o->bit_pos = pos;
+                o->error = 1;
+                return false;
+            }
             int last, run, size, negative;
             if (e.last == 2) {
                 const uint32_t x = static_cast<uint32_t>(w >> (64 - 7 - 15)) & 0x7FFF;
@@ -369,10 +419,17 @@ struct Decoder {
                 negative = static_cast<int>((w >> (63 - e.len)) & 1);
                 pos += e.len + 1u;
             }
-            if (index + run >= 64) { o->bit_pos = pos; o->error = 1; return false; }
+            if (index + run >= 64) {
+                o->bit_pos = pos;
+                o->error = 1;
+                return false;
+            }
             const int mag = q2 * size + qa;
             blk[kZigzag[index + run]] = static_cast<int16_t>(negative ? -mag : mag);
-            if (last) { o->bit_pos = pos; return true; }
+            if (last) {
+                o->bit_pos = pos;
+                return true;
+            }
             index += run + 1;
         }
     }
@@ -383,14 +440,14 @@ struct Decoder {
 
     // One n x n prediction (n = 8 or 16) from the w x h plane src at (px + ix, py + iy) into dst at (px, py).
     // A half-sample neighbour outside the plane repeats the edge sample.
-    static void predict(const uint8_t *src, uint8_t *dst, int stride, int w, int h, int px, int py, int ix,
-                        int iy, int hx, int hy, int n)
+    static void predict(const uint8_t* src, uint8_t* dst, int stride, int w, int h, int px, int py, int ix, int iy,
+                        int hx, int hy, int n)
     {
         const int sx = px + ix, sy = py + iy;
-        const int slot = 4 + hx + 2 * hy;   // copy kernels, rounding type 0
-        uint8_t *d = dst + py * stride + px;
+        const int slot = 4 + hx + 2 * hy;  // copy kernels, rounding type 0
+        uint8_t* d = dst + py * stride + px;
         if (sx >= 0 && sy >= 0 && sx + n + hx <= w && sy + n + hy <= h) {
-            const uint8_t *sp = src + sy * stride + sx;
+            const uint8_t* sp = src + sy * stride + sx;
             // Rounding type 0: the 16 x 16 copy kernels are the four 8 x 8 ones.
             if (n == 16) {
                 mp4dec_active_kernels.mc16_copy[hx + 2 * hy](sp, nullptr, d, 0, stride);
@@ -398,8 +455,8 @@ struct Decoder {
             }
             for (int by = 0; by < n; by += 8)
                 for (int bx = 0; bx < n; bx += 8)
-                    mp4dec_active_kernels.mc[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0,
-                                                   stride, stride);
+                    mp4dec_active_kernels.mc[slot](sp + by * stride + bx, nullptr, d + by * stride + bx, 0, stride,
+                                                   stride);
             return;
         }
         uint8_t tmp[17 * 17];
@@ -423,8 +480,7 @@ struct Decoder {
         const int cx = chroma_component(vx), cy = chroma_component(vy);
         for (int p = 0; p < 2; ++p) {
             const int off = (p == 0 ? 76800 : 96000) * s;
-            predict(prev + off, cur + off, cwidth, cwidth, 120, x / 2, y / 2, cx >> 1, cy >> 1, cx & 1,
-                    cy & 1, 8);
+            predict(prev + off, cur + off, cwidth, cwidth, 120, x / 2, y / 2, cx >> 1, cy >> 1, cx & 1, cy & 1, 8);
         }
     }
 
@@ -432,13 +488,16 @@ struct Decoder {
     {
         const int col = n % mbw, row = n / mbw;
         const int x = 16 * col, y = 16 * row;
-        int16_t *coef = o->coef;
-        uint8_t *dst[6] = {cur + y * width + x, cur + y * width + x + 8, cur + (y + 8) * width + x,
-                           cur + (y + 8) * width + x + 8, cur + 76800 * s + (y / 2) * cwidth + x / 2,
+        int16_t* coef = o->coef;
+        uint8_t* dst[6] = {cur + y * width + x,
+                           cur + y * width + x + 8,
+                           cur + (y + 8) * width + x,
+                           cur + (y + 8) * width + x + 8,
+                           cur + 76800 * s + (y / 2) * cwidth + x / 2,
                            cur + 96000 * s + (y / 2) * cwidth + x / 2};
         if (type == H263DEC_MB_INTRA) {
             for (int k = 0; k < 6; ++k) {
-                int16_t *b = coef + 64 * k;
+                int16_t* b = coef + 64 * k;
                 const int stride = k < 4 ? width : cwidth;
                 if (cbp & (32 >> k)) {
                     idct_8x8(b, 1);
@@ -446,7 +505,8 @@ struct Decoder {
                 } else {
                     // DC only: the transform gives (D + 4) >> 3 everywhere.
                     const uint8_t v = clamp235((b[0] + 4) >> 3);
-                    for (int r = 0; r < 8; ++r) std::memset(dst[k] + r * stride, v, 8);
+                    for (int r = 0; r < 8; ++r)
+                        std::memset(dst[k] + r * stride, v, 8);
                 }
             }
             return;
@@ -454,7 +514,7 @@ struct Decoder {
         h263dec_motion_compensate(x, y, vx, vy);
         for (int k = 0; k < 6; ++k)
             if (cbp & (32 >> k)) {
-                int16_t *b = coef + 64 * k;
+                int16_t* b = coef + 64 * k;
                 idct_8x8(b, 1);
                 mp4dec_active_kernels.add_clamp235(b, dst[k], k < 4 ? width : cwidth);
             }
@@ -465,7 +525,8 @@ struct Decoder {
         for (int r = 0; r < H263DEC_TABLE_ROWS; ++r) {
             int16_t *mx = o->mv_x + r * tstride, *my = o->mv_y + r * tstride;
             if (r == 0) {
-                for (int c = 0; c < tstride; ++c) mx[c] = my[c] = H263DEC_MV_OUTSIDE;
+                for (int c = 0; c < tstride; ++c)
+                    mx[c] = my[c] = H263DEC_MV_OUTSIDE;
             } else {
                 mx[0] = my[0] = mx[tstride - 1] = my[tstride - 1] = 0;
             }
@@ -495,10 +556,12 @@ struct Decoder {
                 }
                 h263dec_find_start_code();
                 const uint32_t sc = h263dec_peek_bits(22);
-                if (sc == 0x3F || sc == 0x20) break;
+                if (sc == 0x3F || sc == 0x20)
+                    break;
                 const int gn = static_cast<int>(h263dec_get_bits(22) & 31);
-                if (gn > 15) break;
-                h263dec_get_bits(2);   // GFID
+                if (gn > 15)
+                    break;
+                h263dec_get_bits(2);  // GFID
                 const uint8_t quant = static_cast<uint8_t>(h263dec_get_bits(5));
                 if (!quant) {
                     o->error = 1;
@@ -510,8 +573,12 @@ struct Decoder {
             } else if (n % mbw == 0 && n != 0) {
                 gob_header_seen = false;
             }
-            if (n >= total) break;
-            if (past_end()) { o->error = 1; continue; }
+            if (n >= total)
+                break;
+            if (past_end()) {
+                o->error = 1;
+                continue;
+            }
 
             // Header of macroblock n.
             const int col = n % mbw, row = n / mbw;
@@ -519,15 +586,27 @@ struct Decoder {
             bool coded = true;
             int type = 0, cbp = 0, vx = 0, vy = 0;
             for (;;) {
-                if (past_end()) { o->error = 1; break; }
-                if (o->picture_type == 1 && h263dec_get_bits(1)) { coded = false; break; }
+                if (past_end()) {
+                    o->error = 1;
+                    break;
+                }
+                if (o->picture_type == 1 && h263dec_get_bits(1)) {
+                    coded = false;
+                    break;
+                }
                 const int v = o->picture_type == 1 ? h263dec_read_mcbpc_p() : h263dec_read_mcbpc_i();
-                if (o->error) break;
-                if (v == 255) continue;
+                if (o->error)
+                    break;
+                if (v == 255)
+                    continue;
                 type = v & 7;
-                if (type == 2) { o->error = 1; break; }   // advanced prediction is not supported
+                if (type == 2) {
+                    o->error = 1;
+                    break;
+                }  // advanced prediction is not supported
                 const int cbpy = h263dec_read_cbpy();
-                if (o->error) break;
+                if (o->error)
+                    break;
                 const bool intra = type == 3 || type == 4;
                 cbp = ((intra ? cbpy ^ 15 : cbpy) << 2) | (v >> 4);
                 if (type == 1 || type == 4) {
@@ -537,43 +616,54 @@ struct Decoder {
                 type = intra ? H263DEC_MB_INTRA : H263DEC_MB_INTER;
                 if (type == H263DEC_MB_INTER) {
                     const int mx = h263dec_read_mvd();
-                    if (o->error) break;
+                    if (o->error)
+                        break;
                     const int my = h263dec_read_mvd();
-                    if (o->error) break;
+                    if (o->error)
+                        break;
                     vx = h263dec_predict_mv(o->mv_x, idx, gob_header_seen, mx);
                     vy = h263dec_predict_mv(o->mv_y, idx, gob_header_seen, my);
                     const int lx = (vx >> 1) + 16 * col, ly = 16 * row + (vy >> 1);
-                    if (lx < 0 || lx > 16 * mbw - 16 || ly < 0 || ly > 224) o->error = 1;
+                    if (lx < 0 || lx > 16 * mbw - 16 || ly < 0 || ly > 224)
+                        o->error = 1;
                 }
                 break;
             }
             o->mb_mode[idx] = static_cast<uint8_t>(type);
             o->mv_x[idx] = static_cast<int16_t>(vx);
             o->mv_y[idx] = static_cast<int16_t>(vy);
-            if (o->error) continue;
+            if (o->error)
+                continue;
 
-            if (pending) write_macroblock(p_n, p_type, p_cbp, p_vx, p_vy);
+            if (pending)
+                write_macroblock(p_n, p_type, p_cbp, p_vx, p_vy);
 
             if (coded) {
                 if (type == H263DEC_MB_INTRA) {
                     std::memset(o->coef, 0, 6 * 64 * sizeof(int16_t));
                     for (int k = 0; k < 6 && !o->error; ++k) {
-                        int16_t *b = o->coef + 64 * k;
-                        if (past_end()) { o->error = 1; break; }
+                        int16_t* b = o->coef + 64 * k;
+                        if (past_end()) {
+                            o->error = 1;
+                            break;
+                        }
                         int dc = static_cast<int>(h263dec_get_bits(8));
-                        if (dc == 255) dc = 128;
+                        if (dc == 255)
+                            dc = 128;
                         b[0] = static_cast<int16_t>(dc * 8);
-                        if (cbp & (32 >> k)) h263dec_decode_tcoef(b, 1);
+                        if (cbp & (32 >> k))
+                            h263dec_decode_tcoef(b, 1);
                     }
                 } else {
                     for (int k = 0; k < 6 && !o->error; ++k)
                         if (cbp & (32 >> k)) {
-                            int16_t *b = o->coef + 64 * k;
+                            int16_t* b = o->coef + 64 * k;
                             std::memset(b, 0, 64 * sizeof(int16_t));
                             h263dec_decode_tcoef(b, 0);
                         }
                 }
-                if (o->error) continue;
+                if (o->error)
+                    continue;
             }
             pending = true;
             p_n = n;
@@ -583,11 +673,12 @@ struct Decoder {
             p_vy = vy;
             ++n;
         }
-        if (pending) write_macroblock(p_n, p_type, p_cbp, p_vx, p_vy);
+        if (pending)
+            write_macroblock(p_n, p_type, p_cbp, p_vx, p_vy);
     }
 };
 
-void fill_black(uint8_t *frame, uint32_t scale)
+void fill_black(uint8_t* frame, uint32_t scale)
 {
     std::memset(frame, 16, 76800 * scale);
     std::memset(frame + 76800 * scale, 128, 38400 * scale);
@@ -597,14 +688,16 @@ void fill_black(uint8_t *frame, uint32_t scale)
 
 extern "C" {
 
-int h263dec_create(h263dec_obj *obj, uint32_t largest_scale)
+int h263dec_create(h263dec_obj* obj, uint32_t largest_scale)
 {
-    if (!obj) return 0;
+    if (!obj)
+        return 0;
     std::memset(obj, 0, sizeof *obj);
-    if (largest_scale < 1 || largest_scale > 2) return 0;
+    if (largest_scale < 1 || largest_scale > 2)
+        return 0;
     obj->largest_scale = largest_scale;
     for (int i = 0; i < 2; ++i) {
-        obj->buffers[i] = static_cast<uint8_t *>(std::malloc(H263DEC_FRAME_BYTES * largest_scale));
+        obj->buffers[i] = static_cast<uint8_t*>(std::malloc(H263DEC_FRAME_BYTES * largest_scale));
         if (!obj->buffers[i]) {
             h263dec_destroy(obj);
             return 0;
@@ -619,9 +712,10 @@ int h263dec_create(h263dec_obj *obj, uint32_t largest_scale)
     return 1;
 }
 
-void h263dec_destroy(h263dec_obj *obj)
+void h263dec_destroy(h263dec_obj* obj)
 {
-    if (!obj) return;
+    if (!obj)
+        return;
     std::free(obj->buffers[0]);
     std::free(obj->buffers[1]);
     std::free(obj->copy);
@@ -630,20 +724,25 @@ void h263dec_destroy(h263dec_obj *obj)
     obj->copy_capacity = 0;
 }
 
-int h263dec_decode_frame(h263dec_obj *obj, const uint8_t *data, uint32_t length)
+int h263dec_decode_frame(h263dec_obj* obj, const uint8_t* data, uint32_t length)
 {
-    if (!obj || !obj->buffers[0] || (!data && length)) return 0;
-    if (obj->scale < 1 || obj->scale > obj->largest_scale) return 0;
-    if (length > UINT32_MAX / 8 - kEndCodeBytes - kSlackBytes) return 0;
+    if (!obj || !obj->buffers[0] || (!data && length))
+        return 0;
+    if (obj->scale < 1 || obj->scale > obj->largest_scale)
+        return 0;
+    if (length > UINT32_MAX / 8 - kEndCodeBytes - kSlackBytes)
+        return 0;
     const uint32_t need = length + kEndCodeBytes + kSlackBytes;
     if (need > obj->copy_capacity) {
-        uint8_t *grown = static_cast<uint8_t *>(std::malloc(need));
-        if (!grown) return 0;
+        uint8_t* grown = static_cast<uint8_t*>(std::malloc(need));
+        if (!grown)
+            return 0;
         std::free(obj->copy);
         obj->copy = grown;
         obj->copy_capacity = need;
     }
-    if (length) std::memcpy(obj->copy, data, length);
+    if (length)
+        std::memcpy(obj->copy, data, length);
     obj->copy[length] = 0x00;
     obj->copy[length + 1] = 0x00;
     obj->copy[length + 2] = 0xFC;
@@ -660,14 +759,15 @@ int h263dec_decode_frame(h263dec_obj *obj, const uint8_t *data, uint32_t length)
     d.cwidth = 160 * d.s;
     d.mbw = 20 * d.s;
     d.tstride = d.mbw + 2;
-    if (d.h263dec_read_start_code() == 0) return 0;
+    if (d.h263dec_read_start_code() == 0)
+        return 0;
     if (obj->black_scale && obj->black_scale != obj->scale) {
         // The first picture predicts from black in its own layout.
         fill_black(obj->buffers[0], obj->scale);
         fill_black(obj->buffers[1], obj->scale);
     }
     obj->black_scale = 0;
-    uint8_t *t = obj->current;
+    uint8_t* t = obj->current;
     obj->current = obj->previous;
     obj->previous = t;
     d.cur = obj->current;

@@ -24,16 +24,14 @@ void mp4dec_reader_attach(mp4dec_bitreader* r, u32* word_buffer)
     r->mark_next = r->next;
 }
 
-
-
-
 void mp4dec_skip_bits(mp4dec_bitreader* r, int n)
 {
     while (n > 24) {
         mp4dec_get_bits(r, 24);
         n -= 24;
     }
-    if (n > 0) mp4dec_get_bits(r, n);
+    if (n > 0)
+        mp4dec_get_bits(r, n);
 }
 
 void mp4dec_byte_align(mp4dec_bitreader* r)
@@ -60,7 +58,8 @@ u32 mp4dec_peek_bits_aligned(const mp4dec_bitreader* r, int n)
 u32 mp4dec_skip_stuffing(mp4dec_bitreader* r)
 {
     int k = r->bits_left & 7;
-    if (k == 0) k = 8;
+    if (k == 0)
+        k = 8;
     u32 v = mp4dec_get_bits(r, k);
     u32 pattern = (1u << (k - 1)) - 1;
     return v != pattern ? 1 : 0;
@@ -69,7 +68,8 @@ u32 mp4dec_skip_stuffing(mp4dec_bitreader* r)
 u8 mp4dec_is_resync_marker(const mp4dec_bitreader* r, int is_p, int fcode)
 {
     mp4dec_bitreader c = *r;
-    if (mp4dec_skip_stuffing(&c)) return 0;
+    if (mp4dec_skip_stuffing(&c))
+        return 0;
     int len = is_p ? 16 + fcode : 17;
     return mp4dec_peek_bits(&c, len) == 1 ? 1 : 0;
 }
@@ -79,7 +79,8 @@ u32 mp4dec_next_start_code(mp4dec_bitreader* r)
     mp4dec_byte_align(r);
     while (r->next < r->end && r->end - r->next > 2) {
         u32 v = mp4dec_peek_bits(r, 32);
-        if ((v >> 8) == 1) return v;
+        if ((v >> 8) == 1)
+            return v;
         if ((v & 0xFFFFFF) == 1)
             mp4dec_get_bits(r, 8);
         else if ((v & 0xFFFF) == 0)
@@ -104,7 +105,6 @@ int mp4dec_skip_to_motion_marker(mp4dec_bitreader* r)
     return 0;
 }
 
-
 namespace {
 
 void append(mp4dec_bitreader* r, const u8* p, u32 n)
@@ -124,7 +124,8 @@ void append(mp4dec_bitreader* r, const u8* p, u32 n)
     }
     if (n > 0) {
         u32 w = 0;
-        for (u32 i = 0; i < n; ++i) w |= (u32)p[i] << (24 - 8 * i);
+        for (u32 i = 0; i < n; ++i)
+            w |= (u32)p[i] << (24 - 8 * i);
         *r->end = w;
         r->end_bytes = (i32)n;
     }
@@ -134,7 +135,8 @@ void append(mp4dec_bitreader* r, const u8* p, u32 n)
 
 i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q)
 {
-    if (!r->more_pending) return 0;
+    if (!r->more_pending)
+        return 0;
     r->end = r->base;
     r->end_bytes = 0;
     *r->end = 0;
@@ -156,13 +158,16 @@ i32 mp4dec_load(mp4dec_bitreader* r, mp4dec_packet_queue* q)
         total += (i32)take;
         if (room <= 0) {
             // A node that exactly fills the buffer leaves the rest of the queue still to load.
-            if (node->remaining > 0 || node->next) r->more_pending = 1;
+            if (node->remaining > 0 || node->next)
+                r->more_pending = 1;
             break;
         }
         q->read_node = node->next;
     }
-    if (total == 0) return 0;
-    if (r->end_bytes == 0) *r->end = 0;
+    if (total == 0)
+        return 0;
+    if (r->end_bytes == 0)
+        *r->end = 0;
     if (r->mark_bits <= 0) {
         r->mark_cur = r->base[0];
         r->mark_bits = 32;
@@ -186,8 +191,10 @@ i32 mp4dec_give_back(mp4dec_bitreader* r, mp4dec_packet_queue* q)
         return 0;
     }
     i32 n = (i32)(4 * (r->end - r->mark_next)) + r->end_bytes;
-    if (n <= 0) return 0;
-    if (!q->read_node) q->read_node = q->tail;
+    if (n <= 0)
+        return 0;
+    if (!q->read_node)
+        q->read_node = q->tail;
     i32 total = 0;
     while (n > 0 && q->read_node) {
         mp4dec_packet_node* node = q->read_node;
@@ -197,7 +204,8 @@ i32 mp4dec_give_back(mp4dec_bitreader* r, mp4dec_packet_queue* q)
         node->remaining += (u32)k;
         n -= k;
         total += k;
-        if (n > 0) q->read_node = node->prev;
+        if (n > 0)
+            q->read_node = node->prev;
     }
     return total;
 }

@@ -15,6 +15,8 @@ struct Code {
     u8 len;
 };
 
+// The code tables keep their hand layout (rows by run and last flag, as the standard prints them).
+// clang-format off
 // TCOEF codes in the order of the inter meanings (runs and levels below); the last code is ESCAPE.
 inline constexpr Code kInterCodes[103] = {
     {0x2, 2},   {0xf, 4},   {0x15, 6},  {0x17, 7},  {0x1f, 8},  {0x25, 9},  {0x24, 9},  {0x21, 10}, {0x20, 10},
@@ -83,6 +85,7 @@ inline constexpr Code kMvd[33] = {
     {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10},  {8, 10},  {7, 10},
     {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},  {4, 11},  {3, 11},  {2, 11},  {3, 12},  {2, 12},
 };
+// clang-format on
 
 // A direct lookup: the entry for every `bits`-bit window holds (index + 1) and the code length; 0 = no code.
 template <int Bits>
@@ -118,7 +121,8 @@ template <int N>
 constexpr int find_code(const Code (&codes)[N], Code c)
 {
     for (int i = 0; i < N; ++i)
-        if (codes[i].code == c.code && codes[i].len == c.len) return i;
+        if (codes[i].code == c.code && codes[i].len == c.len)
+            return i;
     return -1;
 }
 
@@ -143,8 +147,8 @@ constexpr Meanings<N> build_meanings(const Code (&inter_codes)[N], const u8* int
     return m;
 }
 
-inline constexpr Meanings<103> kTcoefMeaning = build_meanings(kInterCodes, kInterRun, kInterLevel, kInterLast0,
-                                                              kIntraCodes, kIntraRun, kIntraLevel, kIntraLast0);
+inline constexpr Meanings<103> kTcoefMeaning =
+    build_meanings(kInterCodes, kInterRun, kInterLevel, kInterLast0, kIntraCodes, kIntraRun, kIntraLevel, kIntraLast0);
 
 // LMAX (largest level per run) and RMAX (largest run per level), per table and last flag.
 struct EscapeLimits {
@@ -158,8 +162,10 @@ constexpr EscapeLimits build_limits()
     for (int i = 0; i < 102; ++i) {
         const Meaning* m[2] = {&kTcoefMeaning.inter[i], &kTcoefMeaning.intra[i]};
         for (int t = 0; t < 2; ++t) {
-            if (m[t]->level > e.lmax[t][m[t]->last][m[t]->run]) e.lmax[t][m[t]->last][m[t]->run] = m[t]->level;
-            if (m[t]->run > e.rmax[t][m[t]->last][m[t]->level]) e.rmax[t][m[t]->last][m[t]->level] = m[t]->run;
+            if (m[t]->level > e.lmax[t][m[t]->last][m[t]->run])
+                e.lmax[t][m[t]->last][m[t]->run] = m[t]->level;
+            if (m[t]->run > e.rmax[t][m[t]->last][m[t]->level])
+                e.rmax[t][m[t]->last][m[t]->level] = m[t]->run;
         }
     }
     return e;
@@ -197,7 +203,8 @@ constexpr TcoefTables build_tcoef()
                 const int odd = 2 * m[k]->level + 1;
                 // The 13-bit windows of this 12-bit one whose sign bit (the bit after the code) is `sign`.
                 for (int x = 2 * w; x < 2 * w + 2; ++x)
-                    if (((x >> (12 - len)) & 1) == sign) t.level2[k][x] = (int8_t)(sign ? -odd : odd);
+                    if (((x >> (12 - len)) & 1) == sign)
+                        t.level2[k][x] = (int8_t)(sign ? -odd : odd);
             }
         }
     }
@@ -243,7 +250,8 @@ constexpr bool dc_size_matches(const Code (&table)[13], bool chroma)
             const u32 w = (u32)table[i].code << shift | (tail >> table[i].len);
             int size = 0, len = 0;
             dc_size(w, chroma, &size, &len);
-            if (size != i || len != table[i].len) return false;
+            if (size != i || len != table[i].len)
+                return false;
         }
     int size = 0, len = 0;
     dc_size(chroma ? 0x0008u : 0x0010u, chroma, &size, &len);
@@ -287,7 +295,8 @@ struct Window {
         w <<= n;
         left -= n;
         if (left <= 0) {
-            if (k < 0) ++k;
+            if (k < 0)
+                ++k;
             left += 32;
             w |= (uint64_t)word() << (32 - left);
         }
@@ -310,7 +319,7 @@ struct Window {
         k += (u32)m >> 31;
         m &= 31;
         left = m + 1;
-        w = shifted | (uint64_t)*(k < 0 ? limit + k : &kNoWord) << (m ^ 31);
+        w = shifted | (uint64_t) * (k < 0 ? limit + k : &kNoWord) << (m ^ 31);
         return shifted;
     }
     void store(mp4dec_bitreader* r) const
@@ -329,7 +338,8 @@ inline int read_cbpy(B& b)
 {
     const u32 w = b.peek(6);
     const int idx = kCbpyLookup.index[w];
-    if (idx == 0) return MP4DEC_VLC_FAIL;
+    if (idx == 0)
+        return MP4DEC_VLC_FAIL;
     b.consume(kCbpyLookup.len[w]);
     return idx - 1;
 }
@@ -340,13 +350,15 @@ inline int read_intra_dc(B& b, int block_index, i16* block)
 {
     int size, len;
     dc_size(b.peek(16), block_index >= 4, &size, &len);
-    if (size < 0) return 1;
+    if (size < 0)
+        return 1;
     b.consume(len);
     int diff = 0;
     if (size > 0) {
         const int v = (int)b.get(size);
         diff = (v >> (size - 1)) ? v : v - ((1 << size) - 1);
-        if (size > 8) b.consume(1);  // marker
+        if (size > 8)
+            b.consume(1);  // marker
     }
     block[0] = (i16)diff;
     return 0;
@@ -418,7 +430,8 @@ inline bool read_escape(Window& b, int short_escape, int* last, int* run, int* l
     const int size = (int)(e & TCOEF_SIZE_MASK);
     if ((e >> TCOEF_RUN_SHIFT) == TCOEF_NOT_A_CODE) {
         // No code, or ESCAPE again (read, and refused).
-        if (size) b.consume(size);
+        if (size)
+            b.consume(size);
         return false;
     }
     const int l2 = kTcoef.level2[Inter ? 0 : 1][b.peek(13)];
@@ -438,8 +451,8 @@ inline bool read_escape(Window& b, int short_escape, int* last, int* run, int* l
 // A block's coefficients, as decode_block reads them: 0 after the last one, 1 for a code in no table, 2 past
 // position 63; the window stands after the last code read.
 template <bool Inter>
-[[gnu::always_inline]] inline int read_block(i16* block, int start, int q, const u8* scan, Window& b,
-                                             int short_escape, int clamp)
+[[gnu::always_inline]] inline int read_block(i16* block, int start, int q, const u8* scan, Window& b, int short_escape,
+                                             int clamp)
 {
     const u16* codes = kTcoef.code[Inter ? 0 : 1];
     const int8_t* levels = kTcoef.level2[Inter ? 0 : 1];
@@ -488,13 +501,17 @@ template <bool Inter>
             else
                 result = 1;
         }
-        if (!result && at > 63) result = 2;
-        if (result) return result;
+        if (!result && at > 63)
+            result = 2;
+        if (result)
+            return result;
         const int q2 = 2 * q, off = (q & 1) ? q : q - 1;
         int v = (!Inter && at == 0) ? level : q2 * level + off;
-        if (clamp && v > 2047 + s) v = 2047 + s;  // after the sign: -2048 .. 2047 (escapes only reach it)
+        if (clamp && v > 2047 + s)
+            v = 2047 + s;  // after the sign: -2048 .. 2047 (escapes only reach it)
         block[scan[at]] = (i16)((v ^ -s) + s);
-        if (last) return 0;
+        if (last)
+            return 0;
         p = at + 1;
         ahead = b.w;
     }

@@ -66,7 +66,8 @@ void filter_row_luma(const u8* s, i16* out, int dw, const mp4dec_layout* l)
         moved = (int)(acc >> 15) - p;
         p = (int)(acc >> 15);
     }
-    if (!l->smoothing_on) return;
+    if (!l->smoothing_on)
+        return;
     acc = 0;
     p = 0;
     moved = 1;
@@ -101,7 +102,8 @@ void scale_luma(mp4dec_context* ctx, const mp4dec_stream_state* st, const mp4dec
 {
     const int dw = l->dest_width;
     i16* ring[4];
-    for (int k = 0; k < 4; ++k) ring[k] = (i16*)(ctx->bitstream_area + kRingOffset) + k * dw;
+    for (int k = 0; k < 4; ++k)
+        ring[k] = (i16*)(ctx->bitstream_area + kRingOffset) + k * dw;
     u8* row_out = ctx->bitstream_area + kRowOffset;
     filter_row_luma(plane_row(st, pl, 0, 1), ring[0], dw, l);
     filter_row_luma(plane_row(st, pl, 0, 0), ring[1], dw, l);
@@ -129,8 +131,7 @@ void scale_luma(mp4dec_context* ctx, const mp4dec_stream_state* st, const mp4dec
         }
         for (int i = 0; i < dw; ++i) {
             const int m = 9 * (B[i] + C[i]) - A[i] - D[i];
-            int v = f < 16384 ? 16 * B[i] + (((m - 16 * B[i]) * f) >> 14)
-                              : m + (((16 * C[i] - m) * (f - 16384)) >> 14);
+            int v = f < 16384 ? 16 * B[i] + (((m - 16 * B[i]) * f) >> 14) : m + (((16 * C[i] - m) * (f - 16384)) >> 14);
             v >>= 4;
             if (l->smoothing_on) {
                 const int lo = A[i] + 2 * B[i] + C[i], hi = B[i] + 2 * C[i] + D[i];
@@ -189,7 +190,8 @@ void scale_chroma(mp4dec_context* ctx, const mp4dec_stream_state* st, const mp4d
             slot ^= 1;
             next_row = p + 2;
         }
-        for (int i = 0; i < dw; ++i) row_out[i] = clamp255((16 * A[i] + (((16 * B[i] - 16 * A[i]) * f) >> 15)) >> 4);
+        for (int i = 0; i < dw; ++i)
+            row_out[i] = clamp255((16 * A[i] + (((16 * B[i] - 16 * A[i]) * f) >> 15)) >> 4);
         const int orow = base_row + j;
         if (j >= l->clip_top / 2 && orow >= 0 && orow < ch && cols > 0)
             std::memcpy(out_plane + orow * cw + X, row_out + first_col, cols);
@@ -227,9 +229,11 @@ int mp4dec_clip_layout(u16 out_width, u16 out_height, mp4dec_layout* l)
 {
     const int W = out_width, H = out_height;
     const int x = l->dest_x, y = l->dest_y;
-    if (x <= -W || x >= W || y <= -H || y >= H) return 0;
+    if (x <= -W || x >= W || y <= -H || y >= H)
+        return 0;
     // Wholly left of or above the output: nothing to draw (and no negative lengths to copy).
-    if (x + (int)l->dest_width <= 0 || y + (int)l->dest_height <= 0) return 0;
+    if (x + (int)l->dest_width <= 0 || y + (int)l->dest_height <= 0)
+        return 0;
     l->clip_left = (u16)(x < 0 ? -x : 0);
     l->clip_right = (u16)((int)l->dest_width - 1 < W - x - 1 ? (int)l->dest_width - 1 : W - x - 1);
     l->clip_top = (u16)(y < 0 ? -y : 0);
@@ -253,9 +257,11 @@ int mp4dec_render_impl(mp4dec_handle h, uint8_t* output, uint32_t presentation_t
     }
     for (int zi = 0; zi < ctx->z_count; ++zi) {
         const int s = ctx->z_order[zi];
-        if (s < 0 || s >= ctx->stream_count || !ctx->queue[s].open) continue;
+        if (s < 0 || s >= ctx->stream_count || !ctx->queue[s].open)
+            continue;
         mp4dec_layout* l = &ctx->layout[s];
-        if (!mp4dec_clip_layout(ctx->out_width, ctx->out_height, l)) continue;
+        if (!mp4dec_clip_layout(ctx->out_width, ctx->out_height, l))
+            continue;
         mp4dec_stream_state* st = ctx->streams[s].record->state;
         mp4dec_plane* pic = st->ref_planes;
         if (presentation_time != 0 && st->picture_ready && presentation_time < st->ref_planes[0].time - 1)

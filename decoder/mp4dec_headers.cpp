@@ -17,7 +17,8 @@ struct Flags {
     int marker_ok = 1;
     void marker(mp4dec_bitreader* r)
     {
-        if (!mp4dec_get_bit(r)) marker_ok = 0;
+        if (!mp4dec_get_bit(r))
+            marker_ok = 0;
     }
 };
 
@@ -26,8 +27,10 @@ struct Flags {
 bool start_code_unloaded(mp4dec_bitreader* r)
 {
     const i32 left = loaded_bits_left(r);
-    if (left >= 32) return false;
-    if (left >= 0) mp4dec_skip_bits(r, left + 1);
+    if (left >= 32)
+        return false;
+    if (left >= 0)
+        mp4dec_skip_bits(r, left + 1);
     return true;
 }
 
@@ -37,7 +40,8 @@ u32 count_modulo_time_base(mp4dec_bitreader* r)
     // A run of ones cannot be longer than the loaded data; the past-end test catches a runaway run.
     while (mp4dec_get_bit(r)) {
         ++n;
-        if (mp4dec_past_end(r)) break;
+        if (mp4dec_past_end(r))
+            break;
     }
     return n;
 }
@@ -76,12 +80,14 @@ int mp4dec_skip_user_data(mp4dec_bitreader* r)
 {
     int error = mp4dec_get_bits(r, 32) != 0x000001B2;
     while (loaded_bits_left(r) >= 24) {
-        if (mp4dec_peek_bits(r, 24) == 1) return error;
+        if (mp4dec_peek_bits(r, 24) == 1)
+            return error;
         mp4dec_get_bits(r, 8);
     }
     // The next start code is not loaded yet: run past the end so that the header is parsed again after a reload.
     i32 left = loaded_bits_left(r);
-    if (left >= 0) mp4dec_skip_bits(r, left + 1);
+    if (left >= 0)
+        mp4dec_skip_bits(r, left + 1);
     return error;
 }
 
@@ -93,9 +99,12 @@ int skip_all_user_data(mp4dec_bitreader* r)
 {
     int error = 0;
     for (;;) {
-        if (mp4dec_past_end(r) || start_code_unloaded(r)) return error;
-        if (mp4dec_peek_bits(r, 32) != 0x000001B2) return error;
-        if (mp4dec_skip_user_data(r)) error = 1;
+        if (mp4dec_past_end(r) || start_code_unloaded(r))
+            return error;
+        if (mp4dec_peek_bits(r, 32) != 0x000001B2)
+            return error;
+        if (mp4dec_skip_user_data(r))
+            error = 1;
     }
 }
 
@@ -104,9 +113,11 @@ int skip_all_user_data(mp4dec_bitreader* r)
 int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_right, u8* crop_bottom)
 {
     Flags f;
-    if (start_code_unloaded(r)) return STEP_NO_START_CODE;
+    if (start_code_unloaded(r))
+        return STEP_NO_START_CODE;
     u32 v = mp4dec_peek_bits(r, 32);
-    if (v >= 0x100 && v <= 0x11F) mp4dec_get_bits(r, 32);
+    if (v >= 0x100 && v <= 0x11F)
+        mp4dec_get_bits(r, 32);
     if (mp4dec_peek_bits(r, 28) != 0x0000012) {
         if (mp4dec_peek_bits(r, 22) == 0x20) {
             st->short_video_header = 1;
@@ -155,16 +166,20 @@ int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_righ
     f.marker(r);
     st->vop_time_increment_resolution = (u16)mp4dec_get_bits(r, 16);
     // A resolution of 0 would divide by zero in the stream clock.
-    if (st->vop_time_increment_resolution == 0) f.error = 1;
+    if (st->vop_time_increment_resolution == 0)
+        f.error = 1;
     {
         u32 m = st->vop_time_increment_resolution ? st->vop_time_increment_resolution - 1u : 0u;
         u8 bits = 1;
-        while (bits < 16 && (m >> bits)) ++bits;
+        while (bits < 16 && (m >> bits))
+            ++bits;
         st->time_increment_bits = bits;
     }
     f.marker(r);
-    if (mp4dec_get_bit(r)) st->fixed_vop_time_increment = (u16)mp4dec_get_bits(r, st->time_increment_bits);
-    if (st->video_object_layer_shape != 0) return STEP_UNSUPPORTED;
+    if (mp4dec_get_bit(r))
+        st->fixed_vop_time_increment = (u16)mp4dec_get_bits(r, st->time_increment_bits);
+    if (st->video_object_layer_shape != 0)
+        return STEP_UNSUPPORTED;
     f.marker(r);
     u32 w = mp4dec_get_bits(r, 13);
     f.marker(r);
@@ -175,51 +190,66 @@ int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_righ
     st->width = (u16)((w + 15) & ~15u);
     st->height = (u16)((h + 15) & ~15u);
     // The frame buffers and prediction rows were sized at creation.
-    if (st->width > st->max_width || st->height > st->max_height) f.error = 1;
-    if (mp4dec_get_bit(r)) f.error = 1;   // interlaced
-    if (!mp4dec_get_bit(r)) f.error = 1;  // obmc_disable
-    if (mp4dec_get_bits(r, verid == 1 ? 1 : 2)) f.error = 1;  // sprite_enable
-    if (mp4dec_get_bit(r)) f.error = 1;   // not_8_bit
+    if (st->width > st->max_width || st->height > st->max_height)
+        f.error = 1;
+    if (mp4dec_get_bit(r))
+        f.error = 1;  // interlaced
+    if (!mp4dec_get_bit(r))
+        f.error = 1;  // obmc_disable
+    if (mp4dec_get_bits(r, verid == 1 ? 1 : 2))
+        f.error = 1;  // sprite_enable
+    if (mp4dec_get_bit(r))
+        f.error = 1;  // not_8_bit
     st->quant_precision = 5;
     st->quant_type = (u8)mp4dec_get_bit(r);
     if (st->quant_type) {
         // MPEG quantisation is not decoded: refuse the layer rather than show wrong pictures.
         f.error = 1;
         for (int m = 0; m < 2; ++m) {
-            if (!mp4dec_get_bit(r)) continue;
+            if (!mp4dec_get_bit(r))
+                continue;
             u32 first = mp4dec_get_bits(r, 8);
-            if (m == 0 ? first != 8 : first == 0) f.error = 1;
+            if (m == 0 ? first != 8 : first == 0)
+                f.error = 1;
             for (int i = 1; i < 64 && first != 0; ++i) {
-                if (mp4dec_get_bits(r, 8) == 0) break;
+                if (mp4dec_get_bits(r, 8) == 0)
+                    break;
             }
         }
     }
-    if (verid != 1 && mp4dec_get_bit(r)) f.error = 1;  // quarter_sample
+    if (verid != 1 && mp4dec_get_bit(r))
+        f.error = 1;  // quarter_sample
     st->complexity_estimation_disable = (u8)mp4dec_get_bit(r);
     // The estimation header would change every VOP header's layout.
-    if (!st->complexity_estimation_disable) return STEP_UNSUPPORTED;
+    if (!st->complexity_estimation_disable)
+        return STEP_UNSUPPORTED;
     st->resync_marker_disable = (u8)mp4dec_get_bit(r);
     st->data_partitioned = (u8)mp4dec_get_bit(r);
     st->reversible_vlc = st->data_partitioned ? (u8)mp4dec_get_bit(r) : 0;
     if (verid != 1) {
-        if (mp4dec_get_bit(r)) f.error = 1;  // newpred_enable
-        if (mp4dec_get_bit(r)) f.error = 1;  // reduced_resolution_vop_enable
+        if (mp4dec_get_bit(r))
+            f.error = 1;  // newpred_enable
+        if (mp4dec_get_bit(r))
+            f.error = 1;  // reduced_resolution_vop_enable
     }
-    if (mp4dec_get_bit(r)) f.error = 1;  // scalability
-    if (mp4dec_skip_stuffing(r)) f.error = 1;
-    if (skip_all_user_data(r)) f.error = 1;
+    if (mp4dec_get_bit(r))
+        f.error = 1;  // scalability
+    if (mp4dec_skip_stuffing(r))
+        f.error = 1;
+    if (skip_all_user_data(r))
+        f.error = 1;
     return (!f.marker_ok || f.error) ? STEP_UNSUPPORTED : STEP_CONTINUE;
 }
 
-void mp4dec_setup_vol(mp4dec_context* ctx, mp4dec_stream_state* st, u32 stream, u32 now, u8 crop_right,
-                      u8 crop_bottom)
+void mp4dec_setup_vol(mp4dec_context* ctx, mp4dec_stream_state* st, u32 stream, u32 now, u8 crop_right, u8 crop_bottom)
 {
     st->crop_right = crop_right;
     st->crop_bottom = crop_bottom;
     mp4dec_set_scale(ctx, stream, crop_right, crop_bottom);
     st->decode_block = st->reversible_vlc ? mp4dec_decode_block_rvlc : mp4dec_decode_block_vlc;
     st->mb_count = (u32)st->width * st->height / 256;
-    if (!st->resync_marker_disable || st->data_partitioned) st->mb_number_bits = mp4dec_bits_for_count(st->mb_count);
+    if (!st->resync_marker_disable || st->data_partitioned)
+        st->mb_number_bits = mp4dec_bits_for_count(st->mb_count);
     st->vop_time = st->time_base = now;
     st->modulo_time_seconds = st->vop_time_count = st->temporal_reference = st->last_time_product = 0;
     std::memcpy(st->mc_kernels, mp4dec_active_kernels.mc, sizeof st->mc_kernels);
@@ -235,29 +265,37 @@ int mp4dec_parse_gov(mp4dec_stream_state* st, mp4dec_bitreader* r)
     u32 hours = mp4dec_get_bits(r, 5), minutes = mp4dec_get_bits(r, 6);
     mp4dec_get_bit(r);
     u32 seconds = mp4dec_get_bits(r, 6);
-    if (hours > 23 || minutes > 59 || seconds > 59) error = 1;
+    if (hours > 23 || minutes > 59 || seconds > 59)
+        error = 1;
     st->closed_gov = (u8)mp4dec_get_bit(r);
     st->broken_link = (u8)mp4dec_get_bit(r);
-    if (mp4dec_skip_stuffing(r)) error = 1;
-    if (skip_all_user_data(r)) error = 1;
+    if (mp4dec_skip_stuffing(r))
+        error = 1;
+    if (skip_all_user_data(r))
+        error = 1;
     return error;
 }
 
 int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
 {
     Flags f;
-    if (mp4dec_peek_bits(r, 32) == 0x000001B3) f.error = mp4dec_parse_gov(st, r);
-    if (mp4dec_peek_bits(r, 8) == 0x7F) mp4dec_get_bits(r, 8);
-    if (start_code_unloaded(r)) return STEP_NO_START_CODE;
+    if (mp4dec_peek_bits(r, 32) == 0x000001B3)
+        f.error = mp4dec_parse_gov(st, r);
+    if (mp4dec_peek_bits(r, 8) == 0x7F)
+        mp4dec_get_bits(r, 8);
+    if (start_code_unloaded(r))
+        return STEP_NO_START_CODE;
     u32 v = mp4dec_peek_bits(r, 32);
     if (v == 0x000001B1) {
         mp4dec_get_bits(r, 32);
         return STEP_END_OF_SEQUENCE;
     }
-    if (v != 0x000001B6) return STEP_NO_START_CODE;
+    if (v != 0x000001B6)
+        return STEP_NO_START_CODE;
     mp4dec_get_bits(r, 32);
     st->vop_coding_type = (u16)mp4dec_get_bits(r, 2);
-    if (st->vop_coding_type == 2) f.error = 1;
+    if (st->vop_coding_type == 2)
+        f.error = 1;
     st->modulo_time_seconds += count_modulo_time_base(r);
     f.marker(r);
     st->vop_time_increment = (u16)mp4dec_get_bits(r, st->time_increment_bits);
@@ -272,7 +310,8 @@ int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
     st->intra_dc_vlc_thr = (u8)mp4dec_get_bits(r, 3);
     st->vop_quant = (u16)mp4dec_get_bits(r, st->quant_precision);
     // Quantiser 0 has no meaning (AC prediction divides by it): the VOP is refused like any damaged header.
-    if (st->vop_quant == 0) f.error = 1;
+    if (st->vop_quant == 0)
+        f.error = 1;
     if (st->vop_coding_type != 0) {
         st->vop_fcode_forward = (u8)mp4dec_get_bits(r, 3);
         st->resync_marker_length = (u8)(16 + st->vop_fcode_forward);
@@ -286,13 +325,16 @@ int mp4dec_parse_short_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
 {
     int error = 0;
     u32 m = mp4dec_get_bits(r, 22);
-    if (m == 0x3F) return STEP_END_OF_SEQUENCE;
-    if (m != 0x20) return STEP_UNSUPPORTED;
+    if (m == 0x3F)
+        return STEP_END_OF_SEQUENCE;
+    if (m != 0x20)
+        return STEP_UNSUPPORTED;
     u32 tr = mp4dec_get_bits(r, 8);
     st->vop_time_increment_resolution = 30000;
     st->vop_time_count += 1001u * ((tr - st->temporal_reference) & 255u);
     st->temporal_reference = tr;
-    if (mp4dec_get_bits(r, 2) != 2) error = 1;
+    if (mp4dec_get_bits(r, 2) != 2)
+        error = 1;
     mp4dec_get_bits(r, 3);
     u32 fmt = mp4dec_get_bits(r, 3);
     static const u16 kSize[4][2] = {{0, 0}, {128, 96}, {176, 144}, {352, 288}};
@@ -307,13 +349,17 @@ int mp4dec_parse_short_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
         error = 1;
     }
     st->vop_coding_type = (u16)mp4dec_get_bit(r);
-    if (mp4dec_get_bits(r, 4)) error = 1;
+    if (mp4dec_get_bits(r, 4))
+        error = 1;
     st->vop_quant = (u16)mp4dec_get_bits(r, 5);
-    if (st->vop_quant == 0) error = 1;
-    if (mp4dec_get_bit(r)) error = 1;
+    if (st->vop_quant == 0)
+        error = 1;
+    if (mp4dec_get_bit(r))
+        error = 1;
     while (mp4dec_get_bit(r)) {
         mp4dec_get_bits(r, 8);
-        if (mp4dec_past_end(r)) break;
+        if (mp4dec_past_end(r))
+            break;
     }
     st->video_object_layer_shape = 0;
     st->resync_marker_disable = 1;
@@ -329,12 +375,16 @@ int mp4dec_parse_short_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
 int mp4dec_parse_video_packet_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
 {
     Flags f;
-    if (mp4dec_get_bits(r, st->resync_marker_length) != 1) f.error = 1;
+    if (mp4dec_get_bits(r, st->resync_marker_length) != 1)
+        f.error = 1;
     st->macroblock_number = (u16)mp4dec_get_bits(r, st->mb_number_bits);
-    if (st->macroblock_number != st->next_mb_number) f.error = 1;
+    if (st->macroblock_number != st->next_mb_number)
+        f.error = 1;
     st->quant_scale = (u8)mp4dec_get_bits(r, 5);
-    if (st->quant_scale == 0) f.error = 1;
-    if (!mp4dec_get_bit(r)) return f.error;
+    if (st->quant_scale == 0)
+        f.error = 1;
+    if (!mp4dec_get_bit(r))
+        return f.error;
     st->hec_modulo_time_base = (u16)count_modulo_time_base(r);
     f.marker(r);
     st->vop_time_increment = (u16)mp4dec_get_bits(r, st->time_increment_bits);
@@ -344,7 +394,8 @@ int mp4dec_parse_video_packet_header(mp4dec_stream_state* st, mp4dec_bitreader* 
     if (st->vop_coding_type != 0) {
         st->vop_fcode_forward = (u8)mp4dec_get_bits(r, 3);
     }
-    if (!f.marker_ok || st->vop_coding_type == 2) return 1;
+    if (!f.marker_ok || st->vop_coding_type == 2)
+        return 1;
     return f.error;
 }
 
@@ -377,7 +428,8 @@ void mp4dec_swap_pictures(mp4dec_stream_state* st)
         st->ref_planes[i].time = st->cur_planes[i].time;
         st->cur_planes[i].time = t;
     }
-    for (int b = 0; b < 4; ++b) st->ref_block_planes[b] = st->ref_planes[0].base;
+    for (int b = 0; b < 4; ++b)
+        st->ref_block_planes[b] = st->ref_planes[0].base;
     st->ref_block_planes[4] = st->ref_planes[1].base;
     st->ref_block_planes[5] = st->ref_planes[2].base;
 }
@@ -393,8 +445,10 @@ int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now)
         t.short_video_header = 0;
         u8 cr = 0, cb = 0;
         int res = mp4dec_parse_vol(&t, r, &cr, &cb);
-        if (mp4dec_past_end(r)) return STEP_NEED_DATA;
-        if (res != STEP_CONTINUE) return res;
+        if (mp4dec_past_end(r))
+            return STEP_NEED_DATA;
+        if (res != STEP_CONTINUE)
+            return res;
         mp4dec_bitreader keep = st->reader;
         *st = t;
         st->reader = keep;
@@ -408,8 +462,10 @@ int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now)
         int res;
         if (st->short_video_header) {
             res = mp4dec_parse_short_header(&t, r);
-            if (mp4dec_past_end(r)) return STEP_NEED_DATA;
-            if (res != STEP_CONTINUE) return res;
+            if (mp4dec_past_end(r))
+                return STEP_NEED_DATA;
+            if (res != STEP_CONTINUE)
+                return res;
             mp4dec_bitreader keep = st->reader;
             *st = t;
             st->reader = keep;
@@ -417,19 +473,24 @@ int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now)
         } else {
             if (st->stuffing_pending) {
                 mp4dec_skip_stuffing(r);
-                if (mp4dec_past_end(r)) return STEP_NEED_DATA;
+                if (mp4dec_past_end(r))
+                    return STEP_NEED_DATA;
             }
             res = mp4dec_parse_vop_header(&t, r);
-            if (mp4dec_past_end(r)) return STEP_NEED_DATA;
+            if (mp4dec_past_end(r))
+                return STEP_NEED_DATA;
             st->stuffing_pending = 0;
-            if (res == STEP_CONTINUE || res == STEP_NOT_CODED) commit_vop_fields(st, &t);
-            if (res != STEP_CONTINUE) return res;
+            if (res == STEP_CONTINUE || res == STEP_NOT_CODED)
+                commit_vop_fields(st, &t);
+            if (res != STEP_CONTINUE)
+                return res;
         }
         state = 2;
         mp4dec_mark(r);
         mp4dec_update_time(now, ctx->ticks_per_second, st);
         st->next_mb_number = 0;
-        if (st->vop_coding_type != 0) mp4dec_pad_reference(st);
+        if (st->vop_coding_type != 0)
+            mp4dec_pad_reference(st);
     }
     st->picture_ready = 0;
     int res;
@@ -452,11 +513,13 @@ int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now)
         }
         mp4dec_mark(r);
         state = 1;
-        for (int i = 0; i < 3; ++i) st->cur_planes[i].time = st->vop_time;
+        for (int i = 0; i < 3; ++i)
+            st->cur_planes[i].time = st->vop_time;
         st->picture_ready = 1;
         mp4dec_swap_pictures(st);
         return STEP_PICTURE;
     }
-    if (res >= 5) mp4dec_swap_pictures(st);
+    if (res >= 5)
+        mp4dec_swap_pictures(st);
     return res;
 }

@@ -67,7 +67,8 @@ inline u32 mp4dec_word_at(const mp4dec_bitreader* r, const u32* p) { return p < 
 
 inline u32 mp4dec_fetch_word(mp4dec_bitreader* r)
 {
-    if (r->next < r->limit) return *r->next++;
+    if (r->next < r->limit)
+        return *r->next++;
     return 0;
 }
 
@@ -113,7 +114,8 @@ inline void mp4dec_consume(mp4dec_bitreader* r, int n)
 
 inline u32 mp4dec_peek_bits(const mp4dec_bitreader* r, int n)
 {
-    if (n <= r->bits_left) return r->cur >> (32 - n);
+    if (n <= r->bits_left)
+        return r->cur >> (32 - n);
     int missing = n - r->bits_left;
     u32 hi = mp4dec_top_bits(r->cur, r->bits_left);
     u32 w = mp4dec_word_at(r, r->next);
@@ -131,8 +133,10 @@ inline void mp4dec_mark(mp4dec_bitreader* r)
 inline u8 mp4dec_past_end(const mp4dec_bitreader* r)
 {
     const u32* w = r->next - 1;
-    if (w < r->end) return 0;
-    if (w > r->end) return 1;
+    if (w < r->end)
+        return 0;
+    if (w > r->end)
+        return 1;
     return (32 - r->bits_left) > 8 * r->end_bytes ? 1 : 0;
 }
 
@@ -140,7 +144,6 @@ inline u8 mp4dec_past_end(const mp4dec_bitreader* r)
 void mp4dec_skip_bits(mp4dec_bitreader* r, int n);
 // Points a fresh reader at the word buffer (no data loaded).
 void mp4dec_reader_attach(mp4dec_bitreader* r, u32* word_buffer);
-
 
 // ---- macroblock layer ------------------------------------------------------------------------------------
 
@@ -216,8 +219,8 @@ enum {
 
 struct mp4dec_stream_state;
 typedef void (*mp4dec_mb_decoder)(mp4dec_stream_state*, mp4dec_mb_context*);
-typedef int (*mp4dec_block_decoder)(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r,
-                                    int short_escape, int inter_table, int clamp);
+typedef int (*mp4dec_block_decoder)(i16* block, int start, int q, const u8* scan, mp4dec_bitreader* r, int short_escape,
+                                    int inter_table, int clamp);
 
 struct mp4dec_stream_state {
     u8 short_video_header;
@@ -343,8 +346,7 @@ struct mp4dec_obj {
 // Headers and stream control.
 int mp4dec_step(mp4dec_context* ctx, u32 stream, u32 now);
 int mp4dec_parse_vol(mp4dec_stream_state* st, mp4dec_bitreader* r, u8* crop_right, u8* crop_bottom);
-void mp4dec_setup_vol(mp4dec_context* ctx, mp4dec_stream_state* st, u32 stream, u32 now, u8 crop_right,
-                      u8 crop_bottom);
+void mp4dec_setup_vol(mp4dec_context* ctx, mp4dec_stream_state* st, u32 stream, u32 now, u8 crop_right, u8 crop_bottom);
 int mp4dec_parse_vop_header(mp4dec_stream_state* st, mp4dec_bitreader* r);
 int mp4dec_parse_gov(mp4dec_stream_state* st, mp4dec_bitreader* r);
 int mp4dec_skip_user_data(mp4dec_bitreader* r);

@@ -14,12 +14,14 @@ constexpr auto kBlockMask = [] {
     std::array<u8, 64> t{};
     for (int p = 0; p < 64; ++p)
         for (int i = 0; i < 6; ++i)
-            if (p & (32 >> i)) t[p] |= (u8)(1 << i);
+            if (p & (32 >> i))
+                t[p] |= (u8)(1 << i);
     return t;
 }();
 constexpr auto kBlockCount = [] {
     std::array<u8, 64> t{};
-    for (int p = 0; p < 64; ++p) t[p] = (u8)std::popcount((unsigned)p);
+    for (int p = 0; p < 64; ++p)
+        t[p] = (u8)std::popcount((unsigned)p);
     return t;
 }();
 
@@ -43,7 +45,8 @@ constexpr bool divider_exact()
     for (int d = 2; d <= 92; ++d) {
         const uint64_t m = Divider(d).m;
         for (uint64_t n = 0; n <= 4200; ++n)
-            if ((int)((n * m) >> 32) != (int)n / d) return false;
+            if ((int)((n * m) >> 32) != (int)n / d)
+                return false;
     }
     return Divider(7)(-20) == -2 && Divider(7)(20) == 2;
 }
@@ -130,8 +133,10 @@ int mp4dec_dc_prediction(const mp4dec_pred_entry* a, const mp4dec_pred_entry* b,
                          int* direction)
 {
     int ab = a->dc - b->dc, bc = b->dc - c->dc;
-    if (ab < 0) ab = -ab;
-    if (bc < 0) bc = -bc;
+    if (ab < 0)
+        ab = -ab;
+    if (bc < 0)
+        bc = -bc;
     if (ab < bc) {
         *direction = 0;
         return c->dc;
@@ -143,14 +148,16 @@ int mp4dec_dc_prediction(const mp4dec_pred_entry* a, const mp4dec_pred_entry* b,
 void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a, const mp4dec_pred_entry* c, int q)
 {
     const mp4dec_pred_entry* n = direction == 0 ? c : a;
-    if (n->unavailable) return;
+    if (n->unavailable)
+        return;
     const int qn = n->qp;
     const int e = (qn & 1) ? 0 : 1;
     const int off = (q & 1) ? q : q - 1;
     const Divider by_2q(2 * q);
     for (int k = 0; k < 7; ++k) {
         int p = direction == 0 ? n->row_ac[k] : n->col_ac[k];
-        if (p == 0) continue;
+        if (p == 0)
+            continue;
         int pos = direction == 0 ? k + 1 : 8 * (k + 1);
         int t = q - qn + e;
         int scaled = by_2q(p > 0 ? p + t : p - t);
@@ -177,7 +184,8 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         return;
     }
     int cbp = mb->cbpc | (cbpy << 2);
-    if (mb->mb_type == 4) mp4dec_codes::read_dquant(r0, &st->vop_quant);
+    if (mb->mb_type == 4)
+        mp4dec_codes::read_dquant(r0, &st->vop_quant);
     const int qp = st->vop_quant;
     const int scale_luma = mp4dec_dc_scaler(qp, 0), scale_chroma = mp4dec_dc_scaler(qp, 1);
     const Divider by_2s_luma(2 * scale_luma), by_2s_chroma(2 * scale_chroma);
@@ -195,7 +203,8 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
                 st->mb_error = ERR_VLC;
                 return;
             }
-            if (dc == 255) dc = 128;
+            if (dc == 255)
+                dc = 128;
             blk[0] = (i16)(dc * 8);
             if (coded) {
                 int res = rd.block(blk, 1, qp, mp4dec_scan_tables[SCAN_ZIGZAG], 1, 1, 1);
@@ -208,12 +217,36 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         }
         const mp4dec_pred_entry *A, *B, *C;
         switch (i) {
-        case 0: A = &st->pred_y[1]; B = &st->pred_y[2 * x + 2]; C = &st->pred_y[2 * x + 3]; break;
-        case 1: A = &e[0]; B = &st->pred_y[2 * x + 3]; C = &st->pred_y[2 * x + 4]; break;
-        case 2: A = &st->pred_y[0]; B = &st->pred_y[1]; C = &e[0]; break;
-        case 3: A = &e[2]; B = &e[0]; C = &e[1]; break;
-        case 4: A = &st->pred_cb[0]; B = &st->pred_cb[x + 1]; C = &st->pred_cb[x + 2]; break;
-        default: A = &st->pred_cr[0]; B = &st->pred_cr[x + 1]; C = &st->pred_cr[x + 2]; break;
+        case 0:
+            A = &st->pred_y[1];
+            B = &st->pred_y[2 * x + 2];
+            C = &st->pred_y[2 * x + 3];
+            break;
+        case 1:
+            A = &e[0];
+            B = &st->pred_y[2 * x + 3];
+            C = &st->pred_y[2 * x + 4];
+            break;
+        case 2:
+            A = &st->pred_y[0];
+            B = &st->pred_y[1];
+            C = &e[0];
+            break;
+        case 3:
+            A = &e[2];
+            B = &e[0];
+            C = &e[1];
+            break;
+        case 4:
+            A = &st->pred_cb[0];
+            B = &st->pred_cb[x + 1];
+            C = &st->pred_cb[x + 2];
+            break;
+        default:
+            A = &st->pred_cr[0];
+            B = &st->pred_cr[x + 1];
+            C = &st->pred_cr[x + 2];
+            break;
         }
         int dir;
         const int P = mp4dec_dc_prediction(A, B, C, &dir);
@@ -234,7 +267,8 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         blk[0] = (i16)clamp2048((rp + blk[0]) * S);
         if (ac_pred) {
             mp4dec_ac_prediction(blk, dir, A, C, qp);
-            for (int k = 1; k < 64; ++k) blk[k] = (i16)clamp2048(blk[k]);
+            for (int k = 1; k < 64; ++k)
+                blk[k] = (i16)clamp2048(blk[k]);
         }
         store_entry(&e[i], blk, qp);
         switch (i) {
@@ -243,7 +277,9 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
             st->pred_y[2 * x + 3] = e[2];
             st->pred_y[1] = e[1];
             break;
-        case 3: st->pred_y[0] = e[3]; break;
+        case 3:
+            st->pred_y[0] = e[3];
+            break;
         case 4:
             st->pred_cb[x + 1] = st->pred_cb[0];
             st->pred_cb[0] = e[4];
@@ -252,7 +288,8 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
             st->pred_cr[x + 1] = st->pred_cr[0];
             st->pred_cr[0] = e[5];
             break;
-        default: break;
+        default:
+            break;
         }
     }
     // The inverse DCT and the intra store of each block in one kernel.
@@ -266,7 +303,8 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         // Short-header pictures carry no prediction; their rows stay as for any non-predicting macroblock.
         rows_after_non_intra(st, x);
     }
-    if (st->vop_coding_type != 0) zero_vectors(st, x);
+    if (st->vop_coding_type != 0)
+        zero_vectors(st, x);
     st->mb_error = 0;
 }
 
@@ -281,7 +319,8 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         return;
     }
     int cbp = mb->cbpc | ((15 - v) << 2);
-    if (mb->mb_type == 1) mp4dec_codes::read_dquant(r1, &st->vop_quant);
+    if (mb->mb_type == 1)
+        mp4dec_codes::read_dquant(r1, &st->vop_quant);
     if (mp4dec_motion::read_motion_vectors(rd.r0(), st, mb->mb_type)) {
         st->mb_error = ERR_MVD;
         return;
@@ -377,11 +416,13 @@ void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     const int ls = st->width + 32, cs = ls / 2;
     const u8* s = luma_at(st, st->ref_planes, x, y);
     u8* d = luma_at(st, st->cur_planes, x, y);
-    for (int r = 0; r < 16; ++r) std::memcpy(d + r * ls, s + r * ls, 16);
+    for (int r = 0; r < 16; ++r)
+        std::memcpy(d + r * ls, s + r * ls, 16);
     for (int p = 1; p < 3; ++p) {
         const u8* cs_ = chroma_at(st, &st->ref_planes[p], x, y);
         u8* cd = chroma_at(st, &st->cur_planes[p], x, y);
-        for (int r = 0; r < 8; ++r) std::memcpy(cd + r * cs, cs_ + r * cs, 8);
+        for (int r = 0; r < 8; ++r)
+            std::memcpy(cd + r * cs, cs_ + r * cs, 8);
     }
     rows_after_non_intra(st, x);
     zero_vectors(st, x);
@@ -444,8 +485,8 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
     const i16(*mv)[2] = mb->block_mv;
     const int vx = mv[0][0], vy = mv[0][1];
     const int col = (vx >> 1) + 16 * mb->mb_x + 16, row = (vy >> 1) + 16 * mb->mb_y + 16;
-    const bool one_vector = ((mv[1][0] ^ vx) | (mv[2][0] ^ vx) | (mv[3][0] ^ vx) | (mv[1][1] ^ vy) |
-                             (mv[2][1] ^ vy) | (mv[3][1] ^ vy)) == 0;
+    const bool one_vector = ((mv[1][0] ^ vx) | (mv[2][0] ^ vx) | (mv[3][0] ^ vx) | (mv[1][1] ^ vy) | (mv[2][1] ^ vy) |
+                             (mv[3][1] ^ vy)) == 0;
     if (one_vector && (unsigned)col <= (unsigned)(W + 8) && (unsigned)row <= (unsigned)(H + 8)) {
         const int ls = W + 32;
         const u8* src = st->ref_block_planes[0] + row * ls + col;
@@ -456,7 +497,8 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
         else
             k.mc16_copy[slot](src, nullptr, dst, r, ls);
     } else {
-        for (int b = 0; b < 4; ++b) mc_block(st, b, ((coded_mask >> b) & 1) ? residual[b] : nullptr);
+        for (int b = 0; b < 4; ++b)
+            mc_block(st, b, ((coded_mask >> b) & 1) ? residual[b] : nullptr);
     }
     if (mv[4][0] == mv[5][0] && mv[4][1] == mv[5][1]) {
         const int cx = mv[4][0], cy = mv[4][1], hx = cx & 1, hy = cy & 1, cs = (W + 32) / 2;
@@ -466,8 +508,8 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
         rr = rr < 0 ? 0 : rr > maxr ? maxr : rr;
         const int at = (8 * mb->mb_y + 8) * cs + 8 * mb->mb_x + 8;
         k.mc_chroma[hx + 2 * hy](st->ref_block_planes[4] + rr * cs + c, st->ref_block_planes[5] + rr * cs + c,
-                                 residual[4], residual[5], st->cur_planes[1].base + at, st->cur_planes[2].base + at,
-                                 r, cs);
+                                 residual[4], residual[5], st->cur_planes[1].base + at, st->cur_planes[2].base + at, r,
+                                 cs);
     } else {
         mc_block(st, 4, ((coded_mask >> 4) & 1) ? residual[4] : nullptr);
         mc_block(st, 5, ((coded_mask >> 5) & 1) ? residual[5] : nullptr);

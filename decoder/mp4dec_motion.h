@@ -32,9 +32,11 @@ inline bool read_vector(B& r, int fcode, Vec pred, Vec* out)
 {
     int failed;
     int dx = mp4dec_codes::read_mvd(r, fcode, &failed);
-    if (failed) return false;
+    if (failed)
+        return false;
     int dy = mp4dec_codes::read_mvd(r, fcode, &failed);
-    if (failed) return false;
+    if (failed)
+        return false;
     out->x = wrap(pred.x + dx, fcode);
     out->y = wrap(pred.y + dy, fcode);
     return true;
@@ -45,7 +47,8 @@ inline void set_entry(mp4dec_mv_entry* e, Vec v) { mp4dec_set_vector(e, v.x, v.y
 inline int chroma_one(int v)
 {
     int a = v < 0 ? -v : v;
-    if ((a & 3) == 0 || (a & 3) == 1) a += 1;
+    if ((a & 3) == 0 || (a & 3) == 1)
+        a += 1;
     a /= 2;
     return v < 0 ? -a : a;
 }
@@ -77,7 +80,8 @@ inline int read_motion_vectors(B& r, mp4dec_stream_state* st, int mb_type)
     else
         pred = median(of(L), of(U), of(R));
     Vec v0;
-    if (!read_vector(r, f, pred, &v0)) return 1;
+    if (!read_vector(r, f, pred, &v0))
+        return 1;
     Vec c;
     if (mb_type != 2) {
         for (int b = 0; b < 4; ++b) {
@@ -94,15 +98,18 @@ inline int read_motion_vectors(B& r, mp4dec_stream_state* st, int mb_type)
         const mp4dec_mv_entry& U3 = row[2 * x + 4];
         Vec p1 = (U3.invalid && R.invalid) ? v0 : median(v0, of(U3), of(R));
         Vec v1;
-        if (!read_vector(r, f, p1, &v1)) return 1;
+        if (!read_vector(r, f, p1, &v1))
+            return 1;
         mb->block_mv[1][0] = (i16)v1.x;
         mb->block_mv[1][1] = (i16)v1.y;
         Vec v2;
-        if (!read_vector(r, f, median(of(row[2 * x + 2]), v0, v1), &v2)) return 1;
+        if (!read_vector(r, f, median(of(row[2 * x + 2]), v0, v1), &v2))
+            return 1;
         mb->block_mv[2][0] = (i16)v2.x;
         mb->block_mv[2][1] = (i16)v2.y;
         Vec v3;
-        if (!read_vector(r, f, median(v2, v0, v1), &v3)) return 1;
+        if (!read_vector(r, f, median(v2, v0, v1), &v3))
+            return 1;
         mb->block_mv[3][0] = (i16)v3.x;
         mb->block_mv[3][1] = (i16)v3.y;
         set_entry(&row[0], v1);

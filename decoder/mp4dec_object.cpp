@@ -12,8 +12,10 @@ struct Geometry {
 
 bool geometry(const mp4dec_params* p, Geometry* g)
 {
-    if (!p || p->stream_count < 1 || p->stream_count > 4) return false;
-    if (p->max_width > MP4DEC_MAX_WIDTH || p->max_width == 0 || p->max_height == 0) return false;
+    if (!p || p->stream_count < 1 || p->stream_count > 4)
+        return false;
+    if (p->max_width > MP4DEC_MAX_WIDTH || p->max_width == 0 || p->max_height == 0)
+        return false;
     g->W = (p->max_width + 15u) & ~15u;
     g->H = (p->max_height + 15u) & ~15u;
     g->N = p->stream_count;
@@ -45,21 +47,21 @@ int alg_alloc(const mp4dec_params* p, const void**, IALG_MemRec* recs)
 {
     std::memset(recs, 0, 5 * sizeof(IALG_MemRec));
     Geometry g;
-    if (!geometry(p, &g)) return 5;  // every size 0: creation refuses the parameters
+    if (!geometry(p, &g))
+        return 5;  // every size 0: creation refuses the parameters
     uint64_t sizes[5] = {
-        sizeof(mp4dec_obj) + kSlack1,
-        record1_size(g, p->nodes_per_stream),
-        g.N <= 2 ? 7875 : 3809 * g.N,
-        MP4DEC_WORD_BUFFER_BYTES,
-        2 * g.N * (g.Y + 2 * g.C) + 18 * g.N,
+        sizeof(mp4dec_obj) + kSlack1, record1_size(g, p->nodes_per_stream), g.N <= 2 ? 7875 : 3809 * g.N,
+        MP4DEC_WORD_BUFFER_BYTES,     2 * g.N * (g.Y + 2 * g.C) + 18 * g.N,
     };
     // Sizes that do not fit a record's 32-bit size leave every size 0, so creation refuses them.
     for (uint64_t s : sizes)
-        if (s > 0xFFFFFFFFull) return 5;
+        if (s > 0xFFFFFFFFull)
+            return 5;
     static const u32 kAlign[5] = {4, 4, 4, 2048, 4};
     static const u32 kSpace[5] = {IALG_EXTERNAL, IALG_DARAM0, IALG_DARAM0, IALG_DARAM0, IALG_EXTERNAL};
     static const u32 kAttrs[5] = {IALG_PERSIST, IALG_PERSIST, IALG_SCRATCH, IALG_SCRATCH, IALG_PERSIST};
-    for (int i = 0; i < 5; ++i) recs[i] = {(u32)sizes[i], kAlign[i], kSpace[i], kAttrs[i], nullptr};
+    for (int i = 0; i < 5; ++i)
+        recs[i] = {(u32)sizes[i], kAlign[i], kSpace[i], kAttrs[i], nullptr};
     return 5;
 }
 
@@ -90,38 +92,45 @@ struct Carver {
 int alg_init(mp4dec_handle h, const IALG_MemRec* recs, mp4dec_handle, const mp4dec_params* p)
 {
     Geometry g;
-    if (!geometry(p, &g)) return 1;
+    if (!geometry(p, &g))
+        return 1;
     IALG_MemRec expect[5];
     alg_alloc(p, nullptr, expect);
     Carver cv;
     for (int i = 0; i < 5; ++i) {
-        if (!recs[i].base || expect[i].size == 0 || recs[i].size < expect[i].size) return 1;
+        if (!recs[i].base || expect[i].size == 0 || recs[i].size < expect[i].size)
+            return 1;
         cv.base[i] = (u8*)recs[i].base;
         cv.size[i] = recs[i].size;
         cv.used[i] = 0;
     }
     // Record 0 holds the instance itself.
     mp4dec_obj* obj = (mp4dec_obj*)cv.take(0, sizeof(mp4dec_obj), 8);
-    if (!obj || obj != h) return 1;
+    if (!obj || obj != h)
+        return 1;
     std::memset(obj, 0, sizeof *obj);
     std::memcpy(obj->recs, recs, sizeof obj->recs);
     auto* ctx = (mp4dec_context*)cv.take(1, sizeof(mp4dec_context), 8);
-    if (!ctx) return 1;
+    if (!ctx)
+        return 1;
     std::memset(ctx, 0, sizeof *ctx);
     ctx->streams = (mp4dec_stream_slot*)cv.take(1, sizeof(mp4dec_stream_slot) * g.N, 8);
-    if (!ctx->streams) return 1;
+    if (!ctx->streams)
+        return 1;
     for (u32 s = 0; s < g.N; ++s) {
         auto* rec = (mp4dec_stream_record*)cv.take(1, sizeof(mp4dec_stream_record), 8);
         auto* st = (mp4dec_stream_state*)cv.take(1, sizeof(mp4dec_stream_state), 8);
         u8* planes[6];
         const uint64_t psz[6] = {g.Y, g.C, g.C, g.Y, g.C, g.C};
-        for (int i = 0; i < 6; ++i) planes[i] = (u8*)cv.take(4, psz[i], 4);
+        for (int i = 0; i < 6; ++i)
+            planes[i] = (u8*)cv.take(4, psz[i], 4);
         auto* py = (mp4dec_pred_entry*)cv.take(1, sizeof(mp4dec_pred_entry) * g.B, 8);
         auto* pcb = (mp4dec_pred_entry*)cv.take(1, sizeof(mp4dec_pred_entry) * (g.B / 2), 8);
         auto* pcr = (mp4dec_pred_entry*)cv.take(1, sizeof(mp4dec_pred_entry) * (g.B / 2), 8);
         auto* mv = (mp4dec_mv_entry*)cv.take(1, sizeof(mp4dec_mv_entry) * g.B, 8);
         auto* mb = (mp4dec_mb_context*)cv.take(1, sizeof(mp4dec_mb_context), 8);
-        if (cv.failed) return 1;
+        if (cv.failed)
+            return 1;
         std::memset(st, 0, sizeof *st);
         std::memset(mb, 0, sizeof *mb);
         rec->state = st;
@@ -146,28 +155,34 @@ int alg_init(mp4dec_handle h, const IALG_MemRec* recs, mp4dec_handle, const mp4d
     }
     const uint64_t area = area_bytes(g);
     ctx->bitstream_area = (u8*)cv.take(2, area, 8);
-    if (!ctx->bitstream_area) return 1;
+    if (!ctx->bitstream_area)
+        return 1;
     ctx->bitstream_area_size = (u32)area;
     for (u32 s = 0; s < g.N; ++s) {
         mp4dec_stream_state* st = ctx->streams[s].record->state;
         st->mb->coef = (i16*)(ctx->bitstream_area + 3800 * s);
     }
     ctx->z_count = 0;
-    for (int i = 0; i < 4; ++i) ctx->z_order[i] = 255;
+    for (int i = 0; i < 4; ++i)
+        ctx->z_order[i] = 255;
     ctx->word_buffer = (u32*)cv.take(3, MP4DEC_WORD_BUFFER_BYTES, 4);
-    if (!ctx->word_buffer) return 1;
+    if (!ctx->word_buffer)
+        return 1;
     std::memset(ctx->word_buffer, 0, MP4DEC_WORD_BUFFER_BYTES);
     const uint64_t nodes = (uint64_t)p->nodes_per_stream * g.N;
     auto* pool = (mp4dec_packet_node*)cv.take(1, sizeof(mp4dec_packet_node) * nodes, 8);
-    if (!pool) return 1;
+    if (!pool)
+        return 1;
     ctx->free_nodes = nullptr;
-    for (int q = 0; q < 4; ++q) ctx->queue[q] = {};
+    for (int q = 0; q < 4; ++q)
+        ctx->queue[q] = {};
     for (uint64_t i = 0; i < nodes; ++i) {
         pool[i] = {};
         pool[i].next = ctx->free_nodes;
         ctx->free_nodes = &pool[i];
     }
-    for (u32 s = 0; s < g.N; ++s) mp4dec_reader_attach(&ctx->streams[s].record->state->reader, ctx->word_buffer);
+    for (u32 s = 0; s < g.N; ++s)
+        mp4dec_reader_attach(&ctx->streams[s].record->state->reader, ctx->word_buffer);
     obj->nodes_per_stream = p->nodes_per_stream;
     obj->stream_count = p->stream_count;
     ctx->stream_count = p->stream_count;
@@ -192,15 +207,18 @@ void release_head(mp4dec_context* ctx, u32 s)
 {
     mp4dec_packet_queue* q = &ctx->queue[s];
     mp4dec_packet_node* n = q->head;
-    if (!n) return;
-    if (q->read_node == n) q->read_node = nullptr;
+    if (!n)
+        return;
+    if (q->read_node == n)
+        q->read_node = nullptr;
     q->head = n->next;
     if (q->head)
         q->head->prev = nullptr;
     else
         q->tail = nullptr;
     --q->count;
-    if (q->release) q->release(n->start, s);
+    if (q->release)
+        q->release(n->start, s);
     n->next = ctx->free_nodes;
     n->prev = nullptr;
     ctx->free_nodes = n;
@@ -214,8 +232,10 @@ bool destination_ok(const mp4dec_stream_params* p)
 int impl_flush(mp4dec_handle h, u32 s)
 {
     mp4dec_context* ctx = h->context;
-    if (s > 3 || s >= ctx->stream_count || !ctx->queue[s].open) return 4;
-    while (ctx->queue[s].head) release_head(ctx, s);
+    if (s > 3 || s >= ctx->stream_count || !ctx->queue[s].open)
+        return 4;
+    while (ctx->queue[s].head)
+        release_head(ctx, s);
     ctx->queue[s].read_node = nullptr;
     state_of(ctx, s)->reader.mark_bits = 0;
     return 0;
@@ -224,12 +244,14 @@ int impl_flush(mp4dec_handle h, u32 s)
 int impl_close(mp4dec_handle h, u32 s)
 {
     int res = impl_flush(h, s);
-    if (res) return res;
+    if (res)
+        return res;
     mp4dec_context* ctx = h->context;
     ctx->queue[s].open = 0;
     for (int i = 0; i < ctx->z_count; ++i) {
         if (ctx->z_order[i] == (i16)s) {
-            for (int k = i; k + 1 < ctx->z_count; ++k) ctx->z_order[k] = ctx->z_order[k + 1];
+            for (int k = i; k + 1 < ctx->z_count; ++k)
+                ctx->z_order[k] = ctx->z_order[k + 1];
             ctx->z_order[--ctx->z_count] = 255;
             break;
         }
@@ -246,7 +268,8 @@ bool resync_onto_gob(mp4dec_context* ctx, u32 s)
     const int rows = mbw ? (int)(st->mb_count / mbw) : 0;
     u32 v = mp4dec_peek_bits(r, 22);
     int gn = (int)(v & 31);
-    if (ctx->parse_state[s] != 2 || gn < 1 || gn >= rows || gn <= st->mb->mb_y) return false;
+    if (ctx->parse_state[s] != 2 || gn < 1 || gn >= rows || gn <= st->mb->mb_y)
+        return false;
     // The damaged part stays in the picture being decoded; the step swapped it in as the reference.
     mp4dec_swap_pictures(st);
     st->next_mb_number = (u16)(gn * mbw);
@@ -283,7 +306,8 @@ bool resync(mp4dec_context* ctx, u32 s)
                     mp4dec_mark(r);
                     return true;
                 }
-                if (resync_onto_gob(ctx, s)) return true;
+                if (resync_onto_gob(ctx, s))
+                    return true;
                 mp4dec_get_bits(r, 17);
                 continue;
             }
@@ -305,35 +329,41 @@ bool resync(mp4dec_context* ctx, u32 s)
             return true;
         }
         if (c != 0) {
-            if (state != 0) state = 1;
+            if (state != 0)
+                state = 1;
             mp4dec_get_bits(r, 32);
             continue;
         }
-        if (state != 0) state = 1;
+        if (state != 0)
+            state = 1;
         mp4dec_mark(r);
         mp4dec_give_back(r, q);
-        if (mp4dec_load(r, q) <= 0) return false;
+        if (mp4dec_load(r, q) <= 0)
+            return false;
     }
 }
 
 int impl_decode(mp4dec_handle h, u32 s, const uint8_t* data, uint32_t length, uint32_t now, mp4dec_status* status)
 {
     mp4dec_status local;
-    if (!status) status = &local;
+    if (!status)
+        status = &local;
     status->first = 4;
     status->picture_ready = 0;
     status->error = 0;
     status->vbv_buffer_size = 0;
     status->vbv_occupancy = 0;
     mp4dec_context* ctx = h->context;
-    if (s > 3 || s >= ctx->stream_count || !ctx->queue[s].open) return 4;
+    if (s > 3 || s >= ctx->stream_count || !ctx->queue[s].open)
+        return 4;
     mp4dec_packet_queue* q = &ctx->queue[s];
     status->queue_full = 0;
     if (q->count == q->capacity) {
         status->queue_full = 1;
     } else if (data && length) {
         mp4dec_packet_node* n = ctx->free_nodes;
-        if (!n) return 6;
+        if (!n)
+            return 6;
         ctx->free_nodes = n->next;
         n->start = n->current = data;
         n->remaining = length;
@@ -360,12 +390,14 @@ int impl_decode(mp4dec_handle h, u32 s, const uint8_t* data, uint32_t length, ui
                 // The stretch from the mark does not fit one load, so reloading would bring the same bytes
                 // back for ever: count it as a stream error and look for the next start code after the mark.
                 status->error = 4;
-                if (ctx->parse_state[s] == 2) mp4dec_swap_pictures(st);
+                if (ctx->parse_state[s] == 2)
+                    mp4dec_swap_pictures(st);
                 r->bits_left = r->mark_bits;
                 r->cur = r->mark_cur;
                 r->next = r->mark_next;
                 mp4dec_get_bits(r, 8);
-                if (!resync(ctx, s)) break;
+                if (!resync(ctx, s))
+                    break;
                 load_mark_next = nullptr;
                 continue;
             }
@@ -379,7 +411,8 @@ int impl_decode(mp4dec_handle h, u32 s, const uint8_t* data, uint32_t length, ui
             break;
         } else if (res >= 5) {
             status->error = 4;
-            if (!resync(ctx, s)) break;
+            if (!resync(ctx, s))
+                break;
         } else if (res == STEP_END_OF_SEQUENCE) {
             ctx->parse_state[s] = 0;
             mp4dec_mark(r);
@@ -390,7 +423,8 @@ int impl_decode(mp4dec_handle h, u32 s, const uint8_t* data, uint32_t length, ui
         }
     }
     status->vop_time = st->vop_time;
-    while (q->head && q->head != q->read_node) release_head(ctx, s);
+    while (q->head && q->head != q->read_node)
+        release_head(ctx, s);
     if (st->vbv_parameters) {
         status->vbv_buffer_size =
             (((u32)st->first_half_vbv_buffer_size * 8 + st->latter_half_vbv_buffer_size) * 2048) & 0xFFFF;
@@ -407,7 +441,8 @@ int impl_probe(mp4dec_handle, const uint8_t* data, uint32_t length, mp4dec_probe
 {
     res->first = 4;
     res->hours = res->minutes = res->seconds = 99;
-    if (!data || length == 0) return 2;
+    if (!data || length == 0)
+        return 2;
     int zeros = 0;
     bool prefix = false;
     for (u32 i = 0; i < length; ++i) {
@@ -458,9 +493,8 @@ int impl_configure(mp4dec_handle h, const mp4dec_stream_params* p, int32_t op)
 extern const mp4dec_ialg_fxns MP4DEC_IALG_FXNS;
 
 extern const mp4dec_fxns MP4DEC_FXNS = {
-    &MP4DEC_IALG_FXNS, alg_noop,    alg_alloc,   nullptr,     alg_noop,       alg_free,
-    alg_init,          nullptr,     alg_num_alloc, impl_open, impl_configure, impl_flush,
-    impl_close,        impl_decode, mp4dec_render_impl, impl_probe,
+    &MP4DEC_IALG_FXNS, alg_noop,  alg_alloc,      nullptr,    alg_noop,   alg_free,    alg_init,           nullptr,
+    alg_num_alloc,     impl_open, impl_configure, impl_flush, impl_close, impl_decode, mp4dec_render_impl, impl_probe,
 };
 
 // The nine IALG slots again, the first pointing back at the full table.
@@ -471,7 +505,8 @@ extern const mp4dec_ialg_fxns MP4DEC_IALG_FXNS = {
 int mp4dec_query_memory(const mp4dec_fxns* fxns, const mp4dec_params* params, IALG_MemRec recs[5])
 {
     int n = fxns->algAlloc(params, nullptr, recs);
-    for (int i = 0; i < n; ++i) recs[i].base = nullptr;
+    for (int i = 0; i < n; ++i)
+        recs[i].base = nullptr;
     return n;
 }
 
@@ -479,7 +514,8 @@ mp4dec_handle mp4dec_init_instance(const mp4dec_fxns* fxns, const mp4dec_params*
                                    uint32_t* status)
 {
     uint32_t local;
-    if (!status) status = &local;
+    if (!status)
+        status = &local;
     int n = fxns->algNumAlloc();
     for (int i = 0; i < n; ++i) {
         if (!recs[i].base) {
@@ -489,7 +525,8 @@ mp4dec_handle mp4dec_init_instance(const mp4dec_fxns* fxns, const mp4dec_params*
     }
     auto h = (mp4dec_handle)recs[0].base;
     *status = (uint32_t)fxns->algInit(h, recs, nullptr, params);
-    if (*status) return nullptr;
+    if (*status)
+        return nullptr;
     h->fxns = fxns;
     return h;
 }
@@ -507,15 +544,19 @@ int mp4dec_open_stream(mp4dec_handle h, const mp4dec_stream_params* p)
 {
     mp4dec_context* ctx = h->context;
     const u32 s = p->stream;
-    if (s > 3 || s >= ctx->stream_count) return 2;
-    if (ctx->queue[s].open) return 3;
-    if (!destination_ok(p)) return 2;
+    if (s > 3 || s >= ctx->stream_count)
+        return 2;
+    if (ctx->queue[s].open)
+        return 3;
+    if (!destination_ok(p))
+        return 2;
     mp4dec_stream_state* st = state_of(ctx, s);
     ctx->parse_state[s] = 0;
     st->layer_accepted = 0;
     st->stuffing_pending = 0;
     mp4dec_reader_attach(&st->reader, ctx->word_buffer);
-    for (int i = 0; i < 3; ++i) st->ref_planes[i].border = st->cur_planes[i].border = i == 0 ? 16 : 8;
+    for (int i = 0; i < 3; ++i)
+        st->ref_planes[i].border = st->cur_planes[i].border = i == 0 ? 16 : 8;
     ctx->z_order[ctx->z_count++] = (i16)s;
     mp4dec_packet_queue* q = &ctx->queue[s];
     q->open = 1;
@@ -545,8 +586,10 @@ int mp4dec_configure_stream(mp4dec_handle h, const mp4dec_stream_params* p, int3
     mp4dec_context* ctx = h->context;
     const u32 s = p->stream;
     // The stream must be open, so that the drawing order only ever holds open streams.
-    if (s > 3 || s >= ctx->stream_count || !ctx->queue[s].open) return 2;
-    if (!destination_ok(p)) return 2;
+    if (s > 3 || s >= ctx->stream_count || !ctx->queue[s].open)
+        return 2;
+    if (!destination_ok(p))
+        return 2;
     mp4dec_layout* l = &ctx->layout[s];
     l->dest_width = p->dest_width;
     l->dest_height = p->dest_height;
@@ -558,16 +601,21 @@ int mp4dec_configure_stream(mp4dec_handle h, const mp4dec_stream_params* p, int3
     mp4dec_set_scale(ctx, s, (u8)(st->width - l->src_width), (u8)(st->height - l->src_height));
     int pos = -1;
     for (int i = 0; i < ctx->z_count; ++i)
-        if (ctx->z_order[i] == (i16)s) pos = i;
-    if (op < 0 || op > 4) return 2;
-    if (pos < 0 || op == 0) return 0;
+        if (ctx->z_order[i] == (i16)s)
+            pos = i;
+    if (op < 0 || op > 4)
+        return 2;
+    if (pos < 0 || op == 0)
+        return 0;
     i16* z = ctx->z_order;
     const int n = ctx->z_count;
     if (op == 1) {
-        for (int i = pos; i > 0; --i) z[i] = z[i - 1];
+        for (int i = pos; i > 0; --i)
+            z[i] = z[i - 1];
         z[0] = (i16)s;
     } else if (op == 2) {
-        for (int i = pos; i + 1 < n; ++i) z[i] = z[i + 1];
+        for (int i = pos; i + 1 < n; ++i)
+            z[i] = z[i + 1];
         z[n - 1] = (i16)s;
     } else if (op == 3 && pos > 0) {
         z[pos] = z[pos - 1];

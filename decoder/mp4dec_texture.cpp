@@ -33,21 +33,19 @@ constexpr Code kRvlcInterCodes[170] = {
     {0x3F7D, 15}, {0x0000, 4},
 };
 constexpr u8 kRvlcInterRun[169] = {
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,  1,  2,  2,  2,  2,  2,  2,  2,  3,  3,  3,  3,  3,  3,  3,  4,  4,  4,  4,  4,  5,  5,  5,  5,
-    6,  6,  6,  6,  7,  7,  7,  7,  8,  8,  8,  9,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15,
-    16, 16, 17, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 0,
-    0,  0,  0,  0,  1,  1,  1,  1,  1,  2,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,
-    10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    2,  2,  2,  2,  2,  2,  2,  3,  3,  3,  3,  3,  3,  3,  4,  4,  4,  4,  4,  5,  5,  5,  5,  6,  6,  6,  6,  7,  7,
+    7,  7,  8,  8,  8,  9,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 14, 15, 15, 16, 16, 17, 17, 18, 19, 20, 21, 22,
+    23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 0,  0,  0,  0,  0,  1,  1,  1,  1,  1,  2,  2,  2,
+    3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 16, 17, 18, 19, 20,
+    21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
 };
 constexpr u8 kRvlcInterLevel[169] = {
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1,
-    2, 3, 4, 5, 6, 7, 1, 2, 3, 4,  5,  6,  7,  1,  2,  3,  4,  5,  1,  2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4,
-    1, 2, 3, 1, 2, 3, 1, 2, 1, 2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2, 1, 2, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  1,  1,  1,  1,  1,  1,  2,  3,  4,  5, 1, 2, 3, 4, 5, 1, 2, 3, 1, 2,
-    1, 2, 1, 2, 1, 2, 1, 2, 1, 2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 1, 2, 3, 4, 5,
+    6, 7, 1, 2, 3, 4, 5, 6, 7, 1,  2,  3,  4,  5,  1,  2,  3,  4,  1,  2, 3, 4, 1, 2, 3, 4, 1, 2, 3,  1, 2, 3, 1, 2,
+    1, 2, 1, 2, 1, 2, 1, 2, 1, 2,  1,  2,  1,  2,  1,  1,  1,  1,  1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  1, 1, 1, 1, 1,
+    1, 1, 1, 1, 2, 3, 4, 5, 1, 2,  3,  4,  5,  1,  2,  3,  1,  2,  1,  2, 1, 2, 1, 2, 1, 2, 1, 2, 1,  2, 1, 2, 1, 2,
+    1, 2, 1, 1, 1, 1, 1, 1, 1, 1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1, 1, 1, 1, 1, 1, 1, 1, 1, 1,  1, 1, 1, 1,
 };
 constexpr int kRvlcLast0 = 103;
 
@@ -76,22 +74,20 @@ constexpr Code kRvlcIntraCodes[170] = {
     {0x3F7D, 15}, {0x0000, 4},
 };
 constexpr u8 kRvlcIntraRun[169] = {
-    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,
-    0,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  3,
-    3,  3,  3,  3,  3,  3,  3,  3,  4,  4,  4,  4,  4,  4,  5,  5,  5,  5,  5,  5,  6,  6,  6,  6,  6,  7,
-    7,  7,  7,  7,  8,  8,  8,  8,  9,  9,  9,  9,  10, 10, 11, 11, 12, 12, 13, 14, 15, 16, 17, 18, 19, 0,
-    0,  0,  0,  0,  1,  1,  1,  1,  1,  2,  2,  2,  3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,
-    10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31,
-    32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
+    0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  0,  1,  1,
+    1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  2,  3,  3,  3,  3,  3,  3,  3,
+    3,  3,  4,  4,  4,  4,  4,  4,  5,  5,  5,  5,  5,  5,  6,  6,  6,  6,  6,  7,  7,  7,  7,  7,  8,  8,  8,  8,  9,
+    9,  9,  9,  10, 10, 11, 11, 12, 12, 13, 14, 15, 16, 17, 18, 19, 0,  0,  0,  0,  0,  1,  1,  1,  1,  1,  2,  2,  2,
+    3,  3,  4,  4,  5,  5,  6,  6,  7,  7,  8,  8,  9,  9,  10, 10, 11, 11, 12, 12, 13, 13, 14, 15, 16, 17, 18, 19, 20,
+    21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44,
 };
 constexpr u8 kRvlcIntraLevel[169] = {
-    1,  2,  3,  4,  5,  6,  7,  8,  9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-    27, 1,  2,  3,  4,  5,  6,  7,  8, 9,  10, 11, 12, 13, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 1,
-    2,  3,  4,  5,  6,  7,  8,  9,  1, 2,  3,  4,  5,  6,  1,  2,  3,  4,  5,  6,  1,  2,  3,  4,  5,  1,
-    2,  3,  4,  5,  1,  2,  3,  4,  1, 2,  3,  4,  1,  2,  1,  2,  1,  2,  1,  1,  1,  1,  1,  1,  1,  1,
-    2,  3,  4,  5,  1,  2,  3,  4,  5, 1,  2,  3,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,
-    1,  2,  1,  2,  1,  2,  1,  2,  1, 1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
-    1,  1,  1,  1,  1,  1,  1,  1,  1,
+    1, 2, 3, 4, 5, 6, 7, 8, 9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 1,
+    2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 1,  2,  3,  4,  5,
+    6, 7, 8, 9, 1, 2, 3, 4, 5,  6,  1,  2,  3,  4,  5,  6,  1,  2,  3,  4,  5,  1,  2,  3,  4,  5,  1,  2,
+    3, 4, 1, 2, 3, 4, 1, 2, 1,  2,  1,  2,  1,  1,  1,  1,  1,  1,  1,  1,  2,  3,  4,  5,  1,  2,  3,  4,
+    5, 1, 2, 3, 1, 2, 1, 2, 1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  2,  1,  1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,  1,
 };
 constexpr int kRvlcIntraLast0 = 103;
 
@@ -105,9 +101,8 @@ constexpr Lookup<15> kRvlcLookup = build<15>(kRvlcInterCodes);
 constexpr Lookup<9> kMcbpcILookup = build<9>(kMcbpcI);
 constexpr Lookup<9> kMcbpcPLookup = build<9>(kMcbpcP);
 
-constexpr Meanings<170> kRvlcMeaning =
-    build_meanings(kRvlcInterCodes, kRvlcInterRun, kRvlcInterLevel, kRvlcLast0, kRvlcIntraCodes, kRvlcIntraRun,
-                   kRvlcIntraLevel, kRvlcIntraLast0);
+constexpr Meanings<170> kRvlcMeaning = build_meanings(kRvlcInterCodes, kRvlcInterRun, kRvlcInterLevel, kRvlcLast0,
+                                                      kRvlcIntraCodes, kRvlcIntraRun, kRvlcIntraLevel, kRvlcIntraLast0);
 
 constexpr u8 kDcScalerLuma(int qp) { return qp < 5 ? 8 : qp < 9 ? 2 * qp : qp < 25 ? qp + 8 : 2 * qp - 16; }
 
@@ -121,7 +116,8 @@ inline int dequant(int level, int s, int q, int p, int inter_table, int clamp)
     } else {
         int off = (q & 1) ? q : q - 1;
         v = 2 * q * level + off;
-        if (s) v = -v;
+        if (s)
+            v = -v;
     }
     return clamp ? clamp2048(v) : v;
 }
@@ -140,12 +136,17 @@ extern const u8 mp4dec_scan_tables[3][64] = {
      30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63},
 };
 
-int mp4dec_dc_scaler(int qp, int chroma) { return chroma ? (qp < 5 ? 8 : qp < 25 ? (qp + 13) / 2 : qp - 6) : kDcScalerLuma(qp); }
+int mp4dec_dc_scaler(int qp, int chroma)
+{
+    return chroma ? (qp < 5 ? 8 : qp < 25 ? (qp + 13) / 2 : qp - 6) : kDcScalerLuma(qp);
+}
 
 int mp4dec_use_intra_dc_vlc(int qp, int thr)
 {
-    if (thr == 0) return 1;
-    if (thr == 7) return 0;
+    if (thr == 0)
+        return 1;
+    if (thr == 7)
+        return 0;
     return qp < 2 * thr + 11;
 }
 
@@ -153,7 +154,8 @@ int mp4dec_lookup_mcbpc_i(mp4dec_bitreader* r, u8* cbpc)
 {
     u32 w = mp4dec_peek_bits(r, 9);
     int idx = kMcbpcILookup.index[w];
-    if (idx == 0) return MP4DEC_VLC_FAIL;
+    if (idx == 0)
+        return MP4DEC_VLC_FAIL;
     mp4dec_get_bits(r, kMcbpcILookup.len[w]);
     --idx;
     if (idx == 8) {
@@ -169,7 +171,8 @@ int mp4dec_lookup_mcbpc_p(mp4dec_bitreader* r, u8* cbpc)
     static constexpr u8 kType[5] = {0, 3, 1, 4, 2};
     u32 w = mp4dec_peek_bits(r, 9);
     int idx = kMcbpcPLookup.index[w];
-    if (idx == 0) return MP4DEC_VLC_FAIL;
+    if (idx == 0)
+        return MP4DEC_VLC_FAIL;
     mp4dec_get_bits(r, kMcbpcPLookup.len[w]);
     --idx;
     if (idx == 20) {
@@ -209,7 +212,8 @@ int mp4dec_decode_block_rvlc(i16* block, int start, int q, const u8* scan, mp4de
     for (;;) {
         u32 w = mp4dec_peek_bits(r, 15);
         int idx = kRvlcLookup.index[w];
-        if (idx == 0) return 1;
+        if (idx == 0)
+            return 1;
         mp4dec_get_bits(r, kRvlcLookup.len[w]);
         --idx;
         int last, run, level, s;
@@ -230,10 +234,12 @@ int mp4dec_decode_block_rvlc(i16* block, int start, int q, const u8* scan, mp4de
             s = (int)mp4dec_get_bit(r);
         }
         p += run;
-        if (p > 63) return 2;
+        if (p > 63)
+            return 2;
         block[scan[p]] = (i16)dequant(level, s, q, p, inter_table, clamp);
         ++p;
-        if (last) return 0;
+        if (last)
+            return 0;
     }
 }
 

@@ -23,8 +23,10 @@ void row_start(mp4dec_stream_state* st, bool reset_left_vector)
     st->pred_cb[mbw + 1] = st->pred_cb[0];
     st->pred_cr[mbw + 1] = st->pred_cr[0];
     mp4dec_pred_entry* e[4] = {&st->pred_y[0], &st->pred_y[1], &st->pred_cb[0], &st->pred_cr[0]};
-    for (mp4dec_pred_entry* p : e) mp4dec_make_unavailable(p);
-    if (reset_left_vector) mp4dec_set_vector(&st->mv_row[0], 0, 0, 1);
+    for (mp4dec_pred_entry* p : e)
+        mp4dec_make_unavailable(p);
+    if (reset_left_vector)
+        mp4dec_set_vector(&st->mv_row[0], 0, 0, 1);
 }
 
 // The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
@@ -96,7 +98,8 @@ void one_macroblock(mp4dec_stream_state* st)
     if (is_p && mp4dec_get_bit(r0)) {
         mp4dec_skip_mb(st, mb);
         st->mb_error = 0;
-        if (st->mb_observer) st->mb_observer(st->mb_observer_ctx, st, mb, 1);
+        if (st->mb_observer)
+            st->mb_observer(st->mb_observer_ctx, st, mb, 1);
     } else {
         u8 cbpc = 0;
         int type = is_p ? mp4dec_lookup_mcbpc_p(r0, &cbpc) : mp4dec_lookup_mcbpc_i(r0, &cbpc);
@@ -106,7 +109,8 @@ void one_macroblock(mp4dec_stream_state* st)
             mb->mb_type = (u8)type;
             mb->cbpc = cbpc;
             st->mb_decoders[type](st, mb);
-            if (st->mb_observer && !st->mb_error && type != 5) st->mb_observer(st->mb_observer_ctx, st, mb, 0);
+            if (st->mb_observer && !st->mb_error && type != 5)
+                st->mb_observer(st->mb_observer_ctx, st, mb, 0);
         }
     }
     ++mb->mb_x;
@@ -123,11 +127,13 @@ int read_gob_header(mp4dec_stream_state* st, mp4dec_bitreader* r)
         mp4dec_byte_align(r);
         found = true;
     }
-    if (!found) return 0;
+    if (!found)
+        return 0;
     mp4dec_skip_bits(r, 24);
     const u16 quant = (u16)mp4dec_get_bits(r, 5);
     // Past the end the header is read again after the reload.
-    if (quant == 0) return !mp4dec_past_end(r);
+    if (quant == 0)
+        return !mp4dec_past_end(r);
     st->vop_quant = quant;
     mp4dec_reset_predictors(st);
     return 0;
@@ -153,18 +159,22 @@ inline bool marker_ruled_out(const mp4dec_bitreader* r)
 MarkerTest resync_marker_ahead(const mp4dec_stream_state* st)
 {
     const mp4dec_bitreader* r = &st->reader;
-    if (marker_ruled_out(r)) return NO_MARKER;
+    if (marker_ruled_out(r))
+        return NO_MARKER;
     if (mp4dec_is_resync_marker(r, st->vop_coding_type != 0, st->vop_fcode_forward)) {
         mp4dec_bitreader c = *r;
         mp4dec_skip_stuffing(&c);
         return loaded_bits_left(&c) >= st->resync_marker_length ? MARKER : MARKER_UNSURE;
     }
     mp4dec_bitreader c = *r;
-    if (mp4dec_skip_stuffing(&c)) return NO_MARKER;
+    if (mp4dec_skip_stuffing(&c))
+        return NO_MARKER;
     const i32 avail = loaded_bits_left(&c);
-    if (avail < 0) return MARKER_UNSURE;
+    if (avail < 0)
+        return MARKER_UNSURE;
     const int len = st->vop_coding_type != 0 ? 16 + st->vop_fcode_forward : 17;
-    if (avail >= len) return NO_MARKER;
+    if (avail >= len)
+        return NO_MARKER;
     return mp4dec_peek_bits(&c, len) == 0 ? MARKER_UNSURE : NO_MARKER;
 }
 
@@ -175,14 +185,17 @@ int packet_start(mp4dec_stream_state* st, bool* started)
     mp4dec_bitreader* r = &st->reader;
     *started = false;
     const MarkerTest t = resync_marker_ahead(st);
-    if (t == MARKER_UNSURE) return 2;
-    if (t == NO_MARKER) return 0;
+    if (t == MARKER_UNSURE)
+        return 2;
+    if (t == NO_MARKER)
+        return 0;
     *started = true;
     mp4dec_skip_stuffing(r);
     st->next_mb_number = st->mb->mb_number;
     const int bad = mp4dec_parse_video_packet_header(st, r);
     // A header cut by the end of the loaded data is read again after the reload, never marked half-read.
-    if (mp4dec_past_end(r)) return 2;
+    if (mp4dec_past_end(r))
+        return 2;
     if (bad) {
         st->mb_error = ERR_PACKET_HEADER;
         return 1;
@@ -212,12 +225,14 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
     while (mb->mb_number < st->mb_count) {
         if (mb->mb_x >= mbw) {
             row_start(st, true);
-            if (st->short_video_header && mb->mb_y != 0 && read_gob_header(st, r)) return ERR_QUANT;
+            if (st->short_video_header && mb->mb_y != 0 && read_gob_header(st, r))
+                return ERR_QUANT;
         }
         Saved saved;
         saved.save(st);
         one_macroblock(st);
-        if (st->mb_error && thirty_bits_ok(r)) return st->mb_error;
+        if (st->mb_error && thirty_bits_ok(r))
+            return st->mb_error;
         if (st->mb_error || mp4dec_past_end(r)) {
             saved.restore(st);
             return STEP_NEED_DATA;
@@ -234,7 +249,8 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
     const int mbw = st->width / 16;
     st->part_reader[0] = st->part_reader[1] = st->part_reader[2] = r;
     set_position(st, st->next_mb_number);
-    if (st->next_mb_number == 0) mp4dec_reset_predictors(st);
+    if (st->next_mb_number == 0)
+        mp4dec_reset_predictors(st);
     while (mb->mb_number < st->mb_count) {
         // The common answer, no marker, without the call.
         bool started = false;
@@ -243,7 +259,8 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
             st->next_mb_number = mb->mb_number;
             return STEP_NEED_DATA;
         }
-        if (mb->mb_x >= mbw) row_start(st, true);
+        if (mb->mb_x >= mbw)
+            row_start(st, true);
         Saved saved;
         saved.save(st);
         if (!bad) {
@@ -253,7 +270,8 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
             ++mb->mb_number;
         }
         if (st->mb_error || mp4dec_past_end(r)) {
-            if (st->mb_error && thirty_bits_ok(r)) return st->mb_error;
+            if (st->mb_error && thirty_bits_ok(r))
+                return st->mb_error;
             saved.restore(st);
             return STEP_NEED_DATA;
         }
@@ -268,7 +286,8 @@ int read_dc_codes(mp4dec_bitreader* r)
 {
     i16 scratch[1];
     for (int b = 0; b < 6; ++b)
-        if (mp4dec_decode_intra_dc(r, b, scratch)) return 1;
+        if (mp4dec_decode_intra_dc(r, b, scratch))
+            return 1;
     return 0;
 }
 
@@ -291,7 +310,8 @@ int prescan_ivop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
         return ERR_VLC;
     }
     for (;;) {
-        if (type == 4) dquant_on(&q, &p2);
+        if (type == 4)
+            dquant_on(&q, &p2);
         if (type != 5) {
             ++coded;
             if (mp4dec_use_intra_dc_vlc(q, st->intra_dc_vlc_thr) && read_dc_codes(&p2)) {
@@ -304,7 +324,8 @@ int prescan_ivop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
             *tex = p2;
             return ERR_MARKER;
         }
-        if (mp4dec_peek_bits(&p2, 19) == 0x6B001) break;
+        if (mp4dec_peek_bits(&p2, 19) == 0x6B001)
+            break;
         type = mp4dec_lookup_mcbpc_i(&p2, &cbpc);
         if (type > 6) {
             *tex = p2;
@@ -316,7 +337,8 @@ int prescan_ivop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
     *tex = p2;
     for (u32 i = 0; i < coded; ++i) {
         mp4dec_get_bit(tex);
-        if (mp4dec_lookup_cbpy(tex) == MP4DEC_VLC_FAIL) return ERR_VLC;
+        if (mp4dec_lookup_cbpy(tex) == MP4DEC_VLC_FAIL)
+            return ERR_VLC;
     }
     st->packet_mb_count = (u16)count;
     return 0;
@@ -325,15 +347,18 @@ int prescan_ivop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
 // Reads one partition-1 entry of a P-VOP packet: the macroblock type (6 for not coded), or -1 for a code in no table.
 int pvop_entry(mp4dec_bitreader* b, int fcode)
 {
-    if (mp4dec_get_bit(b)) return 6;
+    if (mp4dec_get_bit(b))
+        return 6;
     u8 cbpc;
     const int type = mp4dec_lookup_mcbpc_p(b, &cbpc);
-    if (type > 5) return -1;
+    if (type > 5)
+        return -1;
     const int pairs = type <= 1 ? 1 : type == 2 ? 4 : 0;
     for (int i = 0; i < 2 * pairs; ++i) {
         int failed;
         mp4dec_decode_mvd(b, fcode, &failed);
-        if (failed) return -1;
+        if (failed)
+            return -1;
     }
     return type;
 }
@@ -355,7 +380,8 @@ int prescan_pvop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
             *tex = b;
             return ERR_MARKER;
         }
-        if (mp4dec_peek_bits(&b, 17) == 0x1F001) break;
+        if (mp4dec_peek_bits(&b, 17) == 0x1F001)
+            break;
     }
     mp4dec_get_bits(&b, 17);
     *part2 = b;
@@ -365,13 +391,16 @@ int prescan_pvop(mp4dec_stream_state* st, mp4dec_bitreader* r, mp4dec_bitreader*
     int q = st->vop_quant;
     for (u32 k = 0; k < count; ++k) {
         const int type = pvop_entry(&again, f);
-        if (type == 6 || type == 5) continue;
-        if (type == 3 || type == 4) mp4dec_get_bit(&c);
+        if (type == 6 || type == 5)
+            continue;
+        if (type == 3 || type == 4)
+            mp4dec_get_bit(&c);
         if (mp4dec_lookup_cbpy(&c) == MP4DEC_VLC_FAIL) {
             *tex = c;
             return ERR_VLC;
         }
-        if (type == 1 || type == 4) dquant_on(&q, &c);
+        if (type == 1 || type == 4)
+            dquant_on(&q, &c);
         if ((type == 3 || type == 4) && mp4dec_use_intra_dc_vlc(q, st->intra_dc_vlc_thr) && read_dc_codes(&c)) {
             *tex = c;
             return ERR_VLC;
@@ -403,7 +432,8 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
         mp4dec_bitreader part2, tex;
         int res = is_p ? prescan_pvop(st, r, &part2, &tex) : prescan_ivop(st, r, &part2, &tex);
         if (res) {
-            if (thirty_bits_ok(&tex)) return res;
+            if (thirty_bits_ok(&tex))
+                return res;
             st->next_mb_number = first;
             st->vop_quant = quant_at_start;
             return STEP_NEED_DATA;
@@ -417,7 +447,8 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
                 st->part_reader[1] = st->part_reader[2] = r;
                 return ERR_MARKER;
             }
-            if (mb->mb_x >= mbw) row_start(st, is_p);
+            if (mb->mb_x >= mbw)
+                row_start(st, is_p);
             if (!is_p) {
                 u8 cbpc = 0;
                 int type = mp4dec_lookup_mcbpc_i(r, &cbpc);
@@ -431,7 +462,8 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
             } else if (mp4dec_get_bit(r)) {
                 mp4dec_skip_mb(st, mb);
                 st->mb_error = 0;
-                if (st->mb_observer) st->mb_observer(st->mb_observer_ctx, st, mb, 1);
+                if (st->mb_observer)
+                    st->mb_observer(st->mb_observer_ctx, st, mb, 1);
             } else {
                 u8 cbpc = 0;
                 int type = mp4dec_lookup_mcbpc_p(r, &cbpc);
@@ -440,10 +472,12 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
                 } else {
                     mb->mb_type = (u8)type;
                     mb->cbpc = cbpc;
-                    if (type == 3 || type == 4) st->part_reader[0] = &part2;
+                    if (type == 3 || type == 4)
+                        st->part_reader[0] = &part2;
                     st->mb_decoders[type](st, mb);
                     st->part_reader[0] = r;
-                    if (st->mb_observer && !st->mb_error && type != 5) st->mb_observer(st->mb_observer_ctx, st, mb, 0);
+                    if (st->mb_observer && !st->mb_error && type != 5)
+                        st->mb_observer(st->mb_observer_ctx, st, mb, 0);
                 }
             }
             ++mb->mb_x;
@@ -456,7 +490,8 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
                 }
                 resume = true;
             }
-            if (mp4dec_past_end(&tex) || mp4dec_past_end(r) || mp4dec_past_end(&part2)) resume = true;
+            if (mp4dec_past_end(&tex) || mp4dec_past_end(r) || mp4dec_past_end(&part2))
+                resume = true;
             if (resume) {
                 st->part_reader[1] = st->part_reader[2] = r;
                 st->next_mb_number = first;

@@ -31,8 +31,14 @@ struct Kernel8 {
         const int o1 = W3 * x1 - W7 * x3 - W1 * x5 - W5 * x7;
         const int o2 = W5 * x1 - W1 * x3 + W7 * x5 + W3 * x7;
         const int o3 = W7 * x1 - W5 * x3 + W3 * x5 - W1 * x7;
-        y[0] = e0 + o0; y[1] = e1 + o1; y[2] = e2 + o2; y[3] = e3 + o3;
-        y[4] = e3 - o3; y[5] = e2 - o2; y[6] = e1 - o1; y[7] = e0 - o0;
+        y[0] = e0 + o0;
+        y[1] = e1 + o1;
+        y[2] = e2 + o2;
+        y[3] = e3 + o3;
+        y[4] = e3 - o3;
+        y[5] = e2 - o2;
+        y[6] = e1 - o1;
+        y[7] = e0 - o0;
     }
 };
 
@@ -40,44 +46,46 @@ inline int16_t low16(int v) { return static_cast<int16_t>(static_cast<uint16_t>(
 
 inline int16_t clamp_idct(int v) { return static_cast<int16_t>(v < -256 ? -256 : (v > 255 ? 255 : v)); }
 
-inline bool ac_zero(const int16_t *x)
-{
-    return (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0;
-}
+inline bool ac_zero(const int16_t* x) { return (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0; }
 
 // One block; pass 1 stores each row transposed, so pass 2 reads columns as rows. Zero rows and columns take a
 // shortcut with the same result.
-void idct_block(int16_t *blk)
+void idct_block(int16_t* blk)
 {
     int16_t t[64];
     for (int r = 0; r < 8; ++r) {
-        const int16_t *x = blk + r * 8;
+        const int16_t* x = blk + r * 8;
         if (ac_zero(x)) {
-            const int16_t v = low16(x[0] * 4);   // ((x0 << 11) + 256) >> 9 without the arithmetic
-            for (int k = 0; k < 8; ++k) t[k * 8 + r] = v;
+            const int16_t v = low16(x[0] * 4);  // ((x0 << 11) + 256) >> 9 without the arithmetic
+            for (int k = 0; k < 8; ++k)
+                t[k * 8 + r] = v;
             continue;
         }
         const Kernel8 q(x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], 256);
-        for (int k = 0; k < 8; ++k) t[k * 8 + r] = low16(q.y[k] >> 9);
+        for (int k = 0; k < 8; ++k)
+            t[k * 8 + r] = low16(q.y[k] >> 9);
     }
     for (int c = 0; c < 8; ++c) {
-        const int16_t *x = t + c * 8;
+        const int16_t* x = t + c * 8;
         if (ac_zero(x)) {
-            const int16_t v = clamp_idct((x[0] + 16) >> 5);   // ((x0 + 16) << 11) >> 16
-            for (int k = 0; k < 8; ++k) blk[k * 8 + c] = v;
+            const int16_t v = clamp_idct((x[0] + 16) >> 5);  // ((x0 + 16) << 11) >> 16
+            for (int k = 0; k < 8; ++k)
+                blk[k * 8 + c] = v;
             continue;
         }
         const Kernel8 q(x[0] + 16, x[1], x[2], x[3], x[4], x[5], x[6], x[7], 0);
-        for (int k = 0; k < 8; ++k) blk[k * 8 + c] = clamp_idct(q.y[k] >> 16);
+        for (int k = 0; k < 8; ++k)
+            blk[k * 8 + c] = clamp_idct(q.y[k] >> 16);
     }
 }
 
-void idct_c(int16_t *blocks, int n)
+void idct_c(int16_t* blocks, int n)
 {
-    for (int i = 0; i < n; ++i) idct_block(blocks + i * MP4DEC_BLOCK_COEFS);
+    for (int i = 0; i < n; ++i)
+        idct_block(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
-void idct_put_pair_c(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride)
+void idct_put_pair_c(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     idct_block(blocks);
     idct_block(blocks + MP4DEC_BLOCK_COEFS);
@@ -85,61 +93,66 @@ void idct_put_pair_c(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride)
     mp4dec_put_intra_block(blocks + MP4DEC_BLOCK_COEFS, dst1, stride - 8);
 }
 
-void clear_blocks_c(int16_t *blocks, int n)
+void clear_blocks_c(int16_t* blocks, int n)
 {
-    for (int i = 0; i < n * MP4DEC_BLOCK_COEFS; ++i) blocks[i] = 0;
+    for (int i = 0; i < n * MP4DEC_BLOCK_COEFS; ++i)
+        blocks[i] = 0;
 }
 
 inline uint8_t clamp255(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // Prediction functors: P(src, i) for pixel i of the current source row.
 struct Full {
-    static int at(const uint8_t *s, int i, int, int) { return s[i]; }
+    static int at(const uint8_t* s, int i, int, int) { return s[i]; }
 };
 struct HalfX {
-    static int at(const uint8_t *s, int i, int, int r) { return (s[i] + s[i + 1] + 1 - r) >> 1; }
+    static int at(const uint8_t* s, int i, int, int r) { return (s[i] + s[i + 1] + 1 - r) >> 1; }
 };
 struct HalfY {
-    static int at(const uint8_t *s, int i, int st, int r) { return (s[i] + s[i + st] + 1 - r) >> 1; }
+    static int at(const uint8_t* s, int i, int st, int r) { return (s[i] + s[i + st] + 1 - r) >> 1; }
 };
 struct HalfXY {
-    static int at(const uint8_t *s, int i, int st, int r)
+    static int at(const uint8_t* s, int i, int st, int r)
     {
         return (s[i] + s[i + 1] + s[i + st] + s[i + st + 1] + 2 - r) >> 2;
     }
 };
 
 template <class P>
-inline void mc_add(const uint8_t *src, const int16_t *res, uint8_t *dst, int r, int ss, int ds)
+inline void mc_add(const uint8_t* src, const int16_t* res, uint8_t* dst, int r, int ss, int ds)
 {
     for (int y = 0; y < 8; ++y, src += ss, dst += ds, res += 8)
-        for (int i = 0; i < 8; ++i) dst[i] = clamp255(P::at(src, i, ss, r) + res[i]);
+        for (int i = 0; i < 8; ++i)
+            dst[i] = clamp255(P::at(src, i, ss, r) + res[i]);
 }
 
 template <class P>
-inline void mc_copy(const uint8_t *src, uint8_t *dst, int r, int ss, int ds)
+inline void mc_copy(const uint8_t* src, uint8_t* dst, int r, int ss, int ds)
 {
     for (int y = 0; y < 8; ++y, src += ss, dst += ds)
-        for (int i = 0; i < 8; ++i) dst[i] = static_cast<uint8_t>(P::at(src, i, ss, r));
+        for (int i = 0; i < 8; ++i)
+            dst[i] = static_cast<uint8_t>(P::at(src, i, ss, r));
 }
 
 inline uint8_t clamp235(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 235 ? 235 : v)); }
 
-void put_clamp235_c(const int16_t *b, uint8_t *d, int stride)
+void put_clamp235_c(const int16_t* b, uint8_t* d, int stride)
 {
     for (int y = 0; y < 8; ++y, d += stride, b += 8)
-        for (int x = 0; x < 8; ++x) d[x] = clamp235(b[x]);
+        for (int x = 0; x < 8; ++x)
+            d[x] = clamp235(b[x]);
 }
 
-void add_clamp235_c(const int16_t *b, uint8_t *d, int stride)
+void add_clamp235_c(const int16_t* b, uint8_t* d, int stride)
 {
     for (int y = 0; y < 8; ++y, d += stride, b += 8)
-        for (int x = 0; x < 8; ++x) d[x] = clamp235(d[x] + b[x]);
+        for (int x = 0; x < 8; ++x)
+            d[x] = clamp235(d[x] + b[x]);
 }
 
 // The macroblock forms are the block kernels on each block.
 template <class P>
-void mc16_add_c(const uint8_t *src, const int16_t *const res[4], uint8_t *dst, int r, int st)
+void mc16_add_c(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
 {
     for (int q = 0; q < 4; ++q) {
         const int off = (q >> 1) * 8 * st + (q & 1) * 8;
@@ -148,7 +161,7 @@ void mc16_add_c(const uint8_t *src, const int16_t *const res[4], uint8_t *dst, i
 }
 
 template <class P>
-void mc16_copy_c(const uint8_t *src, const int16_t *const *, uint8_t *dst, int r, int st)
+void mc16_copy_c(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
 {
     for (int q = 0; q < 4; ++q) {
         const int off = (q >> 1) * 8 * st + (q & 1) * 8;
@@ -157,23 +170,23 @@ void mc16_copy_c(const uint8_t *src, const int16_t *const *, uint8_t *dst, int r
 }
 
 template <class P>
-void mc_chroma_c(const uint8_t *cb, const uint8_t *cr, const int16_t *res_cb, const int16_t *res_cr, uint8_t *dcb,
-                 uint8_t *dcr, int r, int st)
+void mc_chroma_c(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
+                 uint8_t* dcr, int r, int st)
 {
     mc_add<P>(cb, res_cb, dcb, r, st, st);
     mc_add<P>(cr, res_cr, dcr, r, st, st);
 }
 
-void pad_plane(uint8_t *base, int width, int height, int border)
+void pad_plane(uint8_t* base, int width, int height, int border)
 {
     const int stride = width + 2 * border;
-    uint8_t *first = base + border * stride;
+    uint8_t* first = base + border * stride;
     for (int r = 0; r < height; ++r) {
-        uint8_t *row = first + r * stride;
+        uint8_t* row = first + r * stride;
         std::memset(row, row[border], border);
         std::memset(row + border + width, row[border + width - 1], border);
     }
-    const uint8_t *last = first + (height - 1) * stride;
+    const uint8_t* last = first + (height - 1) * stride;
     for (int r = 0; r < border; ++r) {
         std::memcpy(base + r * stride, first, stride);
         std::memcpy(base + (border + height + r) * stride, last, stride);
@@ -199,10 +212,12 @@ constexpr mp4dec_kernels plain_kernels()
 
 int requested_level()
 {
-    const char *v = std::getenv("OVRIN_DECODER_KERNELS");
-    if (!v) return MP4DEC_KERNEL_LEVELS - 1;
+    const char* v = std::getenv("OVRIN_DECODER_KERNELS");
+    if (!v)
+        return MP4DEC_KERNEL_LEVELS - 1;
     for (int l = 0; l < MP4DEC_KERNEL_LEVELS; ++l)
-        if (!std::strcmp(v, mp4dec_kernel_level_name(l))) return l;
+        if (!std::strcmp(v, mp4dec_kernel_level_name(l)))
+            return l;
     return MP4DEC_KERNEL_LEVELS - 1;
 }
 
@@ -213,7 +228,7 @@ int g_level = MP4DEC_KERNELS_C;
 
 }  // namespace
 
-void mp4dec_kernels_init_c(mp4dec_kernels *k) { *k = plain_kernels(); }
+void mp4dec_kernels_init_c(mp4dec_kernels* k) { *k = plain_kernels(); }
 
 extern "C" {
 
@@ -223,19 +238,24 @@ int mp4dec_cpu_kernel_level(void)
 {
 #if OVRIN_RECON_X86
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2")) return MP4DEC_KERNELS_AVX2;
-    if (__builtin_cpu_supports("sse2")) return MP4DEC_KERNELS_SSE2;
+    if (__builtin_cpu_supports("avx2"))
+        return MP4DEC_KERNELS_AVX2;
+    if (__builtin_cpu_supports("sse2"))
+        return MP4DEC_KERNELS_SSE2;
 #endif
     return MP4DEC_KERNELS_C;
 }
 
-int mp4dec_kernels_for_level(int level, mp4dec_kernels *k)
+int mp4dec_kernels_for_level(int level, mp4dec_kernels* k)
 {
-    if (level < 0 || level > mp4dec_cpu_kernel_level()) return 0;
+    if (level < 0 || level > mp4dec_cpu_kernel_level())
+        return 0;
     mp4dec_kernels_init_c(k);
 #if OVRIN_RECON_X86
-    if (level >= MP4DEC_KERNELS_SSE2) mp4dec_kernels_init_sse2(k);
-    if (level >= MP4DEC_KERNELS_AVX2) mp4dec_kernels_init_avx2(k);
+    if (level >= MP4DEC_KERNELS_SSE2)
+        mp4dec_kernels_init_sse2(k);
+    if (level >= MP4DEC_KERNELS_AVX2)
+        mp4dec_kernels_init_avx2(k);
 #endif
     return 1;
 }
@@ -243,8 +263,10 @@ int mp4dec_kernels_for_level(int level, mp4dec_kernels *k)
 int mp4dec_set_kernel_level(int level)
 {
     const int cpu = mp4dec_cpu_kernel_level();
-    if (level > cpu) level = cpu;
-    if (level < 0) level = 0;
+    if (level > cpu)
+        level = cpu;
+    if (level < 0)
+        level = 0;
     mp4dec_kernels k;
     mp4dec_kernels_for_level(level, &k);
     mp4dec_active_kernels = k;
@@ -254,62 +276,56 @@ int mp4dec_set_kernel_level(int level)
 
 int mp4dec_kernel_level(void) { return g_level; }
 
-const char *mp4dec_kernel_level_name(int level)
+const char* mp4dec_kernel_level_name(int level)
 {
-    static const char *const names[MP4DEC_KERNEL_LEVELS] = {"c", "sse2", "avx2"};
+    static const char* const names[MP4DEC_KERNEL_LEVELS] = {"c", "sse2", "avx2"};
     return level >= 0 && level < MP4DEC_KERNEL_LEVELS ? names[level] : "?";
 }
 
-void idct_8x8(int16_t *blocks, int n) { mp4dec_active_kernels.idct(blocks, n); }
+void idct_8x8(int16_t* blocks, int n) { mp4dec_active_kernels.idct(blocks, n); }
 
-void mp4dec_put_intra_block(const int16_t *block, uint8_t *dst, int stride_minus_8)
+void mp4dec_put_intra_block(const int16_t* block, uint8_t* dst, int stride_minus_8)
 {
     for (int y = 0; y < 8; ++y, dst += 8 + stride_minus_8, block += 8)
         for (int i = 0; i < 8; ++i)
             dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
 }
 
-void mp4dec_mc_add_full(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_add_full(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<Full>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_add_half_x(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_add_half_x(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<HalfX>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_add_half_y(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_add_half_y(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<HalfY>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_add_half_xy(const uint8_t *s, const int16_t *res, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_add_half_xy(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<HalfXY>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_copy_full(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_copy_full(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<Full>(s, d, r, ss, ds);
 }
-void mp4dec_mc_copy_half_x(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_copy_half_x(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<HalfX>(s, d, r, ss, ds);
 }
-void mp4dec_mc_copy_half_y(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_copy_half_y(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<HalfY>(s, d, r, ss, ds);
 }
-void mp4dec_mc_copy_half_xy(const uint8_t *s, const int16_t *, uint8_t *d, int r, int ss, int ds)
+void mp4dec_mc_copy_half_xy(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<HalfXY>(s, d, r, ss, ds);
 }
 
-void mp4dec_pad_luma(uint8_t *base, int width, int height)
-{
-    pad_plane(base, width, height, MP4DEC_LUMA_BORDER);
-}
+void mp4dec_pad_luma(uint8_t* base, int width, int height) { pad_plane(base, width, height, MP4DEC_LUMA_BORDER); }
 
-void mp4dec_pad_chroma(uint8_t *base, int width, int height)
-{
-    pad_plane(base, width, height, MP4DEC_CHROMA_BORDER);
-}
+void mp4dec_pad_chroma(uint8_t* base, int width, int height) { pad_plane(base, width, height, MP4DEC_CHROMA_BORDER); }
 
 }  // extern "C"

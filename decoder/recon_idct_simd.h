@@ -40,10 +40,14 @@ struct Idct {
         const T o1 = V::add(V::madd(z1, V::set32(pair16(kW3, -kW1))), V::madd(z3, V::set32(pair16(-kW7, -kW5))));
         const T o2 = V::add(V::madd(z1, V::set32(pair16(kW5, kW7))), V::madd(z3, V::set32(pair16(-kW1, kW3))));
         const T o3 = V::add(V::madd(z1, V::set32(pair16(kW7, kW3))), V::madd(z3, V::set32(pair16(-kW5, -kW1))));
-        y[0] = V::add(e0, o0); y[7] = V::sub(e0, o0);
-        y[1] = V::add(e1, o1); y[6] = V::sub(e1, o1);
-        y[2] = V::add(e2, o2); y[5] = V::sub(e2, o2);
-        y[3] = V::add(e3, o3); y[4] = V::sub(e3, o3);
+        y[0] = V::add(e0, o0);
+        y[7] = V::sub(e0, o0);
+        y[1] = V::add(e1, o1);
+        y[6] = V::sub(e1, o1);
+        y[2] = V::add(e2, o2);
+        y[5] = V::sub(e2, o2);
+        y[3] = V::add(e3, o3);
+        y[4] = V::sub(e3, o3);
     }
 
     // 4 x 4 transpose of 32-bit elements.
@@ -83,8 +87,7 @@ struct Idct {
         const T upper = V::set32(static_cast<int>(0xFFFF0000u));
         T c[8];
         for (int k = 0; k < 8; ++k)
-            c[k] = V::or_(V::template srli<16>(V::template slli<7>(lo[k])),
-                          V::and_(V::template slli<7>(hi[k]), upper));
+            c[k] = V::or_(V::template srli<16>(V::template slli<7>(lo[k])), V::and_(V::template slli<7>(hi[k]), upper));
         // c[k] holds column k of the row-transformed block as the pairs (row r, row r + 4), r = 0-3; transposed,
         // columns 0-3 and 4-7 give the column pass its inputs.
         transpose4(c[0], c[1], c[2], c[3]);

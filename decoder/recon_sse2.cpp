@@ -18,10 +18,26 @@ struct V {
     static T madd(T a, T b) { return _mm_madd_epi16(a, b); }
     static T add(T a, T b) { return _mm_add_epi32(a, b); }
     static T sub(T a, T b) { return _mm_sub_epi32(a, b); }
-    template <int N> static T slli(T a) { return _mm_slli_epi32(a, N); }
-    template <int N> static T srli(T a) { return _mm_srli_epi32(a, N); }
-    template <int N> static T srai(T a) { return _mm_srai_epi32(a, N); }
-    template <int N> static T srai16(T a) { return _mm_srai_epi16(a, N); }
+    template <int N>
+    static T slli(T a)
+    {
+        return _mm_slli_epi32(a, N);
+    }
+    template <int N>
+    static T srli(T a)
+    {
+        return _mm_srli_epi32(a, N);
+    }
+    template <int N>
+    static T srai(T a)
+    {
+        return _mm_srai_epi32(a, N);
+    }
+    template <int N>
+    static T srai16(T a)
+    {
+        return _mm_srai_epi16(a, N);
+    }
     static T and_(T a, T b) { return _mm_and_si128(a, b); }
     static T or_(T a, T b) { return _mm_or_si128(a, b); }
     static T packs32(T a, T b) { return _mm_packs_epi32(a, b); }
@@ -33,34 +49,39 @@ struct V {
 inline int16_t clamp_idct(int v) { return static_cast<int16_t>(v < -256 ? -256 : (v > 255 ? 255 : v)); }
 
 // Loads a block's rows; false, with the one value every position gets, when nothing but DC is set.
-inline bool load_block(const int16_t *blk, __m128i r[8], int16_t *dc_value)
+inline bool load_block(const int16_t* blk, __m128i r[8], int16_t* dc_value)
 {
-    for (int i = 0; i < 8; ++i) r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(blk + 8 * i));
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(blk + 8 * i));
     __m128i ac = _mm_and_si128(r[0], _mm_set_epi16(-1, -1, -1, -1, -1, -1, -1, 0));
-    for (int i = 1; i < 8; ++i) ac = _mm_or_si128(ac, r[i]);
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) != 0xFFFF) return true;
+    for (int i = 1; i < 8; ++i)
+        ac = _mm_or_si128(ac, r[i]);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(ac, _mm_setzero_si128())) != 0xFFFF)
+        return true;
     const int16_t dc4 = static_cast<int16_t>(static_cast<uint16_t>(blk[0] * 4));
     *dc_value = clamp_idct((dc4 + 16) >> 5);
     return false;
 }
 
-void idct_sse2(int16_t *blocks, int n)
+void idct_sse2(int16_t* blocks, int n)
 {
     for (int b = 0; b < n; ++b) {
-        int16_t *blk = blocks + b * MP4DEC_BLOCK_COEFS;
+        int16_t* blk = blocks + b * MP4DEC_BLOCK_COEFS;
         __m128i r[8];
         int16_t dc;
         if (load_block(blk, r, &dc)) {
             Idct<V>::transform(r);
         } else {
-            for (int i = 0; i < 8; ++i) r[i] = _mm_set1_epi16(dc);
+            for (int i = 0; i < 8; ++i)
+                r[i] = _mm_set1_epi16(dc);
         }
-        for (int i = 0; i < 8; ++i) _mm_storeu_si128(reinterpret_cast<__m128i *>(blk + 8 * i), r[i]);
+        for (int i = 0; i < 8; ++i)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(blk + 8 * i), r[i]);
     }
 }
 
 // The transform's results lie in -256 .. 255, where the intra store is packus: below 0 gives 0.
-void idct_put(int16_t *blk, uint8_t *dst, int stride)
+void idct_put(int16_t* blk, uint8_t* dst, int stride)
 {
     __m128i r[8];
     int16_t dc;
@@ -68,62 +89,67 @@ void idct_put(int16_t *blk, uint8_t *dst, int stride)
         Idct<V>::transform(r);
         for (int i = 0; i < 8; i += 2) {
             const __m128i v = _mm_packus_epi16(r[i], r[i + 1]);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i * stride), v);
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + (i + 1) * stride), _mm_srli_si128(v, 8));
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i * stride), v);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + (i + 1) * stride), _mm_srli_si128(v, 8));
         }
         return;
     }
     const __m128i v = _mm_packus_epi16(_mm_set1_epi16(dc), _mm_setzero_si128());
-    for (int i = 0; i < 8; ++i) _mm_storel_epi64(reinterpret_cast<__m128i *>(dst + i * stride), v);
+    for (int i = 0; i < 8; ++i)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i * stride), v);
 }
 
-void idct_put_pair_sse2(int16_t *blocks, uint8_t *dst0, uint8_t *dst1, int stride)
+void idct_put_pair_sse2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     idct_put(blocks, dst0, stride);
     idct_put(blocks + MP4DEC_BLOCK_COEFS, dst1, stride);
 }
 
-void clear_blocks_sse2(int16_t *blocks, int n)
+void clear_blocks_sse2(int16_t* blocks, int n)
 {
     const __m128i zero = _mm_setzero_si128();
     for (int b = 0; b < n; ++b, blocks += MP4DEC_BLOCK_COEFS)
         for (int i = 0; i < MP4DEC_BLOCK_COEFS; i += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(blocks + i), zero);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(blocks + i), zero);
 }
 
 // Eight predicted pixels of one row as 16-bit lanes; the same sums and shifts as the plain forms.
-inline __m128i load8(const uint8_t *p)
+inline __m128i load8(const uint8_t* p)
 {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), _mm_setzero_si128());
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), _mm_setzero_si128());
 }
 
-template <int Kind>   // 0 full, 1 half x, 2 half y, 3 half xy
-inline __m128i predict_row(const uint8_t *s, int st, __m128i round1, __m128i round2)
+template <int Kind>  // 0 full, 1 half x, 2 half y, 3 half xy
+inline __m128i predict_row(const uint8_t* s, int st, __m128i round1, __m128i round2)
 {
-    if (Kind == 0) return load8(s);
-    if (Kind == 1) return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(load8(s), load8(s + 1)), round1), 1);
-    if (Kind == 2) return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(load8(s), load8(s + st)), round1), 1);
-    const __m128i sum = _mm_add_epi16(_mm_add_epi16(load8(s), load8(s + 1)),
-                                      _mm_add_epi16(load8(s + st), load8(s + st + 1)));
+    if (Kind == 0)
+        return load8(s);
+    if (Kind == 1)
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(load8(s), load8(s + 1)), round1), 1);
+    if (Kind == 2)
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(load8(s), load8(s + st)), round1), 1);
+    const __m128i sum =
+        _mm_add_epi16(_mm_add_epi16(load8(s), load8(s + 1)), _mm_add_epi16(load8(s + st), load8(s + st + 1)));
     return _mm_srli_epi16(_mm_add_epi16(sum, round2), 2);
 }
 
 template <int Kind, bool Add>
-void mc(const uint8_t *src, const int16_t *res, uint8_t *dst, int r, int ss, int ds)
+void mc(const uint8_t* src, const int16_t* res, uint8_t* dst, int r, int ss, int ds)
 {
     const __m128i round1 = _mm_set1_epi16(static_cast<int16_t>(1 - r));
     const __m128i round2 = _mm_set1_epi16(static_cast<int16_t>(2 - r));
     for (int y = 0; y < 8; ++y, src += ss, dst += ds) {
         __m128i v = predict_row<Kind>(src, ss, round1, round2);
-        if (Add) v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i *>(res + 8 * y)));
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(v, v));
+        if (Add)
+            v = _mm_add_epi16(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res + 8 * y)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_packus_epi16(v, v));
     }
 }
 
-void mc_copy_full(const uint8_t *src, const int16_t *, uint8_t *dst, int, int ss, int ds)
+void mc_copy_full(const uint8_t* src, const int16_t*, uint8_t* dst, int, int ss, int ds)
 {
     for (int y = 0; y < 8; ++y, src += ss, dst += ds)
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_loadl_epi64(reinterpret_cast<const __m128i *>(src)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
 }
 
 // Sixteen predicted pixels per row, for the macroblock forms. Half samples: pavgb is (a + b + 1) >> 1, and
@@ -137,17 +163,17 @@ inline __m128i avg(__m128i a, __m128i b, int r)
 
 // Rows of a 16-wide source: the luma macroblock (Luma) or Cb beside Cr (Chroma, 8 bytes each).
 struct Luma {
-    const uint8_t *s;
+    const uint8_t* s;
     int st;
-    __m128i row(int y, int dx) const { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + y * st + dx)); }
+    __m128i row(int y, int dx) const { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + y * st + dx)); }
 };
 struct Chroma {
     const uint8_t *cb, *cr;
     int st;
     __m128i row(int y, int dx) const
     {
-        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(cb + y * st + dx)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i *>(cr + y * st + dx)));
+        return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb + y * st + dx)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr + y * st + dx)));
     }
 };
 
@@ -160,10 +186,12 @@ struct Rows {
 
     Rows(Src s, int rounding) : src(s), r(rounding)
     {
-        if (Kind == 2) above = src.row(0, 0);
-        if (Kind == 3) sums(src.row(0, 0), src.row(0, 1), &above_lo, &above_hi);
+        if (Kind == 2)
+            above = src.row(0, 0);
+        if (Kind == 3)
+            sums(src.row(0, 0), src.row(0, 1), &above_lo, &above_hi);
     }
-    static void sums(__m128i a, __m128i b, __m128i *lo, __m128i *hi)
+    static void sums(__m128i a, __m128i b, __m128i* lo, __m128i* hi)
     {
         const __m128i z = _mm_setzero_si128();
         *lo = _mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z));
@@ -172,14 +200,16 @@ struct Rows {
     // Row y as bytes (Kinds 0-2 only).
     __m128i bytes(int y)
     {
-        if (Kind == 0) return src.row(y, 0);
-        if (Kind == 1) return avg(src.row(y, 0), src.row(y, 1), r);
+        if (Kind == 0)
+            return src.row(y, 0);
+        if (Kind == 1)
+            return avg(src.row(y, 0), src.row(y, 1), r);
         const __m128i below = src.row(y + 1, 0);
         const __m128i v = avg(above, below, r);
         above = below;
         return v;
     }
-    void words(int y, __m128i *lo, __m128i *hi)
+    void words(int y, __m128i* lo, __m128i* hi)
     {
         if (Kind != 3) {
             const __m128i v = bytes(y), z = _mm_setzero_si128();
@@ -196,17 +226,18 @@ struct Rows {
         above_hi = bhi;
     }
     // Row y plus the residual rows left (pixels 0-7) and right (8-15), clamped to bytes by packus.
-    __m128i add(int y, const int16_t *left, const int16_t *right)
+    __m128i add(int y, const int16_t* left, const int16_t* right)
     {
         __m128i lo, hi;
         words(y, &lo, &hi);
-        lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i *>(left)));
-        hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i *>(right)));
+        lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(left)));
+        hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(right)));
         return _mm_packus_epi16(lo, hi);
     }
     __m128i copy(int y)
     {
-        if (Kind != 3) return bytes(y);
+        if (Kind != 3)
+            return bytes(y);
         __m128i lo, hi;
         words(y, &lo, &hi);
         return _mm_packus_epi16(lo, hi);
@@ -214,59 +245,60 @@ struct Rows {
 };
 
 template <int Kind>
-void mc16_add(const uint8_t *src, const int16_t *const res[4], uint8_t *dst, int r, int st)
+void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
 {
     Rows<Kind, Luma> rows(Luma{src, st}, r);
     for (int half = 0; half < 2; ++half) {
         const int16_t *left = res[2 * half], *right = res[2 * half + 1];
         for (int y = 8 * half; y < 8 * half + 8; ++y, left += 8, right += 8)
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + y * st), rows.add(y, left, right));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * st), rows.add(y, left, right));
     }
 }
 
 template <int Kind>
-void mc16_copy(const uint8_t *src, const int16_t *const *, uint8_t *dst, int r, int st)
+void mc16_copy(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
 {
     Rows<Kind, Luma> rows(Luma{src, st}, r);
-    for (int y = 0; y < 16; ++y) _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + y * st), rows.copy(y));
+    for (int y = 0; y < 16; ++y)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * st), rows.copy(y));
 }
 
 template <int Kind>
-void mc_chroma(const uint8_t *cb, const uint8_t *cr, const int16_t *res_cb, const int16_t *res_cr, uint8_t *dcb,
-               uint8_t *dcr, int r, int st)
+void mc_chroma(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
+               uint8_t* dcr, int r, int st)
 {
     Rows<Kind, Chroma> rows(Chroma{cb, cr, st}, r);
     for (int y = 0; y < 8; ++y, res_cb += 8, res_cr += 8) {
         const __m128i v = rows.add(y, res_cb, res_cr);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dcb + y * st), v);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(dcr + y * st), _mm_srli_si128(v, 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dcb + y * st), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dcr + y * st), _mm_srli_si128(v, 8));
     }
 }
 
-void put_clamp235_sse2(const int16_t *b, uint8_t *d, int stride)
+void put_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
 {
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
     for (int y = 0; y < 8; ++y, d += stride, b += 8) {
-        const __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), lo), hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        const __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), lo), hi);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
     }
 }
 
 // Prediction 0 .. 255 plus any 16-bit residual of the transform's range cannot overflow 16 bits.
-void add_clamp235_sse2(const int16_t *b, uint8_t *d, int stride)
+void add_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
 {
     const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
     for (int y = 0; y < 8; ++y, d += stride, b += 8) {
-        const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(d)), zero);
-        __m128i v = _mm_add_epi16(p, _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+        const __m128i p = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(d)), zero);
+        __m128i v = _mm_add_epi16(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(b)));
         v = _mm_min_epi16(_mm_max_epi16(v, zero), hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i *>(d), _mm_packus_epi16(v, v));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(v, v));
     }
 }
 
 }  // namespace
 
-void mp4dec_kernels_init_sse2(mp4dec_kernels *k)
+void mp4dec_kernels_init_sse2(mp4dec_kernels* k)
 {
     k->idct = idct_sse2;
     k->idct_put_pair = idct_put_pair_sse2;

@@ -56,7 +56,8 @@ std::vector<uint8_t> read_file(const std::string& path)
     if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
         uint8_t buf[65536];
         size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) d.insert(d.end(), buf, buf + n);
+        while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+            d.insert(d.end(), buf, buf + n);
         std::fclose(f);
     }
     return d;
@@ -68,7 +69,8 @@ Frames split(const std::vector<uint8_t>& d)
     std::vector<size_t> cuts;
     long header = -1;
     for (size_t i = 0; i + 3 < d.size(); ++i) {
-        if (d[i] || d[i + 1] || d[i + 2] != 1) continue;
+        if (d[i] || d[i + 1] || d[i + 2] != 1)
+            continue;
         if (d[i + 3] == 0xB6) {
             cuts.push_back(header >= 0 ? (size_t)header : i);
             header = -1;
@@ -111,13 +113,16 @@ struct Best {
     void add(const Run& run, size_t n)
     {
         frames = n;
-        if (segments.size() < run.segments.size()) segments.resize(run.segments.size(), 1e9);
-        for (size_t i = 0; i < run.segments.size(); ++i) segments[i] = std::min(segments[i], run.segments[i]);
+        if (segments.size() < run.segments.size())
+            segments.resize(run.segments.size(), 1e9);
+        for (size_t i = 0; i < run.segments.size(); ++i)
+            segments[i] = std::min(segments[i], run.segments[i]);
     }
     double fps() const
     {
         double t = 0;
-        for (double s : segments) t += s;
+        for (double s : segments)
+            t += s;
         return t > 0 ? frames / t : 0;
     }
 };
@@ -148,7 +153,8 @@ Run ours(const Frames& frames, int w, int h, int level)
             mp4dec_render(dec, out.data(), 0, nullptr);
             ++pictures;
         }
-        if ((i + 1) % kSegment == 0 || i + 1 == frames.size()) clock.lap();
+        if ((i + 1) % kSegment == 0 || i + 1 == frames.size())
+            clock.lap();
     }
     mp4dec_close_stream(dec, 0);
     return {clock.segments, pictures};
@@ -178,8 +184,8 @@ Run reference(const Frames& frames, int w, int h, int cpu_flags)
     long pictures = 0;
     auto take = [&]() {
         while (avcodec_receive_frame(c, frame) == 0) {
-            av_image_copy_to_buffer(out.data(), (int)out.size(), frame->data, frame->linesize, AV_PIX_FMT_YUV420P,
-                                    w, h, 1);
+            av_image_copy_to_buffer(out.data(), (int)out.size(), frame->data, frame->linesize, AV_PIX_FMT_YUV420P, w, h,
+                                    1);
             ++pictures;
         }
     };
@@ -194,9 +200,11 @@ Run reference(const Frames& frames, int w, int h, int cpu_flags)
             avcodec_send_packet(c, nullptr);
             take();
         }
-        if ((i + 1) % kSegment == 0 || i + 1 == packets.size()) clock.lap();
+        if ((i + 1) % kSegment == 0 || i + 1 == packets.size())
+            clock.lap();
     }
-    for (AVPacket* q : packets) av_packet_free(&q);
+    for (AVPacket* q : packets)
+        av_packet_free(&q);
     av_frame_free(&frame);
     av_packet_free(&pkt);
     avcodec_free_context(&c);
@@ -219,10 +227,12 @@ int ours_only(const std::string& dir, int rounds, const std::vector<std::string>
 {
     const int best = mp4dec_cpu_kernel_level();
     std::printf("%-14s %6s", "stream", "frames");
-    for (int l = best; l >= 0; --l) std::printf(" %8s", mp4dec_kernel_level_name(l));
+    for (int l = best; l >= 0; --l)
+        std::printf(" %8s", mp4dec_kernel_level_name(l));
     std::printf("   (frames per second, best of %d alternating rounds per 10 frames)\n", rounds);
     for (const Stream& s : kStreams) {
-        if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end()) continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end())
+            continue;
         const Frames frames = split(read_file(dir + "/" + s.name + ".m4v"));
         if (frames.empty()) {
             std::printf("%-14s missing in %s\n", s.name, dir.c_str());
@@ -237,7 +247,8 @@ int ours_only(const std::string& dir, int rounds, const std::vector<std::string>
                 pictures = a.pictures;
             }
         std::printf("%-14s %6ld", s.name, pictures);
-        for (int l = best; l >= 0; --l) std::printf(" %8.0f", o[l].fps());
+        for (int l = best; l >= 0; --l)
+            std::printf(" %8.0f", o[l].fps());
         std::printf("\n");
     }
     mp4dec_set_kernel_level(best);
@@ -264,7 +275,8 @@ int main(int argc, char** argv)
             only.push_back(argv[i]);
         }
     }
-    if (alone) return ours_only(dir, rounds, only);
+    if (alone)
+        return ours_only(dir, rounds, only);
 #if OVRIN_BENCH_REFERENCE
     const int sse2_pc = AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE | AV_CPU_FLAG_SSE2 | AV_CPU_FLAG_CMOV;
     const int best = mp4dec_cpu_kernel_level();
@@ -274,16 +286,19 @@ int main(int argc, char** argv)
 
     std::printf("MPEG-4 decode + picture copy, one thread, best of %d alternating rounds per 10 frames (frames/s)\n",
                 rounds);
-    std::printf("this PC: our %s kernels against libavcodec with all its SIMD; SSE2 PC: our sse2 kernels against\n"
-                "libavcodec limited to MMX/SSE/SSE2; no SIMD: plain C against libavcodec without SIMD.\n\n",
-                mp4dec_kernel_level_name(best));
+    std::printf(
+        "this PC: our %s kernels against libavcodec with all its SIMD; SSE2 PC: our sse2 kernels against\n"
+        "libavcodec limited to MMX/SSE/SSE2; no SIMD: plain C against libavcodec without SIMD.\n\n",
+        mp4dec_kernel_level_name(best));
     std::printf("%-14s %6s", "stream", "frames");
-    for (int l = 0; l < nlevels; ++l) std::printf(" | %-7s %6s %6s %5s", levels[l].name, "ours", "lavc", "ratio");
+    for (int l = 0; l < nlevels; ++l)
+        std::printf(" | %-7s %6s %6s %5s", levels[l].name, "ours", "lavc", "ratio");
     std::printf("\n");
     double worst[3] = {1e9, 1e9, 1e9};
     int measured = 0;
     for (const Stream& s : kStreams) {
-        if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end()) continue;
+        if (!only.empty() && std::find(only.begin(), only.end(), s.name) == only.end())
+            continue;
         const Frames frames = split(read_file(dir + "/" + s.name + ".m4v"));
         if (frames.empty()) {
             std::printf("%-14s missing in %s\n", s.name, dir.c_str());
@@ -306,14 +321,16 @@ int main(int argc, char** argv)
             std::printf(" | %-7s %6.0f %6.0f %5.2f", "", o[l].fps(), r[l].fps(), ratio);
             worst[l] = std::min(worst[l], ratio);
         }
-        if (po != pr) std::printf("   (libavcodec gave %ld pictures)", pr);
+        if (po != pr)
+            std::printf("   (libavcodec gave %ld pictures)", pr);
         std::printf("\n");
         ++measured;
     }
     mp4dec_set_kernel_level(best);
     if (measured > 1) {
         std::printf("%-21s", "lowest ratio");
-        for (int l = 0; l < nlevels; ++l) std::printf(" | %-7s %13s %5.2f", levels[l].name, "", worst[l]);
+        for (int l = 0; l < nlevels; ++l)
+            std::printf(" | %-7s %13s %5.2f", levels[l].name, "", worst[l]);
         std::printf("\n");
     }
 #endif

@@ -45,18 +45,27 @@ Bytes Read(const std::string& path)
     return Bytes(std::istreambuf_iterator<char>(f), {});
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string root = argc > 1 ? argv[1] : OVRIN_SOURCE_ROOT;
-    struct Stream { const char* name; const char* path; int kind; bool wide; bool h263; };
+    struct Stream {
+        const char* name;
+        const char* path;
+        int kind;
+        bool wide;
+        bool h263;
+    };
     const Stream streams[] = {
         {"MPEG-4 320x240", "/tests/display/fixtures/moving-320.vops", DECODER_MPEG4, false, false},
         {"MPEG-4 640x240", "/tests/display/fixtures/moving-640.vops", DECODER_MPEG4, true, false},
         {"H.263  320x240", "/tests/decoder/fixtures/plain.h263", DECODER_H263, false, true},
     };
-    struct Layout { const char* name; int split; };
+    struct Layout {
+        const char* name;
+        int split;
+    };
     const Layout layouts[] = {{"640x480", SPLIT_1}, {"320x240", SPLIT_4}, {"160x120", SPLIT_16}};
 
     std::printf("%-16s %-9s %12s %16s\n", "stream", "pane", "ms/frame", "channels@30fps");

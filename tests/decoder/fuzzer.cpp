@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         d->open();
         return d;
     }();
-    if (size < 2) return 0;
+    if (size < 2)
+        return 0;
     // A fresh stream per input: close and reopen, so that every run starts in the same state.
     mp4dec_close_stream(dec->handle, 0);
     dec->open();

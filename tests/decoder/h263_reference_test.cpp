@@ -18,9 +18,9 @@ extern "C" {
 
 namespace {
 
-std::vector<uint8_t> read_file(const std::string &name)
+std::vector<uint8_t> read_file(const std::string& name)
 {
-    const char *root = std::getenv("OVRIN_SOURCE_DIR");
+    const char* root = std::getenv("OVRIN_SOURCE_DIR");
     const std::string path = std::string(root ? root : ".") + "/tests/decoder/fixtures/" + name;
     std::ifstream f(path, std::ios::binary);
     EXPECT_TRUE(f.good()) << path;
@@ -28,11 +28,12 @@ std::vector<uint8_t> read_file(const std::string &name)
 }
 
 // Pictures of a raw stream, split at byte-aligned picture start codes.
-std::vector<std::vector<uint8_t>> split_pictures(const std::vector<uint8_t> &s)
+std::vector<std::vector<uint8_t>> split_pictures(const std::vector<uint8_t>& s)
 {
     std::vector<size_t> starts;
     for (size_t i = 0; i + 2 < s.size(); ++i)
-        if (s[i] == 0 && s[i + 1] == 0 && (s[i + 2] & 0xFC) == 0x80) starts.push_back(i);
+        if (s[i] == 0 && s[i + 1] == 0 && (s[i + 2] & 0xFC) == 0x80)
+            starts.push_back(i);
     std::vector<std::vector<uint8_t>> out;
     for (size_t k = 0; k < starts.size(); ++k) {
         const size_t end = k + 1 < starts.size() ? starts[k + 1] : s.size();
@@ -43,20 +44,21 @@ std::vector<std::vector<uint8_t>> split_pictures(const std::vector<uint8_t> &s)
 
 struct RefPicture {
     int width = 0, height = 0;
-    std::vector<uint8_t> yuv;                 // I420, tightly packed
-    std::vector<int> mb_vx, mb_vy;            // per macroblock; INT32_MIN for intra (no vector exported)
+    std::vector<uint8_t> yuv;       // I420, tightly packed
+    std::vector<int> mb_vx, mb_vy;  // per macroblock; INT32_MIN for intra (no vector exported)
 };
 
-std::vector<RefPicture> reference_decode(const std::vector<std::vector<uint8_t>> &pictures)
+std::vector<RefPicture> reference_decode(const std::vector<std::vector<uint8_t>>& pictures)
 {
     std::vector<RefPicture> out;
-    const AVCodec *codec = avcodec_find_decoder(AV_CODEC_ID_H263);
-    AVCodecContext *ctx = avcodec_alloc_context3(codec);
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H263);
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
     ctx->thread_count = 1;
     ctx->flags2 |= AV_CODEC_FLAG2_EXPORT_MVS;
-    if (avcodec_open2(ctx, codec, nullptr) < 0) return out;
-    AVPacket *pkt = av_packet_alloc();
-    AVFrame *frame = av_frame_alloc();
+    if (avcodec_open2(ctx, codec, nullptr) < 0)
+        return out;
+    AVPacket* pkt = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
     auto drain = [&]() {
         while (avcodec_receive_frame(ctx, frame) == 0) {
             RefPicture p;
@@ -71,11 +73,12 @@ std::vector<RefPicture> reference_decode(const std::vector<std::vector<uint8_t>>
             const int mbw = p.width / 16, mbh = p.height / 16;
             p.mb_vx.assign(mbw * mbh, INT32_MIN);
             p.mb_vy.assign(mbw * mbh, INT32_MIN);
-            if (AVFrameSideData *sd = av_frame_get_side_data(frame, AV_FRAME_DATA_MOTION_VECTORS)) {
-                const AVMotionVector *mv = reinterpret_cast<const AVMotionVector *>(sd->data);
+            if (AVFrameSideData* sd = av_frame_get_side_data(frame, AV_FRAME_DATA_MOTION_VECTORS)) {
+                const AVMotionVector* mv = reinterpret_cast<const AVMotionVector*>(sd->data);
                 for (size_t i = 0; i < sd->size / sizeof *mv; ++i) {
                     const int mx = (mv[i].dst_x - 8) / 16, my = (mv[i].dst_y - 8) / 16;
-                    if (mx < 0 || my < 0 || mx >= mbw || my >= mbh || mv[i].source != -1) continue;
+                    if (mx < 0 || my < 0 || mx >= mbw || my >= mbh || mv[i].source != -1)
+                        continue;
                     // Exported in motion_scale units (2 for half samples), source minus destination.
                     p.mb_vx[my * mbw + mx] = mv[i].motion_x * 2 / mv[i].motion_scale;
                     p.mb_vy[my * mbw + mx] = mv[i].motion_y * 2 / mv[i].motion_scale;
@@ -84,7 +87,7 @@ std::vector<RefPicture> reference_decode(const std::vector<std::vector<uint8_t>>
             out.push_back(std::move(p));
         }
     };
-    for (const auto &pic : pictures) {
+    for (const auto& pic : pictures) {
         av_new_packet(pkt, static_cast<int>(pic.size()));
         std::memcpy(pkt->data, pic.data(), pic.size());
         avcodec_send_packet(ctx, pkt);
@@ -101,19 +104,19 @@ std::vector<RefPicture> reference_decode(const std::vector<std::vector<uint8_t>>
 
 struct Stats {
     double psnr;
-    int max_mb_diff;       // largest per-macroblock maximum difference over all planes
-    int mismatched_mbs;    // macroblocks whose maximum difference exceeds the IDCT bound
+    int max_mb_diff;     // largest per-macroblock maximum difference over all planes
+    int mismatched_mbs;  // macroblocks whose maximum difference exceeds the IDCT bound
 };
 
 // Calibrated once on the fixtures: the two inverse DCTs differ by at most 2 levels; a decoding fault gives
 // tens of levels.
 constexpr int kIdctBound = 3;
 
-Stats compare(const RefPicture &ref, const uint8_t *ours, int scale)
+Stats compare(const RefPicture& ref, const uint8_t* ours, int scale)
 {
     const int w = 320 * scale, h = 240;
-    const uint8_t *planes[3] = {ours, ours + 76800 * scale, ours + 96000 * scale};
-    const uint8_t *rplanes[3] = {ref.yuv.data(), ref.yuv.data() + w * h, ref.yuv.data() + w * h + w * h / 4};
+    const uint8_t* planes[3] = {ours, ours + 76800 * scale, ours + 96000 * scale};
+    const uint8_t* rplanes[3] = {ref.yuv.data(), ref.yuv.data() + w * h, ref.yuv.data() + w * h + w * h / 4};
     double sse = 0;
     Stats st{0, 0, 0};
     const int mbw = w / 16;
@@ -124,23 +127,26 @@ Stats compare(const RefPicture &ref, const uint8_t *ours, int scale)
             for (int c = 0; c < pw; ++c) {
                 // This decoder stores samples clamped to 0 .. 235; compare with the reference clamped alike.
                 const int d = std::abs(planes[p][r * pw + c] - std::min<int>(235, rplanes[p][r * pw + c]));
-                if (p == 0) sse += d * d;
-                int &m = mbmax[(r / mbs) * mbw + c / mbs];
-                if (d > m) m = d;
+                if (p == 0)
+                    sse += d * d;
+                int& m = mbmax[(r / mbs) * mbw + c / mbs];
+                if (d > m)
+                    m = d;
             }
     }
     for (int m : mbmax) {
         st.max_mb_diff = std::max(st.max_mb_diff, m);
-        if (m > kIdctBound) ++st.mismatched_mbs;
+        if (m > kIdctBound)
+            ++st.mismatched_mbs;
     }
     st.psnr = sse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * w * h / sse);
     return st;
 }
 
 struct Fixture {
-    const char *name;
+    const char* name;
     int scale;
-    double min_psnr;   // calibrated once: IDCT noise only
+    double min_psnr;  // calibrated once: IDCT noise only
 };
 
 class AgainstLibavcodec : public testing::TestWithParam<Fixture> {};
@@ -171,7 +177,8 @@ TEST_P(AgainstLibavcodec, PicturesAndVectorsMatch)
         for (int r = 0; r < 15; ++r)
             for (int c = 0; c < mbw; ++c) {
                 const int idx = (r + 1) * ts + c + 1;
-                if (obj.mb_mode[idx] != H263DEC_MB_INTER || ref[i].mb_vx[r * mbw + c] == INT32_MIN) continue;
+                if (obj.mb_mode[idx] != H263DEC_MB_INTER || ref[i].mb_vx[r * mbw + c] == INT32_MIN)
+                    continue;
                 ++compared;
                 // libavcodec exports source minus destination in pixels times the scale: the vector itself.
                 ASSERT_EQ(ref[i].mb_vx[r * mbw + c], obj.mv_x[idx]) << "macroblock " << c << "," << r;
@@ -187,18 +194,20 @@ TEST_P(AgainstLibavcodec, PicturesAndVectorsMatch)
 INSTANTIATE_TEST_SUITE_P(Fixtures, AgainstLibavcodec,
                          testing::Values(Fixture{"plain", 1, 60.0}, Fixture{"gob", 1, 60.0}, Fixture{"aq", 1, 60.0},
                                          Fixture{"wide", 2, 60.0}),
-                         [](const testing::TestParamInfo<Fixture> &i) { return std::string(i.param.name); });
+                         [](const testing::TestParamInfo<Fixture>& i) { return std::string(i.param.name); });
 
 // Bit positions of the GOB start codes (GN 1 .. 14) of one picture.
-std::vector<size_t> gob_starts(const std::vector<uint8_t> &pic)
+std::vector<size_t> gob_starts(const std::vector<uint8_t>& pic)
 {
     std::vector<size_t> out;
     auto bit = [&](size_t i) { return (pic[i >> 3] >> (7 - (i & 7))) & 1; };
     const size_t n = pic.size() * 8;
     for (size_t i = 1; i + 22 <= n; ++i) {
         uint32_t v = 0;
-        for (size_t k = 0; k < 22; ++k) v = (v << 1) | static_cast<uint32_t>(bit(i + k));
-        if ((v >> 5) == 1 && (v & 31) >= 1 && (v & 31) <= 14) out.push_back(i);
+        for (size_t k = 0; k < 22; ++k)
+            v = (v << 1) | static_cast<uint32_t>(bit(i + k));
+        if ((v >> 5) == 1 && (v & 31) >= 1 && (v & 31) <= 14)
+            out.push_back(i);
     }
     return out;
 }
@@ -219,10 +228,13 @@ TEST(CorruptedStream, DamageStaysInItsGob)
         }
         h263dec_destroy(&o);
     }
-    struct Case { int picture, gob; uint8_t bytes[3]; };
+    struct Case {
+        int picture, gob;
+        uint8_t bytes[3];
+    };
     const Case cases[] = {{0, 3, {0xFF, 0x31, 0xC7}}, {0, 9, {0x5A, 0x5A, 0x5A}}, {1, 2, {0xFF, 0xFF, 0xFF}},
                           {2, 4, {0x12, 0x34, 0x56}}, {1, 1, {0x80, 0x01, 0x80}}, {2, 2, {0x00, 0x01, 0xFF}}};
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "picture " << c.picture << " GOB " << c.gob);
         h263dec_obj o;
         ASSERT_EQ(1, h263dec_create(&o, 1));
@@ -236,7 +248,7 @@ TEST(CorruptedStream, DamageStaysInItsGob)
         ASSERT_GT(to, from + 6);
         std::memcpy(bad.data() + (from + to) / 2, c.bytes, 3);
         ASSERT_EQ(1, h263dec_decode_frame(&o, bad.data(), static_cast<uint32_t>(bad.size())));
-        const uint8_t *ok = clean[c.picture].data();
+        const uint8_t* ok = clean[c.picture].data();
         int damaged = 0;
         for (int row = 0; row < 15; ++row) {
             bool same = true;
@@ -247,8 +259,10 @@ TEST(CorruptedStream, DamageStaysInItsGob)
                     const int off = (p ? 96000 : 76800) + r * 160;
                     same = std::memcmp(ok + off, o.current + off, 160) == 0;
                 }
-            if (row == c.gob) damaged = !same;
-            else EXPECT_TRUE(same) << "row " << row << " changed";
+            if (row == c.gob)
+                damaged = !same;
+            else
+                EXPECT_TRUE(same) << "row " << row << " changed";
         }
         EXPECT_TRUE(damaged) << "the corruption went unnoticed";
         h263dec_destroy(&o);

@@ -23,10 +23,12 @@ inline std::vector<uint8_t> read_file(const std::string& path)
 {
     std::vector<uint8_t> data;
     std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return data;
+    if (!f)
+        return data;
     uint8_t buf[4096];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        data.insert(data.end(), buf, buf + n);
     std::fclose(f);
     return data;
 }
@@ -51,8 +53,15 @@ public:
 
     int open(uint32_t stream = 0, int16_t x = 0, int16_t y = 0, uint16_t w = 0, uint16_t h = 0)
     {
-        mp4dec_stream_params sp = {sizeof(mp4dec_stream_params), stream, h ? h : params.out_height,
-                                   w ? w : params.out_width, x, y, 0, 0, mp4dec_noop};
+        mp4dec_stream_params sp = {sizeof(mp4dec_stream_params),
+                                   stream,
+                                   h ? h : params.out_height,
+                                   w ? w : params.out_width,
+                                   x,
+                                   y,
+                                   0,
+                                   0,
+                                   mp4dec_noop};
         return mp4dec_open_stream(handle, &sp);
     }
 
@@ -68,7 +77,8 @@ public:
     std::vector<std::vector<uint8_t>> decode_all(const std::vector<uint8_t>& data, size_t chunk = 0)
     {
         std::vector<std::vector<uint8_t>> out;
-        if (chunk == 0) chunk = data.size() ? data.size() : 1;
+        if (chunk == 0)
+            chunk = data.size() ? data.size() : 1;
         for (size_t pos = 0; pos < data.size(); pos += chunk) {
             const uint32_t n = (uint32_t)std::min(chunk, data.size() - pos);
             decode(data.data() + pos, n);
@@ -90,12 +100,14 @@ public:
 
     void collect(std::vector<std::vector<uint8_t>>* out)
     {
-        if (last.error) ++errors;
+        if (last.error)
+            ++errors;
         while (last.picture_ready) {
             mp4dec_render(handle, picture.data(), 0, nullptr);
             out->push_back(picture);
             decode(nullptr, 0);
-            if (last.error) ++errors;
+            if (last.error)
+                ++errors;
         }
     }
 
@@ -118,10 +130,12 @@ inline std::vector<std::vector<uint8_t>> split_frames(const std::vector<uint8_t>
     long header_start = -1;
     for (size_t i = 0; i + 3 < d.size(); ++i) {
         if (short_header) {
-            if (d[i] == 0 && d[i + 1] == 0 && (d[i + 2] & 0xFC) == 0x80) cuts.push_back(i);
+            if (d[i] == 0 && d[i + 1] == 0 && (d[i + 2] & 0xFC) == 0x80)
+                cuts.push_back(i);
             continue;
         }
-        if (d[i] != 0 || d[i + 1] != 0 || d[i + 2] != 1) continue;
+        if (d[i] != 0 || d[i + 1] != 0 || d[i + 2] != 1)
+            continue;
         if (d[i + 3] == 0xB6) {
             cuts.push_back(header_start >= 0 ? (size_t)header_start : i);
             header_start = -1;
@@ -156,17 +170,20 @@ public:
     void stuffing()
     {
         put(0, 1);
-        while (bits) put(1, 1);
+        while (bits)
+            put(1, 1);
     }
     void align_zero()
     {
-        while (bits) put(0, 1);
+        while (bits)
+            put(0, 1);
     }
     int bit_count() const { return (int)bytes.size() * 8 + bits; }
     std::vector<uint8_t> data() const
     {
         std::vector<uint8_t> d = bytes;
-        if (bits) d.push_back((uint8_t)(cur << (8 - bits)));
+        if (bits)
+            d.push_back((uint8_t)(cur << (8 - bits)));
         return d;
     }
     std::vector<uint8_t> bytes;

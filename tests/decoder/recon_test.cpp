@@ -29,10 +29,10 @@ constexpr int kTrialScale = OVRIN_SLOW_BUILD ? 10 : 1;
 // The integer transform written out once more without any shortcut, in its in-place form: pass 1 writes
 // each block transposed into its successor slot, last block first; pass 2 reads it back. `unclamped`, when
 // given, receives each result before its clamp (64 per block).
-void literal_idct(int16_t *blocks, int n, int *unclamped = nullptr)
+void literal_idct(int16_t* blocks, int n, int* unclamped = nullptr)
 {
     const int W1 = 2841, W2 = 2676, W3 = 2408, W5 = 1609, W6 = 1108, W7 = 565;
-    auto kernel = [&](const int *x, int k, int *y) {
+    auto kernel = [&](const int* x, int k, int* y) {
         int a = x[0] * 2048 + k, b = x[4] * 2048;
         int p = a + b, m = a - b;
         int t0 = W2 * x[2] + W6 * x[6], t1 = W6 * x[2] - W2 * x[6];
@@ -41,25 +41,35 @@ void literal_idct(int16_t *blocks, int n, int *unclamped = nullptr)
         int o1 = W3 * x[1] - W7 * x[3] - W1 * x[5] - W5 * x[7];
         int o2 = W5 * x[1] - W1 * x[3] + W7 * x[5] + W3 * x[7];
         int o3 = W7 * x[1] - W5 * x[3] + W3 * x[5] - W1 * x[7];
-        y[0] = e0 + o0; y[1] = e1 + o1; y[2] = e2 + o2; y[3] = e3 + o3;
-        y[4] = e3 - o3; y[5] = e2 - o2; y[6] = e1 - o1; y[7] = e0 - o0;
+        y[0] = e0 + o0;
+        y[1] = e1 + o1;
+        y[2] = e2 + o2;
+        y[3] = e3 + o3;
+        y[4] = e3 - o3;
+        y[5] = e2 - o2;
+        y[6] = e1 - o1;
+        y[7] = e0 - o0;
     };
     for (int i = n - 1; i >= 0; --i)
         for (int r = 7; r >= 0; --r) {
             int x[8], y[8];
-            for (int c = 0; c < 8; ++c) x[c] = blocks[i * 64 + r * 8 + c];
+            for (int c = 0; c < 8; ++c)
+                x[c] = blocks[i * 64 + r * 8 + c];
             kernel(x, 256, y);
-            for (int k = 0; k < 8; ++k) blocks[(i + 1) * 64 + k * 8 + r] = static_cast<int16_t>(y[k] >> 9);
+            for (int k = 0; k < 8; ++k)
+                blocks[(i + 1) * 64 + k * 8 + r] = static_cast<int16_t>(y[k] >> 9);
         }
     for (int i = 0; i < n; ++i)
         for (int c = 0; c < 8; ++c) {
             int x[8], y[8];
-            for (int j = 0; j < 8; ++j) x[j] = blocks[(i + 1) * 64 + c * 8 + j];
+            for (int j = 0; j < 8; ++j)
+                x[j] = blocks[(i + 1) * 64 + c * 8 + j];
             x[0] += 16;
             kernel(x, 0, y);
             for (int k = 0; k < 8; ++k) {
                 int v = y[k] >> 16;
-                if (unclamped) unclamped[i * 64 + k * 8 + c] = v;
+                if (unclamped)
+                    unclamped[i * 64 + k * 8 + c] = v;
                 blocks[i * 64 + k * 8 + c] = static_cast<int16_t>(v < -256 ? -256 : v > 255 ? 255 : v);
             }
         }
@@ -80,19 +90,21 @@ const Basis kBasis;
 double basis(int u, int x) { return kBasis.v[u][x]; }
 
 // Separable double-precision transforms: forward (inverse = false) or inverse.
-void double_dct(const double *in, double *out, bool inverse)
+void double_dct(const double* in, double* out, bool inverse)
 {
     double t[64];
     for (int r = 0; r < 8; ++r)
         for (int k = 0; k < 8; ++k) {
             double s = 0;
-            for (int j = 0; j < 8; ++j) s += in[r * 8 + j] * (inverse ? basis(j, k) : basis(k, j));
+            for (int j = 0; j < 8; ++j)
+                s += in[r * 8 + j] * (inverse ? basis(j, k) : basis(k, j));
             t[r * 8 + k] = s;
         }
     for (int c = 0; c < 8; ++c)
         for (int k = 0; k < 8; ++k) {
             double s = 0;
-            for (int j = 0; j < 8; ++j) s += t[j * 8 + c] * (inverse ? basis(j, k) : basis(k, j));
+            for (int j = 0; j < 8; ++j)
+                s += t[j * 8 + c] * (inverse ? basis(j, k) : basis(k, j));
             out[k * 8 + c] = s;
         }
 }
@@ -104,9 +116,12 @@ TEST(Idct, AccuracyAgainstDoublePrecision)
 {
     mp4dec_kernels kernels;
     ASSERT_TRUE(mp4dec_kernels_for_level(MP4DEC_KERNELS_C, &kernels));
-    struct Case { int lo, hi; int sign; };
+    struct Case {
+        int lo, hi;
+        int sign;
+    };
     const Case cases[] = {{-256, 255, 1}, {-5, 5, 1}, {-300, 300, 1}, {-256, 255, -1}, {-5, 5, -1}};
-    for (const Case &cs : cases) {
+    for (const Case& cs : cases) {
         std::mt19937 rng(1234 + cs.hi);
         std::uniform_int_distribution<int> pix(cs.lo, cs.hi);
         const int trials = 10000 / kTrialScale;
@@ -114,7 +129,8 @@ TEST(Idct, AccuracyAgainstDoublePrecision)
         int peak = 0;
         for (int t = 0; t < trials; ++t) {
             double in[64], coef[64], ref[64];
-            for (double &v : in) v = cs.sign * pix(rng);
+            for (double& v : in)
+                v = cs.sign * pix(rng);
             double_dct(in, coef, false);
             int16_t blk[128] = {};
             for (int i = 0; i < 64; ++i) {
@@ -166,12 +182,23 @@ TEST_P(Level, IdctBitExactWithLiteralArithmetic)
         const int n = 1 + t % 6;
         std::vector<int16_t> a((n + 1) * 64, 0);
         for (int i = 0; i < n; ++i) {
-            int16_t *b = a.data() + i * 64;
+            int16_t* b = a.data() + i * 64;
             switch (t % 4) {
-            case 0: for (int k = 0; k < 64; ++k) b[k] = static_cast<int16_t>(big(rng)); break;
-            case 1: for (int k = cnt(rng); k > 0; --k) b[pos(rng)] = static_cast<int16_t>(small(rng)); break;
-            case 2: b[0] = static_cast<int16_t>(big(rng)); break;
-            default: for (int k = cnt(rng); k > 0; --k) b[pos(rng)] = static_cast<int16_t>(big(rng)); break;
+            case 0:
+                for (int k = 0; k < 64; ++k)
+                    b[k] = static_cast<int16_t>(big(rng));
+                break;
+            case 1:
+                for (int k = cnt(rng); k > 0; --k)
+                    b[pos(rng)] = static_cast<int16_t>(small(rng));
+                break;
+            case 2:
+                b[0] = static_cast<int16_t>(big(rng));
+                break;
+            default:
+                for (int k = cnt(rng); k > 0; --k)
+                    b[pos(rng)] = static_cast<int16_t>(big(rng));
+                break;
             }
         }
         std::vector<int16_t> b = a;
@@ -185,32 +212,38 @@ TEST_P(Level, IdctEdgeCases)
 {
     // Count 0 touches nothing, the scratch block included.
     int16_t blk[128];
-    for (int i = 0; i < 128; ++i) blk[i] = static_cast<int16_t>(i * 37 - 900);
+    for (int i = 0; i < 128; ++i)
+        blk[i] = static_cast<int16_t>(i * 37 - 900);
     int16_t copy[128];
     std::memcpy(copy, blk, sizeof blk);
     kernels.idct(blk, 0);
     EXPECT_EQ(0, std::memcmp(copy, blk, sizeof blk));
 
     // A DC-only block gives (D + 4) >> 3 everywhere, clamped to -256 .. 255.
-    struct Dc { int d, expect; };
-    const Dc dcs[] = {{8, 1}, {-2048, -256}, {0, 0}, {3, 0}, {4, 1}, {-4, 0}, {-5, -1}, {1024, 128},
-                      {2040, 255}, {2047, 255}, {-2047, -256}, {2200, 255}};
-    for (const Dc &c : dcs) {
+    struct Dc {
+        int d, expect;
+    };
+    const Dc dcs[] = {{8, 1},   {-2048, -256}, {0, 0},      {3, 0},      {4, 1},        {-4, 0},
+                      {-5, -1}, {1024, 128},   {2040, 255}, {2047, 255}, {-2047, -256}, {2200, 255}};
+    for (const Dc& c : dcs) {
         int16_t b[128] = {};
         b[0] = static_cast<int16_t>(c.d);
         kernels.idct(b, 1);
-        for (int i = 0; i < 64; ++i) ASSERT_EQ(c.expect, b[i]) << "DC " << c.d << " at " << i;
+        for (int i = 0; i < 64; ++i)
+            ASSERT_EQ(c.expect, b[i]) << "DC " << c.d << " at " << i;
     }
 
     // Rows of +-2048 overflow the 16-bit intermediate; both passes follow the stored low 16 bits.
     for (int sign : {1, -1}) {
         int16_t a[128] = {}, b[128] = {};
-        for (int i = 0; i < 64; ++i) a[i] = b[i] = static_cast<int16_t>(sign * ((i / 8) % 2 ? -2048 : 2048));
+        for (int i = 0; i < 64; ++i)
+            a[i] = b[i] = static_cast<int16_t>(sign * ((i / 8) % 2 ? -2048 : 2048));
         kernels.idct(a, 1);
         literal_idct(b, 1);
         EXPECT_EQ(0, std::memcmp(a, b, 64 * sizeof(int16_t)));
         int16_t c[128] = {};
-        for (int i = 0; i < 64; ++i) c[i] = static_cast<int16_t>(sign * 2048);
+        for (int i = 0; i < 64; ++i)
+            c[i] = static_cast<int16_t>(sign * 2048);
         int16_t d[128];
         std::memcpy(d, c, sizeof c);
         kernels.idct(c, 1);
@@ -234,21 +267,27 @@ TEST_P(Level, IdctClampsAtBothEndsOfItsRange)
                     int raw[64];
                     kernels.idct(a, 1);
                     literal_idct(b, 1, raw);
-                    ASSERT_EQ(0, std::memcmp(a, b, 64 * sizeof(int16_t))) << "DC " << sign * d << ", " << ac << " at " << pos;
+                    ASSERT_EQ(0, std::memcmp(a, b, 64 * sizeof(int16_t)))
+                        << "DC " << sign * d << ", " << ac << " at " << pos;
                     seen.insert(raw, raw + 64);
                 }
-    for (int v : {254, 255, 256, 257, -255, -256, -257, -258}) EXPECT_TRUE(seen.count(v)) << v << " never reached";
+    for (int v : {254, 255, 256, 257, -255, -256, -257, -258})
+        EXPECT_TRUE(seen.count(v)) << v << " never reached";
 }
 
 // Reference prediction for one pixel of a kernel slot.
-int predict(const uint8_t *s, int stride, int x, int y, int slot, int r)
+int predict(const uint8_t* s, int stride, int x, int y, int slot, int r)
 {
-    const uint8_t *p = s + y * stride + x;
+    const uint8_t* p = s + y * stride + x;
     switch (slot & 3) {
-    case 0: return p[0];
-    case 1: return (p[0] + p[1] + 1 - r) >> 1;
-    case 2: return (p[0] + p[stride] + 1 - r) >> 1;
-    default: return (p[0] + p[1] + p[stride] + p[stride + 1] + 2 - r) >> 2;
+    case 0:
+        return p[0];
+    case 1:
+        return (p[0] + p[1] + 1 - r) >> 1;
+    case 2:
+        return (p[0] + p[stride] + 1 - r) >> 1;
+    default:
+        return (p[0] + p[1] + p[stride] + p[stride + 1] + 2 - r) >> 2;
     }
 }
 
@@ -259,9 +298,11 @@ TEST_P(Level, McAllSlotsBothRoundingTypes)
     const int ss = 24, ds = 40;
     for (int t = 0; t < 200; ++t) {
         uint8_t src[ss * 10];
-        for (uint8_t &v : src) v = static_cast<uint8_t>(px(rng));
+        for (uint8_t& v : src)
+            v = static_cast<uint8_t>(px(rng));
         int16_t residual[64];
-        for (int16_t &v : residual) v = static_cast<int16_t>(res(rng));
+        for (int16_t& v : residual)
+            v = static_cast<int16_t>(res(rng));
         for (int slot = 0; slot < 8; ++slot)
             for (int r = 0; r < 2; ++r) {
                 uint8_t dst[ds * 8];
@@ -274,7 +315,8 @@ TEST_P(Level, McAllSlotsBothRoundingTypes)
                             continue;
                         }
                         int v = predict(src, ss, x, y, slot, r);
-                        if (slot < 4) v = std::min(255, std::max(0, v + residual[y * 8 + x]));
+                        if (slot < 4)
+                            v = std::min(255, std::max(0, v + residual[y * 8 + x]));
                         ASSERT_EQ(v, dst[y * ds + x]) << "slot " << slot << " r " << r;
                     }
             }
@@ -289,12 +331,15 @@ TEST_P(Level, MacroblockFormsAreTheBlockKernels)
     const int st = 40;
     for (int t = 0; t < 50; ++t) {
         uint8_t src[st * 18], src2[st * 18];
-        for (uint8_t &v : src) v = static_cast<uint8_t>(px(rng));
-        for (uint8_t &v : src2) v = static_cast<uint8_t>(px(rng));
+        for (uint8_t& v : src)
+            v = static_cast<uint8_t>(px(rng));
+        for (uint8_t& v : src2)
+            v = static_cast<uint8_t>(px(rng));
         int16_t q[4][64];
-        for (auto &b : q)
-            for (int16_t &v : b) v = static_cast<int16_t>(res(rng));
-        const int16_t *const res4[4] = {q[0], q[1], q[2], q[3]};
+        for (auto& b : q)
+            for (int16_t& v : b)
+                v = static_cast<int16_t>(res(rng));
+        const int16_t* const res4[4] = {q[0], q[1], q[2], q[3]};
         for (int slot = 0; slot < 4; ++slot)
             for (int r = 0; r < 2; ++r) {
                 uint8_t a[st * 16], b[st * 16];
@@ -328,12 +373,16 @@ TEST_P(Level, MacroblockFormsAreTheBlockKernels)
 
 TEST_P(Level, McRoundingAndClampCases)
 {
-    struct Case { int slot, r; uint8_t a, b, c, d; int16_t residual; int expect; };
+    struct Case {
+        int slot, r;
+        uint8_t a, b, c, d;
+        int16_t residual;
+        int expect;
+    };
     const Case cases[] = {
-        {5, 1, 10, 11, 0, 0, 0, 10},    // (10 + 11 + 0) >> 1
-        {5, 0, 10, 11, 0, 0, 0, 11},    // (10 + 11 + 1) >> 1
-        {6, 1, 10, 0, 11, 0, 0, 10},
-        {6, 0, 10, 0, 11, 0, 0, 11},
+        {5, 1, 10, 11, 0, 0, 0, 10},  // (10 + 11 + 0) >> 1
+        {5, 0, 10, 11, 0, 0, 0, 11},  // (10 + 11 + 1) >> 1
+        {6, 1, 10, 0, 11, 0, 0, 10},        {6, 0, 10, 0, 11, 0, 0, 11},
         {7, 0, 10, 11, 11, 11, 0, 11},  // (43 + 2) >> 2
         {7, 1, 10, 10, 11, 11, 0, 10},  // (42 + 1) >> 2
         {7, 0, 10, 10, 11, 11, 0, 11},  // (42 + 2) >> 2
@@ -342,13 +391,14 @@ TEST_P(Level, McRoundingAndClampCases)
         {1, 0, 5, 6, 0, 0, -20, 0},     // clamped below
         {3, 1, 100, 101, 102, 103, 5, 106},
     };
-    for (const Case &c : cases) {
+    for (const Case& c : cases) {
         uint8_t src[16 * 9];
         for (int y = 0; y < 9; ++y)
             for (int x = 0; x < 16; ++x)
                 src[y * 16 + x] = (y % 2 == 0) ? (x % 2 == 0 ? c.a : c.b) : (x % 2 == 0 ? c.c : c.d);
         int16_t residual[64];
-        for (int16_t &v : residual) v = c.residual;
+        for (int16_t& v : residual)
+            v = c.residual;
         uint8_t dst[64];
         kernels.mc[c.slot](src, residual, dst, c.r, 16, 8);
         EXPECT_EQ(c.expect, dst[0]) << "slot " << c.slot << " r " << c.r;
@@ -361,9 +411,11 @@ TEST(Padding, BorderHoldsEdgePixels)
     std::vector<uint8_t> y((W + 32) * (H + 32)), cb((W / 2 + 16) * (H / 2 + 16));
     const int ls = W + 32, cs = W / 2 + 16;
     for (int r = 0; r < H; ++r)
-        for (int c = 0; c < W; ++c) y[(r + 16) * ls + c + 16] = static_cast<uint8_t>(r * 7 + c * 3);
+        for (int c = 0; c < W; ++c)
+            y[(r + 16) * ls + c + 16] = static_cast<uint8_t>(r * 7 + c * 3);
     for (int r = 0; r < H / 2; ++r)
-        for (int c = 0; c < W / 2; ++c) cb[(r + 8) * cs + c + 8] = static_cast<uint8_t>(100 + r * 5 - c);
+        for (int c = 0; c < W / 2; ++c)
+            cb[(r + 8) * cs + c + 8] = static_cast<uint8_t>(100 + r * 5 - c);
     mp4dec_pad_luma(y.data(), W, H);
     mp4dec_pad_chroma(cb.data(), W / 2, H / 2);
     for (int r = -16; r < H + 16; ++r)
@@ -382,7 +434,8 @@ TEST_P(Level, H263StoresClampAt235)
 {
     int16_t blk[64];
     const int16_t values[] = {-256, -1, 0, 1, 234, 235, 236, 255, 300, 32767, -32768};
-    for (int i = 0; i < 64; ++i) blk[i] = values[i % 11];
+    for (int i = 0; i < 64; ++i)
+        blk[i] = values[i % 11];
     uint8_t dst[8 * 12];
     std::memset(dst, 0x5A, sizeof dst);
     kernels.put_clamp235(blk, dst, 12);
@@ -393,9 +446,11 @@ TEST_P(Level, H263StoresClampAt235)
         }
     // A sample of 240 is stored as 235, -3 as 0; sums alike.
     int16_t res[64];
-    for (int i = 0; i < 64; ++i) res[i] = static_cast<int16_t>(i % 2 ? 255 : -256 + i);
+    for (int i = 0; i < 64; ++i)
+        res[i] = static_cast<int16_t>(i % 2 ? 255 : -256 + i);
     uint8_t pix[8 * 12], before[8 * 12];
-    for (int i = 0; i < 8 * 12; ++i) pix[i] = before[i] = static_cast<uint8_t>(i * 7);
+    for (int i = 0; i < 8 * 12; ++i)
+        pix[i] = before[i] = static_cast<uint8_t>(i * 7);
     kernels.add_clamp235(res, pix, 12);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 12; ++x) {
@@ -409,13 +464,17 @@ TEST(IntraStore, NegativeToZeroAndTheLowEightBits)
     int16_t blk[64];
     // Beyond the transform's -256 .. 255 the store keeps the low 8 bits of non-negative values.
     const int16_t values[] = {-1, -256, 0, 1, 127, 128, 255, 256, 300, 32767, -32768};
-    for (int i = 0; i < 64; ++i) blk[i] = values[i % 11];
+    for (int i = 0; i < 64; ++i)
+        blk[i] = values[i % 11];
     uint8_t dst[8 * 20];
     std::memset(dst, 0x5A, sizeof dst);
     mp4dec_put_intra_block(blk, dst, 12);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 20; ++x) {
-            if (x >= 8) { ASSERT_EQ(0x5A, dst[y * 20 + x]); continue; }
+            if (x >= 8) {
+                ASSERT_EQ(0x5A, dst[y * 20 + x]);
+                continue;
+            }
             const int v = blk[y * 8 + x];
             ASSERT_EQ(v < 0 ? 0 : v & 0xFF, dst[y * 20 + x]);
         }
@@ -424,9 +483,11 @@ TEST(IntraStore, NegativeToZeroAndTheLowEightBits)
 TEST_P(Level, ClearBlocksClearsThoseAndNoMore)
 {
     int16_t blocks[3 * 64];
-    for (int i = 0; i < 3 * 64; ++i) blocks[i] = static_cast<int16_t>(i + 1);
+    for (int i = 0; i < 3 * 64; ++i)
+        blocks[i] = static_cast<int16_t>(i + 1);
     kernels.clear_blocks(blocks, 2);
-    for (int i = 0; i < 3 * 64; ++i) ASSERT_EQ(i < 128 ? 0 : i + 1, blocks[i]) << i;
+    for (int i = 0; i < 3 * 64; ++i)
+        ASSERT_EQ(i < 128 ? 0 : i + 1, blocks[i]) << i;
 }
 
 // Each SIMD level against the plain one, entry by entry, on random data and on the extremes of every input.
@@ -435,18 +496,31 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
     mp4dec_kernels plain;
     ASSERT_TRUE(mp4dec_kernels_for_level(MP4DEC_KERNELS_C, &plain));
     std::mt19937 rng(2024 + GetParam());
-    std::uniform_int_distribution<int> any16(-32768, 32767), coef(-2048, 2047), res(-256, 255), px(0, 255),
-        pos(0, 63), small(0, 6);
+    std::uniform_int_distribution<int> any16(-32768, 32767), coef(-2048, 2047), res(-256, 255), px(0, 255), pos(0, 63),
+        small(0, 6);
     const int16_t extremes[] = {-32768, 32767, -2048, 2047, -256, 255, 0, -1, 1};
-    auto fill_block = [&](int16_t *b, int kind) {
-        for (int i = 0; i < 64; ++i) b[i] = 0;
+    auto fill_block = [&](int16_t* b, int kind) {
+        for (int i = 0; i < 64; ++i)
+            b[i] = 0;
         switch (kind) {
-        case 0: for (int i = 0; i < 64; ++i) b[i] = static_cast<int16_t>(any16(rng)); break;
-        case 1: for (int i = 0; i < 64; ++i) b[i] = static_cast<int16_t>(coef(rng)); break;
-        case 2: for (int i = 0; i < 64; ++i) b[i] = extremes[(i + pos(rng)) % 9]; break;
-        case 3: b[0] = static_cast<int16_t>(any16(rng)); break;   // DC only
+        case 0:
+            for (int i = 0; i < 64; ++i)
+                b[i] = static_cast<int16_t>(any16(rng));
+            break;
+        case 1:
+            for (int i = 0; i < 64; ++i)
+                b[i] = static_cast<int16_t>(coef(rng));
+            break;
+        case 2:
+            for (int i = 0; i < 64; ++i)
+                b[i] = extremes[(i + pos(rng)) % 9];
+            break;
+        case 3:
+            b[0] = static_cast<int16_t>(any16(rng));
+            break;  // DC only
         default:
-            for (int n = small(rng); n >= 0; --n) b[pos(rng)] = static_cast<int16_t>(coef(rng));
+            for (int n = small(rng); n >= 0; --n)
+                b[pos(rng)] = static_cast<int16_t>(coef(rng));
             break;
         }
     };
@@ -454,7 +528,8 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         // The transform, one to six blocks at a time, with the scratch block after them.
         const int n = 1 + t % 6;
         std::vector<int16_t> a((n + 1) * 64);
-        for (int i = 0; i < n; ++i) fill_block(a.data() + 64 * i, (t / 6 + i) % 5);
+        for (int i = 0; i < n; ++i)
+            fill_block(a.data() + 64 * i, (t / 6 + i) % 5);
         std::vector<int16_t> b = a;
         kernels.idct(a.data(), n);
         plain.idct(b.data(), n);
@@ -485,8 +560,10 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         plain.put_clamp235(blk, db, 24);
         ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "put_clamp235, trial " << t;
         int16_t res235[64];
-        for (int16_t &v : res235) v = static_cast<int16_t>(t % 3 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
-        for (int i = 0; i < 8 * 24; ++i) da[i] = db[i] = static_cast<uint8_t>(px(rng));
+        for (int16_t& v : res235)
+            v = static_cast<int16_t>(t % 3 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
+        for (int i = 0; i < 8 * 24; ++i)
+            da[i] = db[i] = static_cast<uint8_t>(px(rng));
         kernels.add_clamp235(res235, da, 24);
         plain.add_clamp235(res235, db, 24);
         ASSERT_EQ(0, std::memcmp(da, db, sizeof da)) << "add_clamp235, trial " << t;
@@ -494,9 +571,11 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         // Every prediction kernel, both rounding types, with residuals of the transform's range.
         const int ss = 8 + 1 + t % 23, ds = 8 + t % 17;
         std::vector<uint8_t> src(ss * 9 + 1);
-        for (uint8_t &v : src) v = static_cast<uint8_t>(t % 7 == 0 ? (px(rng) & 1 ? 255 : 0) : px(rng));
+        for (uint8_t& v : src)
+            v = static_cast<uint8_t>(t % 7 == 0 ? (px(rng) & 1 ? 255 : 0) : px(rng));
         int16_t residual[64];
-        for (int16_t &v : residual) v = static_cast<int16_t>(t % 5 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
+        for (int16_t& v : residual)
+            v = static_cast<int16_t>(t % 5 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
         for (int slot = 0; slot < 8; ++slot) {
             std::vector<uint8_t> oa(ds * 8, 0x33), ob(ds * 8, 0x33);
             const int r = (t >> 1) & 1;
@@ -513,9 +592,10 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
             big2[i] = static_cast<uint8_t>(px(rng));
         }
         int16_t quarters[4][64];
-        for (auto &q : quarters)
-            for (int16_t &v : q) v = static_cast<int16_t>(t % 5 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
-        const int16_t *const res4[4] = {quarters[0], quarters[1], quarters[2], quarters[3]};
+        for (auto& q : quarters)
+            for (int16_t& v : q)
+                v = static_cast<int16_t>(t % 5 == 0 ? (res(rng) & 1 ? 255 : -256) : res(rng));
+        const int16_t* const res4[4] = {quarters[0], quarters[1], quarters[2], quarters[3]};
         for (int slot = 0; slot < 4; ++slot) {
             const int r = (t >> 2) & 1;
             std::vector<uint8_t> oa(ls * 16, 0x33), ob(ls * 16, 0x33);
@@ -537,12 +617,13 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
 std::vector<int> levels_this_processor_runs()
 {
     std::vector<int> v;
-    for (int l = 0; l <= mp4dec_cpu_kernel_level(); ++l) v.push_back(l);
+    for (int l = 0; l <= mp4dec_cpu_kernel_level(); ++l)
+        v.push_back(l);
     return v;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kernels, Level, ::testing::ValuesIn(levels_this_processor_runs()),
-                         [](const ::testing::TestParamInfo<int> &info) {
+                         [](const ::testing::TestParamInfo<int>& info) {
                              return std::string(mp4dec_kernel_level_name(info.param));
                          });
 
@@ -564,11 +645,13 @@ TEST(KernelTable, LevelsCapAtTheProcessor)
 // The test runs once per level (NAME_c, NAME_sse2): the variable chooses the table before main.
 TEST(KernelTable, EnvironmentChoosesTheLevel)
 {
-    const char *v = std::getenv("OVRIN_DECODER_KERNELS");
-    if (!v) GTEST_SKIP() << "no level forced";
+    const char* v = std::getenv("OVRIN_DECODER_KERNELS");
+    if (!v)
+        GTEST_SKIP() << "no level forced";
     int wanted = -1;
     for (int l = 0; l < MP4DEC_KERNEL_LEVELS; ++l)
-        if (!std::strcmp(v, mp4dec_kernel_level_name(l))) wanted = l;
+        if (!std::strcmp(v, mp4dec_kernel_level_name(l)))
+            wanted = l;
     ASSERT_GE(wanted, 0) << v;
     EXPECT_EQ(std::min(wanted, mp4dec_cpu_kernel_level()), mp4dec_kernel_level());
 }

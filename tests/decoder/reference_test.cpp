@@ -34,10 +34,10 @@ struct Fixture {
 };
 
 const Fixture kCorpus[] = {
-    {"plain.m4v", 176, 144, false},     {"packets.m4v", 176, 144, false},   {"partitioned.m4v", 176, 144, false},
-    {"mv4.m4v", 176, 144, false},       {"partitioned_fast.m4v", 176, 144, false},       {"fast.m4v", 176, 144, false},      {"dquant.m4v", 176, 144, false},
-    {"cropped.m4v", 168, 120, false},   {"recorder_320.m4v", 320, 240, false}, {"sqcif_h263.m4v", 128, 96, true},
-    {"qcif_h263.m4v", 176, 144, true},  {"cif_h263.m4v", 352, 288, true},
+    {"plain.m4v", 176, 144, false},    {"packets.m4v", 176, 144, false},          {"partitioned.m4v", 176, 144, false},
+    {"mv4.m4v", 176, 144, false},      {"partitioned_fast.m4v", 176, 144, false}, {"fast.m4v", 176, 144, false},
+    {"dquant.m4v", 176, 144, false},   {"cropped.m4v", 168, 120, false},          {"recorder_320.m4v", 320, 240, false},
+    {"sqcif_h263.m4v", 128, 96, true}, {"qcif_h263.m4v", 176, 144, true},         {"cif_h263.m4v", 352, 288, true},
 };
 
 std::vector<Picture> reference_decode(const Fixture& fx, const std::vector<uint8_t>& data)
@@ -49,7 +49,8 @@ std::vector<Picture> reference_decode(const Fixture& fx, const std::vector<uint8
     c->flags |= AV_CODEC_FLAG_BITEXACT;
     c->idct_algo = FF_IDCT_SIMPLE;
     c->flags2 |= AV_CODEC_FLAG2_EXPORT_MVS;
-    if (avcodec_open2(c, codec, nullptr) < 0) return out;
+    if (avcodec_open2(c, codec, nullptr) < 0)
+        return out;
     AVPacket* pkt = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     auto drain = [&]() {
@@ -88,13 +89,15 @@ std::vector<Picture> reference_decode(const Fixture& fx, const std::vector<uint8
 void observe(void* ctx, const mp4dec_stream_state* st, const mp4dec_mb_context* mb, int not_coded)
 {
     auto* m = static_cast<VectorMap*>(ctx);
-    if (st->vop_coding_type == 0) return;
+    if (st->vop_coding_type == 0)
+        return;
     const int cx = mb->mb_x * 16, cy = mb->mb_y * 16;
     if (not_coded) {
         (*m)[{16, cx + 8, cy + 8}] = {0, 0};
         return;
     }
-    if (mb->mb_type > 2) return;
+    if (mb->mb_type > 2)
+        return;
     if (mb->mb_type == 2) {
         for (int b = 0; b < 4; ++b)
             (*m)[{8, cx + 4 + 8 * (b & 1), cy + 4 + 8 * (b >> 1)}] = {mb->block_mv[b][0], mb->block_mv[b][1]};
@@ -127,7 +130,8 @@ std::vector<Picture> our_decode(const Fixture& fx, const std::vector<uint8_t>& d
 [[maybe_unused]] double psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     double se = 0;
-    for (size_t i = 0; i < a.size(); ++i) se += (double)(a[i] - b[i]) * (a[i] - b[i]);
+    for (size_t i = 0; i < a.size(); ++i)
+        se += (double)(a[i] - b[i]) * (a[i] - b[i]);
     return se == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 * (double)a.size() / se);
 }
 
@@ -135,7 +139,8 @@ std::vector<Picture> our_decode(const Fixture& fx, const std::vector<uint8_t>& d
 [[maybe_unused]] int max_difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b)
 {
     int worst = 0;
-    for (size_t i = 0; i < a.size(); ++i) worst = std::max(worst, std::abs(a[i] - b[i]));
+    for (size_t i = 0; i < a.size(); ++i)
+        worst = std::max(worst, std::abs(a[i] - b[i]));
     return worst;
 }
 
@@ -192,9 +197,11 @@ void swapped_idct_8x8(int16_t* blocks, int n)
     for (int b = 0; b < n; ++b) {
         int16_t* blk = blocks + 64 * b;
         int16_t tmp[64];
-        for (int i = 0; i < 64; ++i) tmp[dct->idct_permutation[i]] = blk[i];
+        for (int i = 0; i < 64; ++i)
+            tmp[dct->idct_permutation[i]] = blk[i];
         dct->idct(tmp);
-        for (int i = 0; i < 64; ++i) blk[i] = (int16_t)(tmp[i] < -256 ? -256 : tmp[i] > 255 ? 255 : tmp[i]);
+        for (int i = 0; i < 64; ++i)
+            blk[i] = (int16_t)(tmp[i] < -256 ? -256 : tmp[i] > 255 ? 255 : tmp[i]);
     }
 }
 

@@ -10,9 +10,9 @@ using namespace mp4test;
 
 namespace {
 
-const char* const kStreams[] = {"plain.m4v",       "packets.m4v",     "partitioned.m4v", "partitioned_fast.m4v", "mv4.m4v",
-                                "fast.m4v",        "dquant.m4v",      "cropped.m4v",     "recorder_320.m4v",
-                                "sqcif_h263.m4v",  "qcif_h263.m4v",   "cif_h263.m4v"};
+const char* const kStreams[] = {"plain.m4v",        "packets.m4v",    "partitioned.m4v", "partitioned_fast.m4v",
+                                "mv4.m4v",          "fast.m4v",       "dquant.m4v",      "cropped.m4v",
+                                "recorder_320.m4v", "sqcif_h263.m4v", "qcif_h263.m4v",   "cif_h263.m4v"};
 
 struct Size {
     uint16_t w, h;
@@ -20,19 +20,23 @@ struct Size {
 
 Size size_of(const std::string& name)
 {
-    if (name == "cropped.m4v") return {168, 120};
-    if (name == "recorder_320.m4v") return {320, 240};
-    if (name == "sqcif_h263.m4v") return {128, 96};
-    if (name == "cif_h263.m4v") return {352, 288};
+    if (name == "cropped.m4v")
+        return {168, 120};
+    if (name == "recorder_320.m4v")
+        return {320, 240};
+    if (name == "sqcif_h263.m4v")
+        return {128, 96};
+    if (name == "cif_h263.m4v")
+        return {352, 288};
     return {176, 144};
 }
 
 size_t expected_pictures(const std::string& name)
 {
     static const std::map<std::string, size_t> n = {
-        {"plain.m4v", 8},      {"packets.m4v", 6},      {"partitioned.m4v", 6}, {"partitioned_fast.m4v", 6}, {"mv4.m4v", 6},
-        {"fast.m4v", 6},       {"dquant.m4v", 8},       {"cropped.m4v", 4},     {"recorder_320.m4v", 4},
-        {"sqcif_h263.m4v", 4}, {"qcif_h263.m4v", 4},    {"cif_h263.m4v", 3}};
+        {"plain.m4v", 8},        {"packets.m4v", 6},    {"partitioned.m4v", 6}, {"partitioned_fast.m4v", 6},
+        {"mv4.m4v", 6},          {"fast.m4v", 6},       {"dquant.m4v", 8},      {"cropped.m4v", 4},
+        {"recorder_320.m4v", 4}, {"sqcif_h263.m4v", 4}, {"qcif_h263.m4v", 4},   {"cif_h263.m4v", 3}};
     return n.at(name);
 }
 
@@ -51,7 +55,8 @@ TEST(Records, ChannelPaneSizes)
     EXPECT_EQ(recs[0].space, 17u);
     EXPECT_EQ(recs[2].attrs, 0u);
     EXPECT_EQ(recs[4].attrs, 1u);
-    for (const auto& r : recs) EXPECT_EQ(r.base, nullptr);
+    for (const auto& r : recs)
+        EXPECT_EQ(r.base, nullptr);
     p.stream_count = 3;
     mp4dec_query_memory(&MP4DEC_FXNS, &p, recs);
     EXPECT_EQ(recs[2].size, 3809u * 3);
@@ -67,8 +72,10 @@ TEST(Records, CreationRefusals)
         uint32_t nodes;
     };
     const Case cases[] = {
-        {"a missing base", 1, 640, true, 10},     {"no stream", 0, 640, false, 10},
-        {"five streams", 5, 640, false, 10},      {"a width above 2008", 1, 2009, false, 10},
+        {"a missing base", 1, 640, true, 10},
+        {"no stream", 0, 640, false, 10},
+        {"five streams", 5, 640, false, 10},
+        {"a width above 2008", 1, 2009, false, 10},
         {"a node pool beyond 4 GB", 4, 640, false, 0x40000000},
     };
     for (const auto& c : cases) {
@@ -96,7 +103,8 @@ TEST(Records, ReleaseHandsBackTheRecords)
     Decoder d(176, 144);
     IALG_MemRec back[5];
     EXPECT_EQ(mp4dec_release_memory(d.handle, back), 5);
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(back[i].base, d.recs[i].base);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(back[i].base, d.recs[i].base);
     EXPECT_EQ(MP4DEC_IALG_FXNS.implementationId, &MP4DEC_FXNS);
     EXPECT_EQ(MP4DEC_FXNS.implementationId, &MP4DEC_IALG_FXNS);
     EXPECT_EQ(MP4DEC_FXNS.algNumAlloc(), 5);
@@ -143,14 +151,16 @@ TEST(Streams, DestinationSizesOutsideTheScratchAreRefused)
 std::vector<int> z_of(const Decoder& d)
 {
     std::vector<int> z;
-    for (int i = 0; i < d.ctx()->z_count; ++i) z.push_back(d.ctx()->z_order[i]);
+    for (int i = 0; i < d.ctx()->z_count; ++i)
+        z.push_back(d.ctx()->z_order[i]);
     return z;
 }
 
 TEST(Streams, DrawingOrder)
 {
     Decoder d(176, 144, 3);
-    for (uint32_t s = 0; s < 3; ++s) ASSERT_EQ(d.open(s), 0);
+    for (uint32_t s = 0; s < 3; ++s)
+        ASSERT_EQ(d.open(s), 0);
     auto configure = [&](uint32_t s, int op) {
         mp4dec_stream_params sp = {sizeof sp, s, 144, 176, 0, 0, 0, 0, mp4dec_noop};
         return mp4dec_configure_stream(d.handle, &sp, op);
@@ -161,8 +171,8 @@ TEST(Streams, DrawingOrder)
         std::vector<int> z;
     };
     const Step steps[] = {
-        {2, 1, {2, 0, 1}}, {2, 3, {2, 0, 1}}, {2, 4, {0, 2, 1}}, {0, 2, {2, 1, 0}}, {0, 4, {2, 1, 0}},
-        {1, 3, {1, 2, 0}}, {1, 0, {1, 2, 0}},
+        {2, 1, {2, 0, 1}}, {2, 3, {2, 0, 1}}, {2, 4, {0, 2, 1}}, {0, 2, {2, 1, 0}},
+        {0, 4, {2, 1, 0}}, {1, 3, {1, 2, 0}}, {1, 0, {1, 2, 0}},
     };
     for (const auto& st : steps) {
         EXPECT_EQ(configure(st.stream, st.op), 0);
@@ -173,7 +183,8 @@ TEST(Streams, DrawingOrder)
     EXPECT_EQ(z_of(d), (std::vector<int>{1, 0}));
     EXPECT_EQ(configure(2, 0), 2);  // closed streams stay out of the drawing order
     Decoder e(176, 144, 3);
-    for (uint32_t s = 0; s < 3; ++s) e.open(s);
+    for (uint32_t s = 0; s < 3; ++s)
+        e.open(s);
     mp4dec_close_stream(e.handle, 1);
     EXPECT_EQ(z_of(e), (std::vector<int>{0, 2}));
     EXPECT_EQ(e.ctx()->z_count, 2);
@@ -184,8 +195,8 @@ TEST(Streams, ReleaseCallbackAndFlush)
     static std::vector<const uint8_t*> released;
     released.clear();
     Decoder d(176, 144, 1, 4);
-    mp4dec_stream_params sp = {sizeof sp, 0, 144, 176, 0, 0, 0, 0,
-                               [](const uint8_t* b, uint32_t) { released.push_back(b); }};
+    mp4dec_stream_params sp = {
+        sizeof sp, 0, 144, 176, 0, 0, 0, 0, [](const uint8_t* b, uint32_t) { released.push_back(b); }};
     ASSERT_EQ(mp4dec_open_stream(d.handle, &sp), 0);
     const auto data = fixture("plain.m4v");
     const auto frames = split_frames(data);
@@ -288,8 +299,8 @@ TEST(Decode, RefusedStreams)
         const char* name;
         size_t pictures;  // only the I-VOPs of the B-VOP stream decode; the others are refused at the layer
     };
-    const Case cases[] = {{"refuse_bvop.m4v", 0}, {"refuse_qpel.m4v", 0}, {"refuse_interlace.m4v", 0},
-                          {"refuse_mpegquant.m4v", 0}};
+    const Case cases[] = {
+        {"refuse_bvop.m4v", 0}, {"refuse_qpel.m4v", 0}, {"refuse_interlace.m4v", 0}, {"refuse_mpegquant.m4v", 0}};
     for (const auto& c : cases) {
         Decoder d(176, 144);
         d.open();
@@ -307,7 +318,6 @@ TEST(Decode, RefusedStreams)
         }
     }
 }
-
 
 TEST(Decode, PartitionedPacketsLongerThanOneLoadEndInAnError)
 {
@@ -330,7 +340,8 @@ TEST(Decode, ShortHeaderResynchronisesOnThePictureStartCode)
     auto frames = split_frames(fixture("qcif_h263.m4v"));
     ASSERT_EQ(frames.size(), 4u);
     // Damage the middle of the second picture; the third and fourth must still come out.
-    for (size_t i = frames[1].size() / 3; i < frames[1].size() / 3 + 40; ++i) frames[1][i] = 0xFF;
+    for (size_t i = frames[1].size() / 3; i < frames[1].size() / 3 + 40; ++i)
+        frames[1][i] = 0xFF;
     Decoder d(176, 144);
     d.open();
     const auto pics = d.decode_frames(frames);
@@ -396,8 +407,8 @@ TEST(Compositor, OffsetsAndClipping)
         int16_t x, y;
         int first_col, first_src, cols;  // luma: output columns from first_col get source columns from first_src
     };
-    const Case cases[] = {{0, 0, 0, 0, 176}, {-16, 0, 0, 16, 160}, {300, 0, 300, 0, 52}, {-400, 0, 0, 0, 0},
-                          {0, -200, 0, 0, 0}, {352, 0, 0, 0, 0}};
+    const Case cases[] = {{0, 0, 0, 0, 176},  {-16, 0, 0, 16, 160}, {300, 0, 300, 0, 52},
+                          {-400, 0, 0, 0, 0}, {0, -200, 0, 0, 0},   {352, 0, 0, 0, 0}};
     for (const auto& c : cases) {
         Decoder d(176, 144, 1, 16, 352, 144);
         d.open(0, c.x, c.y, 176, 144);
@@ -436,7 +447,8 @@ TEST(Compositor, DoubleSizeStartsHalfASampleIn)
     EXPECT_EQ(d.ctx()->layout[0].y_step, 16384u);
     const mp4dec_stream_state* st = d.state();
     // Stale borders must not reach the scaler: the picture is padded before it is scaled.
-    for (int r = -1; r < 2; ++r) *const_cast<uint8_t*>(pixel_of(st, 0, r, -1)) = 0;
+    for (int r = -1; r < 2; ++r)
+        *const_cast<uint8_t*>(pixel_of(st, 0, r, -1)) = 0;
     *const_cast<uint8_t*>(pixel_of(st, 0, -1, 0)) = 0;
     mp4dec_render(d.handle, d.picture.data(), 0, nullptr);
     const int b = *pixel_of(st, 0, 0, 0), c = *pixel_of(st, 0, 0, 1), e = *pixel_of(st, 0, 0, 2);

@@ -33,7 +33,8 @@ std::vector<uint8_t> bits(const char* s)
 {
     BitWriter w;
     for (; *s; ++s)
-        if (*s == '0' || *s == '1') w.put(*s == '1', 1);
+        if (*s == '0' || *s == '1')
+            w.put(*s == '1', 1);
     return w.data();
 }
 
@@ -55,7 +56,7 @@ TEST(BitReader, StuffingAndMarkers)
     EXPECT_EQ(mp4dec_is_resync_marker(&a.r, 0, 1), 1);  // 0x7F, then 17 bits 0...01
     EXPECT_EQ(mp4dec_is_resync_marker(&a.r, 1, 1), 1);  // 17 bits as well for fcode 1
     EXPECT_EQ(mp4dec_is_resync_marker(&a.r, 1, 3), 0);  // 19 bits
-    EXPECT_EQ(a.r.bits_left, 32);                        // nothing consumed
+    EXPECT_EQ(a.r.bits_left, 32);                       // nothing consumed
     EXPECT_EQ(mp4dec_skip_stuffing(&a.r), 0u);
     EXPECT_EQ(a.r.bits_left, 24);
     Loaded b({0x7E, 0, 0, 0, 0});
@@ -101,9 +102,11 @@ TEST(BitReader, NeverReadsBeyondTheWordBuffer)
     std::vector<uint8_t> d(2036, 0xFF);
     Loaded a(d);
     EXPECT_EQ(a.loaded, 2036);
-    for (int i = 0; i < 2036 / 4; ++i) mp4dec_get_bits(&a.r, 32);
+    for (int i = 0; i < 2036 / 4; ++i)
+        mp4dec_get_bits(&a.r, 32);
     // The two zero words after the load, then the buffer's end: zeros for ever, without touching memory.
-    for (int i = 0; i < 100; ++i) ASSERT_EQ(mp4dec_get_bits(&a.r, 32), 0u) << i;
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(mp4dec_get_bits(&a.r, 32), 0u) << i;
     EXPECT_LE(a.r.next, a.words + 512);
     EXPECT_EQ(mp4dec_past_end(&a.r), 1);
 }
@@ -111,13 +114,15 @@ TEST(BitReader, NeverReadsBeyondTheWordBuffer)
 TEST(BitReader, LoadsAndGivesBack)
 {
     std::vector<uint8_t> d(3000);
-    for (size_t i = 0; i < d.size(); ++i) d[i] = (uint8_t)i;
+    for (size_t i = 0; i < d.size(); ++i)
+        d[i] = (uint8_t)i;
     Loaded a(d);
     EXPECT_EQ(a.loaded, 2036);
     EXPECT_EQ(a.r.more_pending, 1);
     EXPECT_EQ(a.node.remaining, 3000u - 2036);
     // Mark after 1,000 bytes: giving back returns the bytes after the mark's word.
-    for (int i = 0; i < 250; ++i) mp4dec_get_bits(&a.r, 32);
+    for (int i = 0; i < 250; ++i)
+        mp4dec_get_bits(&a.r, 32);
     mp4dec_get_bits(&a.r, 12);
     mp4dec_mark(&a.r);
     EXPECT_EQ(mp4dec_give_back(&a.r, &a.q), 2036 - 1004);
@@ -142,7 +147,8 @@ TEST(BitReader, ANodeThatExactlyFillsTheBufferLeavesMorePending)
     r.more_pending = 1;
     EXPECT_EQ(mp4dec_load(&r, &q), 2036);
     EXPECT_EQ(r.more_pending, 1);
-    for (int i = 0; i < 509; ++i) mp4dec_get_bits(&r, 32);
+    for (int i = 0; i < 509; ++i)
+        mp4dec_get_bits(&r, 32);
     mp4dec_mark(&r);
     mp4dec_give_back(&r, &q);
     EXPECT_EQ(mp4dec_load(&r, &q), 100);
@@ -179,10 +185,10 @@ TEST(Texture, IntraDcDifferentials)
         int consumed;
     };
     const Case cases[] = {
-        {"010 010", 0, -5, 6},           // luma size 3 (010), bits 010
-        {"010 110", 0, 6, 6},            // bits 110
-        {"011", 0, 0, 3},                // size 0
-        {"11", 4, 0, 2},                 // chroma size 0
+        {"010 010", 0, -5, 6},                 // luma size 3 (010), bits 010
+        {"010 110", 0, 6, 6},                  // bits 110
+        {"011", 0, 0, 3},                      // size 0
+        {"11", 4, 0, 2},                       // chroma size 0
         {"00000001 100000000 1", 0, 256, 18},  // size 9: nine bits and a marker
     };
     for (const auto& c : cases) {
@@ -201,8 +207,7 @@ int decode_one(const char* code, int q, int inter, int clamp, int start, int16_t
     auto d = bits(code);
     d.resize(d.size() + 8, 0);
     Loaded a(d);
-    return mp4dec_decode_block_vlc(blk, start, q, mp4dec_scan_tables[SCAN_ZIGZAG], &a.r, short_escape, inter,
-                                   clamp);
+    return mp4dec_decode_block_vlc(blk, start, q, mp4dec_scan_tables[SCAN_ZIGZAG], &a.r, short_escape, inter, clamp);
 }
 
 TEST(Texture, InterDequantisationAndEscapes)
@@ -212,14 +217,14 @@ TEST(Texture, InterDequantisationAndEscapes)
         int q, inter, clamp, start, result, pos, value;
     };
     const Case cases[] = {
-        {"0111 0", 10, 1, 1, 0, 0, 0, 29},   // last, run 0, level 1: 2*10*1 + 9
+        {"0111 0", 10, 1, 1, 0, 0, 0, 29},  // last, run 0, level 1: 2*10*1 + 9
         {"0111 1", 10, 1, 1, 0, 0, 0, -29},
-        {"0111 0", 7, 1, 1, 0, 0, 0, 21},    // 2*7 + 7
+        {"0111 0", 7, 1, 1, 0, 0, 0, 21},                                   // 2*7 + 7
         {"0000011 11 1 000000 1 011111111111 1", 31, 1, 1, 0, 0, 0, 2047},  // mode 3, level 2047 clamped
-        {"0000011 0 0111 0", 7, 1, 1, 0, 0, 0, 2 * 7 * 4 + 7},  // mode 1: level 1 + LMAX(last 1, run 0) = 4
-        {"0000011 10 0111 0", 7, 1, 1, 0, 0, 41, 21},           // mode 2: run 0 + RMAX(last 1, level 1) + 1 = 41
+        {"0000011 0 0111 0", 7, 1, 1, 0, 0, 0, 2 * 7 * 4 + 7},              // mode 1: level 1 + LMAX(last 1, run 0) = 4
+        {"0000011 10 0111 0", 7, 1, 1, 0, 0, 41, 21},  // mode 2: run 0 + RMAX(last 1, level 1) + 1 = 41
         {"0000011 1 000000 10000000", 3, 1, 1, 0, 0, 0, -(2 * 3 * 128 + 3)},  // short-header escape, level 0x80
-        {"0111 1", 5, 0, 1, 0, 0, 0, -1},    // intra table at position 0: the raw level
+        {"0111 1", 5, 0, 1, 0, 0, 0, -1},  // intra table at position 0: the raw level
     };
     for (const auto& c : cases) {
         int16_t blk[64] = {};
@@ -241,7 +246,8 @@ TEST(Texture, BlockDecoderLeavesTheReaderWherePlainReadsWould)
     for (int word = 505; word <= 511; ++word)
         for (int offset : {0, 1, 5, 17, 31}) {
             const int at = 32 * (word - 505) + offset;
-            if (at + length > 7 * 32 + 1) continue;
+            if (at + length > 7 * 32 + 1)
+                continue;
             Loaded a(std::vector<uint8_t>(2036, 0x55));
             const std::string s = (std::string(at, '1') + block + std::string(7 * 32, '0')).substr(0, 7 * 32);
             for (int w = 0; w < 7; ++w)
@@ -309,8 +315,7 @@ TEST(Texture, RunPastTheBlockEndsWithOverrun)
 {
     // last 0, run 26 (inter code 0101 1010 0? use the escape): mode 3 run 63 then one more coefficient.
     int16_t blk[64] = {};
-    EXPECT_EQ(decode_one("0000011 11 0 111111 1 000000000001 1 0000011 11 1 000000 1 000000000001 1", 5, 1, 1, 0,
-                         blk),
+    EXPECT_EQ(decode_one("0000011 11 0 111111 1 000000000001 1 0000011 11 1 000000 1 000000000001 1", 5, 1, 1, 0, blk),
               2);
     EXPECT_NE(blk[63], 0);
     int16_t blk2[64] = {};
@@ -325,17 +330,16 @@ TEST(Texture, SmallCodes)
         int value, cbpc;
     };
     const Case cases[] = {
-        {"1", 0, 3, 0},         {"0001", 0, 4, 0},        {"001", 0, 3, 1},         {"0000 0000 1", 0, 5, 0},
-        {"0000 001", 0, 128, 0}, {"1", 1, 0, 0},          {"011", 1, 1, 0},         {"010", 1, 2, 0},
-        {"00011", 1, 3, 0},     {"0000 0000 1", 1, 5, 0}, {"11", 2, 15, 0},         {"0011", 2, 0, 0},
-        {"000010", 2, 6, 0},    {"0000 0", 2, 128, 0},
+        {"1", 0, 3, 0},   {"0001", 0, 4, 0}, {"001", 0, 3, 1},    {"0000 0000 1", 0, 5, 0}, {"0000 001", 0, 128, 0},
+        {"1", 1, 0, 0},   {"011", 1, 1, 0},  {"010", 1, 2, 0},    {"00011", 1, 3, 0},       {"0000 0000 1", 1, 5, 0},
+        {"11", 2, 15, 0}, {"0011", 2, 0, 0}, {"000010", 2, 6, 0}, {"0000 0", 2, 128, 0},
     };
     for (const auto& c : cases) {
         auto d = bits(c.bits);
         d.resize(8, 0);
         Loaded a(d);
         uint8_t cbpc = 99;
-        int v = c.which == 0 ? mp4dec_lookup_mcbpc_i(&a.r, &cbpc)
+        int v = c.which == 0   ? mp4dec_lookup_mcbpc_i(&a.r, &cbpc)
                 : c.which == 1 ? mp4dec_lookup_mcbpc_p(&a.r, &cbpc)
                                : mp4dec_lookup_cbpy(&a.r);
         EXPECT_EQ(v, c.value) << c.bits;
@@ -360,9 +364,11 @@ TEST(Prediction, DcDirectionAndScalers)
     EXPECT_EQ(mp4dec_dc_prediction(&a, &b, &c, &dir), 150);
     EXPECT_EQ(dir, 0);
     const int luma[][2] = {{1, 8}, {4, 8}, {5, 10}, {8, 16}, {9, 17}, {24, 32}, {25, 34}, {31, 46}};
-    for (const auto& l : luma) EXPECT_EQ(mp4dec_dc_scaler(l[0], 0), l[1]) << l[0];
+    for (const auto& l : luma)
+        EXPECT_EQ(mp4dec_dc_scaler(l[0], 0), l[1]) << l[0];
     const int chroma[][2] = {{4, 8}, {5, 9}, {24, 18}, {25, 19}, {31, 25}};
-    for (const auto& l : chroma) EXPECT_EQ(mp4dec_dc_scaler(l[0], 1), l[1]) << l[0];
+    for (const auto& l : chroma)
+        EXPECT_EQ(mp4dec_dc_scaler(l[0], 1), l[1]) << l[0];
     EXPECT_TRUE(mp4dec_use_intra_dc_vlc(31, 0));
     EXPECT_FALSE(mp4dec_use_intra_dc_vlc(1, 7));
     EXPECT_TRUE(mp4dec_use_intra_dc_vlc(14, 2));
@@ -411,9 +417,11 @@ TEST(Motion, DifferencesAndFailures)
         int f, value, failed;
     };
     const Case cases[] = {
-        {"1", 1, 0, 0},           {"010", 1, 1, 0},        {"011", 1, -1, 0},
+        {"1", 1, 0, 0},
+        {"010", 1, 1, 0},
+        {"011", 1, -1, 0},
         {"0000001100 0 111", 4, 128, 0},  // motion_code 16, sign 0, residual 7: 15 * 8 + 7 + 1
-        {"0000 0000 0001", 1, 0, 1},       // eleven leading zeros
+        {"0000 0000 0001", 1, 0, 1},      // eleven leading zeros
     };
     for (const auto& c : cases) {
         auto d = bits(c.bits);
@@ -445,10 +453,10 @@ TEST(Motion, PredictionWrapAndChroma)
         int x, y, cx;
     };
     const Case cases[] = {
-        {1, 0, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, "010 1", 1, 0, 1},     // all invalid: (0, 0) + 1
-        {1, 3, {31, 0, 0}, {0, 0, 1}, {0, 0, 1}, "0010 1", 1, 0, 1},   // left only: 31 + 2 wraps to -31
-        {1, 1, {4, 0, 0}, {8, 0, 0}, {2, 0, 0}, "1 1", 4, 0, 2},        // median of 4, 8, 2
-        {1, 3, {6, 0, 0}, {2, 0, 0}, {0, 0, 1}, "1 1", 2, 0, 1},        // last column: median with (0, 0)
+        {1, 0, {0, 0, 1}, {0, 0, 1}, {0, 0, 1}, "010 1", 1, 0, 1},    // all invalid: (0, 0) + 1
+        {1, 3, {31, 0, 0}, {0, 0, 1}, {0, 0, 1}, "0010 1", 1, 0, 1},  // left only: 31 + 2 wraps to -31
+        {1, 1, {4, 0, 0}, {8, 0, 0}, {2, 0, 0}, "1 1", 4, 0, 2},      // median of 4, 8, 2
+        {1, 3, {6, 0, 0}, {2, 0, 0}, {0, 0, 1}, "1 1", 2, 0, 1},      // last column: median with (0, 0)
     };
     for (const auto& c : cases) {
         st->vop_fcode_forward = (uint8_t)c.fcode;
@@ -456,7 +464,8 @@ TEST(Motion, PredictionWrapAndChroma)
         st->mv_row[0] = c.left;
         st->mv_row[2 * c.mbx + 3] = c.up;
         st->mv_row[2 * c.mbx + 5] = c.right;
-        if (c.mbx == 3) st->mv_row[2 * 3 + 5] = {0, 0, 1};
+        if (c.mbx == 3)
+            st->mv_row[2 * 3 + 5] = {0, 0, 1};
         auto b = bits(c.diff);
         b.resize(8, 0);
         Loaded a(b);
@@ -508,7 +517,8 @@ struct InterPictures {
         std::memcpy(st->mc_kernels, mp4dec_active_kernels.mc, sizeof st->mc_kernels);
         st->vop_rounding_type = 0;
         for (int r = 0; r < H; ++r)
-            for (int c = 0; c < W; ++c) st->ref_planes[0].base[(r + 16) * LS + c + 16] = (uint8_t)(r * 7 + c * 3);
+            for (int c = 0; c < W; ++c)
+                st->ref_planes[0].base[(r + 16) * LS + c + 16] = (uint8_t)(r * 7 + c * 3);
         for (int r = 0; r < H / 2; ++r)
             for (int c = 0; c < W / 2; ++c) {
                 st->ref_planes[1].base[(r + 8) * CS + c + 8] = (uint8_t)(100 + r * 5 - c);
@@ -553,16 +563,18 @@ int predicted(const InterPictures& p, int plane, int r0, int c0, int y, int x, i
 
 TEST(Reconstruction, FarVectorsReadTheEdgeAndUncodedBlocksArePurePredictions)
 {
-    struct Case { int mbx, mby, vx, vy, cx, cy; };
+    struct Case {
+        int mbx, mby, vx, vy, cx, cy;
+    };
     // Vectors far beyond every edge read the replicated edge; chroma vectors with half samples reach the last
     // column and row of the border without reading past it.
     // Vectors that just keep every luma block unclamped ((0, -32) at the left and top edges, 16 + 1 half sample
     // at the right and bottom) take the 16 x 16 prediction, one step further the blocks clamped one by one.
-    const Case cases[] = {{0, 0, -200, 0, -100, 0},  {0, 0, -32, 0, -16, 1},   {2, 1, 300, 10, 150, 5},
-                          {1, 1, 0, -400, 1, -200},  {2, 1, 0, 500, 31, 251},  {1, 0, -1000, -1000, -499, -499},
-                          {1, 1, 7, -3, 3, -1},      {2, 1, 47, 33, 63, 63},   {0, 0, -32, -32, -16, -16},
+    const Case cases[] = {{0, 0, -200, 0, -100, 0},   {0, 0, -32, 0, -16, 1},     {2, 1, 300, 10, 150, 5},
+                          {1, 1, 0, -400, 1, -200},   {2, 1, 0, 500, 31, 251},    {1, 0, -1000, -1000, -499, -499},
+                          {1, 1, 7, -3, 3, -1},       {2, 1, 47, 33, 63, 63},     {0, 0, -32, -32, -16, -16},
                           {0, 0, -33, -31, -17, -15}, {0, 0, -34, -34, -17, -17}, {2, 1, 17, 17, 9, 9},
-                          {2, 1, 18, 16, 9, 8},      {2, 1, 19, 19, 10, 10}};
+                          {2, 1, 18, 16, 9, 8},       {2, 1, 19, 19, 10, 10}};
     const int W = InterPictures::W, H = InterPictures::H;
     for (const Case& c : cases) {
         for (int spread : {0, 3}) {  // one vector, or four (each luma block's moved 3 half samples more)
@@ -642,12 +654,14 @@ TEST(Reconstruction, ChromaInterpolationStaysInsideItsPlane)
     mp4dec_swap_pictures(st);
     mp4dec_swap_pictures(st);
     st->mb->mb_x = st->mb->mb_y = 0;
-    for (int b = 0; b < 6; ++b) st->mb->block_mv[b][0] = st->mb->block_mv[b][1] = b < 4 ? 0 : 31;
+    for (int b = 0; b < 6; ++b)
+        st->mb->block_mv[b][0] = st->mb->block_mv[b][1] = b < 4 ? 0 : 31;
     mp4dec_mc_inter_mb(st, 0);
     // Every sample of the Cb prediction is the replicated edge, none from the row or plane after it.
     const uint8_t* cb = st->cur_planes[1].base + 8 * 24 + 8;
     for (int r = 0; r < 8; ++r)
-        for (int c = 0; c < 8; ++c) ASSERT_EQ(cb[r * 24 + c], 100) << r << "," << c;
+        for (int c = 0; c < 8; ++c)
+            ASSERT_EQ(cb[r * 24 + c], 100) << r << "," << c;
 }
 
 // ---- headers and streams ----------------------------------------------------------------------------------
@@ -663,7 +677,8 @@ struct Vol {
 int bits_for(int resolution)
 {
     int n = 1;
-    while (n < 16 && ((resolution - 1) >> n)) ++n;
+    while (n < 16 && ((resolution - 1) >> n))
+        ++n;
     return n;
 }
 
@@ -694,13 +709,17 @@ void put_vol(BitWriter& w, const Vol& v)
     w.put(0, v.verid > 1 ? 2 : 1);
     w.put(0, 1);
     w.put(v.quant_type, 1);
-    if (v.quant_type) w.put(0, 2);
-    if (v.verid > 1) w.put(v.qpel, 1);
+    if (v.quant_type)
+        w.put(0, 2);
+    if (v.verid > 1)
+        w.put(v.qpel, 1);
     w.put(v.ce_disable, 1);
     w.put(v.resync_disable, 1);
     w.put(v.data_partitioned, 1);
-    if (v.data_partitioned) w.put(v.rvlc, 1);
-    if (v.verid > 1) w.put(0, 2);
+    if (v.data_partitioned)
+        w.put(v.rvlc, 1);
+    if (v.verid > 1)
+        w.put(0, 2);
     w.put(0, 1);
     w.stuffing();
 }
@@ -713,7 +732,8 @@ void put_vop_header(BitWriter& w, const Vol& vol, const Vop& v)
 {
     w.put(0x1B6, 32);
     w.put(v.type, 2);
-    for (int i = 0; i < v.modulo; ++i) w.put(1, 1);
+    for (int i = 0; i < v.modulo; ++i)
+        w.put(1, 1);
     w.put(0, 1);
     w.put(1, 1);
     w.put(v.increment, bits_for(vol.resolution));
@@ -723,19 +743,22 @@ void put_vop_header(BitWriter& w, const Vol& vol, const Vop& v)
         w.stuffing();
         return;
     }
-    if (v.type == 1) w.put(0, 1);
+    if (v.type == 1)
+        w.put(0, 1);
     w.put(v.thr, 3);
     w.put(v.quant, 5);
-    if (v.type) w.put(v.fcode, 3);
+    if (v.type)
+        w.put(v.fcode, 3);
 }
 
 // An intra macroblock with no coded block and zero DC differentials (a flat grey picture).
 void put_flat_intra_mb(BitWriter& w)
 {
-    w.put(1, 1);        // MCBPC: intra, cbpc 0
-    w.put(0, 1);        // ac_pred_flag
-    w.put(0x3, 4);      // CBPY 0
-    for (int b = 0; b < 4; ++b) w.put(0x3, 3);  // luma DC size 0
+    w.put(1, 1);    // MCBPC: intra, cbpc 0
+    w.put(0, 1);    // ac_pred_flag
+    w.put(0x3, 4);  // CBPY 0
+    for (int b = 0; b < 4; ++b)
+        w.put(0x3, 3);  // luma DC size 0
     w.put(0x3, 2);
     w.put(0x3, 2);
 }
@@ -748,7 +771,8 @@ std::vector<uint8_t> flat_stream(const Vol& vol, int vops = 1)
         Vop v;
         v.increment = k + 1;
         put_vop_header(w, vol, v);
-        for (int i = 0; i < vol.width * vol.height / 256; ++i) put_flat_intra_mb(w);
+        for (int i = 0; i < vol.width * vol.height / 256; ++i)
+            put_flat_intra_mb(w);
         w.stuffing();
     }
     return w.data();
@@ -816,7 +840,8 @@ TEST(Headers, RefusedLayersLeaveTheStandingOne)
         Vop v;
         v.increment = 2;
         put_vop_header(w, Vol{}, v);
-        for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+        for (int i = 0; i < 8; ++i)
+            put_flat_intra_mb(w);
         w.stuffing();
         auto bad = w.data();
         d.decode(bad.data(), (uint32_t)bad.size());
@@ -833,7 +858,8 @@ TEST(Headers, RefusedLayersLeaveTheStandingOne)
     BitWriter w;
     put_vol(w, bad);
     put_vop_header(w, bad, Vop{});
-    for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+    for (int i = 0; i < 8; ++i)
+        put_flat_intra_mb(w);
     w.stuffing();
     auto data = w.data();
     d.decode(data.data(), (uint32_t)data.size());
@@ -852,7 +878,8 @@ TEST(Headers, FlatIntraPictureAndTimeCommitsOnce)
     v.modulo = 2;
     v.increment = 7;
     put_vop_header(w, vol, v);
-    for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+    for (int i = 0; i < 8; ++i)
+        put_flat_intra_mb(w);
     w.stuffing();
     auto data = w.data();
     // Fed a byte at a time, the header is parsed many times; the seconds count only once.
@@ -865,7 +892,8 @@ TEST(Headers, FlatIntraPictureAndTimeCommitsOnce)
     EXPECT_EQ(d.state()->modulo_time_seconds, 2u);
     EXPECT_EQ(d.state()->vop_time_count, 2u * 30 + 7);
     EXPECT_EQ(d.state()->vop_time, (2u * 30 + 7) * 1000 / 30);
-    for (size_t i = 0; i < 64 * 32; ++i) ASSERT_EQ(pics[0][i], 128) << i;
+    for (size_t i = 0; i < 64 * 32; ++i)
+        ASSERT_EQ(pics[0][i], 128) << i;
 }
 
 TEST(Headers, NotCodedVopKeepsTheReference)
@@ -991,7 +1019,8 @@ TEST(Headers, QuantiserZeroIsAStreamError)
             v.quant = q;
             v.increment = 2;
             put_vop_header(w, Vol{}, v);
-            for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+            for (int i = 0; i < 8; ++i)
+                put_flat_intra_mb(w);
             w.stuffing();
         }
         auto data = w.data();
@@ -1054,9 +1083,10 @@ TEST(Headers, QuantiserZeroIsAStreamError)
                 w.put(row == 4 ? gquant : 4, 5);
             }
             for (int mb = 0; mb < 11; ++mb) {
-                w.put(1, 1);       // MCBPC: intra, cbpc 0
-                w.put(0x3, 4);     // CBPY 0
-                for (int b = 0; b < 6; ++b) w.put(100, 8);
+                w.put(1, 1);    // MCBPC: intra, cbpc 0
+                w.put(0x3, 4);  // CBPY 0
+                for (int b = 0; b < 6; ++b)
+                    w.put(100, 8);
             }
         }
         w.align_zero();
@@ -1073,8 +1103,9 @@ TEST(Headers, QuantiserZeroIsAStreamError)
     // What the fuzzer found: a QCIF layer, then an intra VOP with quantiser 0 whose macroblocks predict their AC
     // coefficients from their neighbours (a division by 2 x the quantiser).
     {
-        const std::vector<uint8_t> found = {0x00, 0x00, 0x01, 0x20, 0x00, 0xc4, 0x8d, 0x88, 0x00, 0xcd, 0x05, 0x84, 0x12,
-                                            0x14, 0x63, 0x00, 0x00, 0x01, 0xb6, 0x10, 0x60, 0x1e, 0x1e, 0x1e, 0x1e, 0x1e};
+        const std::vector<uint8_t> found = {0x00, 0x00, 0x01, 0x20, 0x00, 0xc4, 0x8d, 0x88, 0x00,
+                                            0xcd, 0x05, 0x84, 0x12, 0x14, 0x63, 0x00, 0x00, 0x01,
+                                            0xb6, 0x10, 0x60, 0x1e, 0x1e, 0x1e, 0x1e, 0x1e};
         Decoder d(352, 288);
         d.open();
         d.decode(found.data(), (uint32_t)found.size());
@@ -1123,16 +1154,18 @@ TEST(Streams, DcAsFirstCoefficientAboveTheThreshold)
     put_vop_header(t0, vol, v0);
     put_vop_header(t7, vol, v7);
     for (int i = 0; i < 8; ++i) {
-        t0.put(1, 1);       // intra, cbpc 0
-        t0.put(0, 1);       // ac_pred_flag
-        t0.put(0x3, 4);     // CBPY 0
-        for (int b = 0; b < 4; ++b) t0.put(0x7, 3);  // luma size 1 (11), bit 1
-        t0.put(0x5, 3);     // chroma size 1 (10), bit 1
+        t0.put(1, 1);    // intra, cbpc 0
+        t0.put(0, 1);    // ac_pred_flag
+        t0.put(0x3, 4);  // CBPY 0
+        for (int b = 0; b < 4; ++b)
+            t0.put(0x7, 3);  // luma size 1 (11), bit 1
+        t0.put(0x5, 3);      // chroma size 1 (10), bit 1
         t0.put(0x5, 3);
-        t7.put(0x3, 3);     // intra, cbpc 3
+        t7.put(0x3, 3);  // intra, cbpc 3
         t7.put(0, 1);
-        t7.put(0x3, 2);     // CBPY 15
-        for (int b = 0; b < 6; ++b) t7.put(0xE, 5);  // last 1, run 0, level 1, sign 0 (0111 0)
+        t7.put(0x3, 2);  // CBPY 15
+        for (int b = 0; b < 6; ++b)
+            t7.put(0xE, 5);  // last 1, run 0, level 1, sign 0 (0111 0)
     }
     t0.stuffing();
     t7.stuffing();
@@ -1148,7 +1181,6 @@ TEST(Streams, DcAsFirstCoefficientAboveTheThreshold)
     EXPECT_EQ(a.errors + b.errors, 0);
 }
 
-
 // A data-partitioned I-VOP of 64x32: DC differentials 0, and in every luma block the coefficients (0, 0, 1) and
 // (1, 0, 1) written with the reversible or the ordinary table.
 std::vector<uint8_t> partitioned_stream(Vol vol, bool coded)
@@ -1158,24 +1190,27 @@ std::vector<uint8_t> partitioned_stream(Vol vol, bool coded)
     put_vop_header(w, vol, Vop{});
     for (int i = 0; i < 8; ++i) {
         w.put(1, 1);  // MCBPC intra, cbpc 0
-        for (int b = 0; b < 4; ++b) w.put(0x3, 3);
+        for (int b = 0; b < 4; ++b)
+            w.put(0x3, 3);
         w.put(0x3, 2);
         w.put(0x3, 2);
     }
     w.put(0x6B001, 19);  // dc_marker
     for (int i = 0; i < 8; ++i) {
-        w.put(0, 1);                  // ac_pred_flag
-        if (coded) w.put(0x3, 2);     // CBPY 15
-        else w.put(0x3, 4);           // CBPY 0
+        w.put(0, 1);  // ac_pred_flag
+        if (coded)
+            w.put(0x3, 2);  // CBPY 15
+        else
+            w.put(0x3, 4);  // CBPY 0
     }
     if (coded) {
         for (int i = 0; i < 8 * 4; ++i) {
             if (vol.rvlc) {
-                w.put(0x6, 3), w.put(0, 1);   // 110 s: (0, 0, 1)
-                w.put(0xB, 4), w.put(1, 1);   // 1011 s: (1, 0, 1), negative
+                w.put(0x6, 3), w.put(0, 1);  // 110 s: (0, 0, 1)
+                w.put(0xB, 4), w.put(1, 1);  // 1011 s: (1, 0, 1), negative
             } else {
-                w.put(0x2, 2), w.put(0, 1);   // 10 s
-                w.put(0x7, 4), w.put(1, 1);   // 0111 s
+                w.put(0x2, 2), w.put(0, 1);  // 10 s
+                w.put(0x7, 4), w.put(1, 1);  // 0111 s
             }
         }
     }
@@ -1189,8 +1224,8 @@ TEST(Streams, PartitionedWithoutResyncMarkersAndReversibleCodes)
         const char* what;
         int resync_disable, rvlc;
     };
-    const Case cases[] = {{"markers on", 0, 0}, {"markers off", 1, 0}, {"reversible", 0, 1},
-                          {"reversible, markers off", 1, 1}};
+    const Case cases[] = {
+        {"markers on", 0, 0}, {"markers off", 1, 0}, {"reversible", 0, 1}, {"reversible, markers off", 1, 1}};
     std::vector<uint8_t> first;
     for (const auto& c : cases) {
         Vol vol;
@@ -1202,7 +1237,8 @@ TEST(Streams, PartitionedWithoutResyncMarkersAndReversibleCodes)
         auto pics = d.decode_all(partitioned_stream(vol, true));
         ASSERT_EQ(pics.size(), 1u) << c.what;
         EXPECT_EQ(d.errors, 0) << c.what;
-        if (first.empty()) first = pics[0];
+        if (first.empty())
+            first = pics[0];
         EXPECT_EQ(pics[0], first) << c.what;
     }
     // The coefficients reached the picture: it is not flat.
@@ -1219,16 +1255,16 @@ TEST(Streams, HeaderExtensionInAVideoPacket)
     for (int i = 0; i < 8; ++i) {
         if (i == 4) {
             w.stuffing();
-            w.put(1, 17);   // resync_marker
-            w.put(4, 3);    // macroblock_number (3 bits for 8 macroblocks)
-            w.put(6, 5);    // quant_scale
-            w.put(1, 1);    // header_extension_code
-            w.put(0, 1);    // modulo_time_base
+            w.put(1, 17);  // resync_marker
+            w.put(4, 3);   // macroblock_number (3 bits for 8 macroblocks)
+            w.put(6, 5);   // quant_scale
+            w.put(1, 1);   // header_extension_code
+            w.put(0, 1);   // modulo_time_base
             w.put(1, 1);
-            w.put(3, 5);    // vop_time_increment
+            w.put(3, 5);  // vop_time_increment
             w.put(1, 1);
-            w.put(0, 2);    // I-VOP
-            w.put(0, 3);    // intra_dc_vlc_thr
+            w.put(0, 2);  // I-VOP
+            w.put(0, 3);  // intra_dc_vlc_thr
         }
         put_flat_intra_mb(w);
     }
@@ -1240,7 +1276,8 @@ TEST(Streams, HeaderExtensionInAVideoPacket)
     EXPECT_EQ(d.errors, 0);
     EXPECT_EQ(d.state()->vop_time_increment, 3);
     EXPECT_EQ(d.state()->vop_quant, 6);
-    for (size_t i = 0; i < 64 * 32; ++i) ASSERT_EQ(pics[0][i], 128) << i;
+    for (size_t i = 0; i < 64 * 32; ++i)
+        ASSERT_EQ(pics[0][i], 128) << i;
 }
 
 TEST(Streams, StretchLongerThanOneLoadEndsInAnError)
@@ -1257,10 +1294,12 @@ TEST(Streams, StretchLongerThanOneLoadEndsInAnError)
     w.put(0, 2);
     w.stuffing();
     w.put(0x1B2, 32);
-    for (int i = 0; i < 3000; ++i) w.put(0xAA, 8);
+    for (int i = 0; i < 3000; ++i)
+        w.put(0xAA, 8);
     Vop v;
     put_vop_header(w, Vol{}, v);
-    for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+    for (int i = 0; i < 8; ++i)
+        put_flat_intra_mb(w);
     w.stuffing();
     auto data = w.data();
     Decoder d(64, 32);
@@ -1282,9 +1321,11 @@ TEST(Streams, UserDataCutByTheLoadWaitsForMore)
     put_vol(w, Vol{});
     // The encoder's own user data after the layer, as ffmpeg writes it.
     w.put(0x1B2, 32);
-    for (char c : std::string("Ovrin test")) w.put((uint8_t)c, 8);
+    for (char c : std::string("Ovrin test"))
+        w.put((uint8_t)c, 8);
     put_vop_header(w, Vol{}, Vop{});
-    for (int i = 0; i < 8; ++i) put_flat_intra_mb(w);
+    for (int i = 0; i < 8; ++i)
+        put_flat_intra_mb(w);
     w.stuffing();
     auto data = w.data();
     for (size_t chunk : {1, 3, 7}) {
@@ -1304,7 +1345,8 @@ TEST(Streams, DquantInsideAPartitionedPacket)
         w.put(0x1, 4);  // MCBPC: intra+q, cbpc 0
     };
     auto dc_codes = [](BitWriter& w) {
-        for (int b = 0; b < 4; ++b) w.put(0x7, 3);
+        for (int b = 0; b < 4; ++b)
+            w.put(0x7, 3);
         w.put(0x5, 3);
         w.put(0x5, 3);
     };
@@ -1316,9 +1358,9 @@ TEST(Streams, DquantInsideAPartitionedPacket)
     put_vop_header(a, plain_vol, Vop{});
     for (int i = 0; i < 8; ++i) {
         mb_head(a);
-        a.put(0, 1);      // ac_pred_flag
-        a.put(0x3, 4);    // CBPY 0
-        a.put(3, 2);      // DQUANT +2
+        a.put(0, 1);    // ac_pred_flag
+        a.put(0x3, 4);  // CBPY 0
+        a.put(3, 2);    // DQUANT +2
         dc_codes(a);
     }
     a.stuffing();
