@@ -30,9 +30,10 @@ void row_start(mp4dec_stream_state* st, bool reset_left_vector)
 }
 
 // The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
-struct Saved {
-    mp4dec_mv_entry mv[3];
+// The prediction entries come first and aligned, so that their copies are whole 16-byte stores.
+struct alignas(16) Saved {
     mp4dec_pred_entry y[4], cb[2], cr[2];
+    mp4dec_mv_entry mv[3];
     u16 quant;
     u16 mb_number, mb_x, mb_y;
 
@@ -144,6 +145,21 @@ i32 loaded_bits_left(const mp4dec_bitreader* r)
     return (i32)((r->end - (r->next - 1)) * 32) - (32 - r->bits_left) + 8 * r->end_bytes;
 }
 
+// The most bits one macroblock reads with code tables, a refused code included: its header and four vectors take
+// under 200, six DC codes under 30 each and six blocks at most 65 codes of at most 30 bits each.
+constexpr i32 kMacroblockBitsMax = 13312;
+
+// Whether the next macroblock can end in a retry: only if it can read past the loaded data or into its last 30
+// bits. A not-coded one reads its one bit; any other stays inside the bound.
+inline bool retry_possible(const mp4dec_stream_state* st, bool table_blocks)
+{
+    const mp4dec_bitreader* r = &st->reader;
+    const i32 left = loaded_bits_left(r);
+    if (table_blocks && left >= kMacroblockBitsMax + 30)
+        return false;
+    return !(st->vop_coding_type != 0 && left >= 1 && mp4dec_peek_bits(r, 1));
+}
+
 enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
 
 // Asked before every macroblock, and mostly answered by the 16 bits after the stuffing: a marker has only zeros
@@ -210,6 +226,7 @@ int packet_start(mp4dec_stream_state* st, bool* started)
 
 int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
 {
+    const bool table_blocks = st->decode_block == mp4dec_decode_block_vlc;
     mp4dec_bitreader* r = &st->reader;
     mp4dec_mb_context* mb = st->mb;
     const int mbw = st->width / 16;
@@ -229,11 +246,15 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
                 return ERR_QUANT;
         }
         Saved saved;
-        saved.save(st);
+        const bool retry = retry_possible(st, table_blocks);
+        if (retry)
+            saved.save(st);
         one_macroblock(st);
         if (st->mb_error && thirty_bits_ok(r))
             return st->mb_error;
         if (st->mb_error || mp4dec_past_end(r)) {
+            if (!retry)
+                return st->mb_error ? (int)st->mb_error : (int)ERR_VLC;
             saved.restore(st);
             return STEP_NEED_DATA;
         }
@@ -244,6 +265,7 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
 
 int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
 {
+    const bool table_blocks = st->decode_block == mp4dec_decode_block_vlc;
     mp4dec_bitreader* r = &st->reader;
     mp4dec_mb_context* mb = st->mb;
     const int mbw = st->width / 16;
@@ -262,7 +284,9 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
         if (mb->mb_x >= mbw)
             row_start(st, true);
         Saved saved;
-        saved.save(st);
+        const bool retry = bad || retry_possible(st, table_blocks);
+        if (retry)
+            saved.save(st);
         if (!bad) {
             one_macroblock(st);
         } else {
@@ -272,6 +296,8 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
         if (st->mb_error || mp4dec_past_end(r)) {
             if (st->mb_error && thirty_bits_ok(r))
                 return st->mb_error;
+            if (!retry)
+                return st->mb_error ? (int)st->mb_error : (int)ERR_VLC;
             saved.restore(st);
             return STEP_NEED_DATA;
         }
