@@ -2,6 +2,7 @@
 // selection frame and its colours, clicks that select nothing, captions in Remote View, and the reset.
 #include "app/MainFrm.h"
 #include "app/OvrinView.h"
+#include "app/ViewChannels.h"
 
 #include "config/LangString.h"
 #include "framework/MessageBox.h"
@@ -64,15 +65,8 @@ protected:
         for (int ch = 0; ch < 16; ++ch) {
             if (!(displayed & (1u << ch)))
                 continue;
-            int x = 5, y = 5;
-            if (split == SPLIT_4)
-                x = 4 + 322 * (k % 2), y = 4 + 242 * (k / 2);
-            if (split == SPLIT_16)
-                x = 2 + 162 * (k % 4), y = 2 + 122 * (k / 4);
-            if (split == SPLIT_SLIDE)
-                x = 2, y = 185;
-            view->m_panes[ch].Place(x, y);
-            ++k;
+            const PanePoint p = PanePosition(SplitMode(split), k++);
+            view->m_panes[ch].Place(p.x, p.y);
         }
         board->Invalidate(TRUE);
         board->UpdateWindow();
