@@ -44,7 +44,8 @@ inline bool read_vector(B& r, int fcode, Vec pred, Vec* out)
 
 inline void set_entry(mp4dec_mv_entry* e, Vec v) { mp4dec_set_vector(e, v.x, v.y, 0); }
 
-inline int chroma_one(int v)
+// The chroma vector of a one-vector macroblock: |v| / 2 with quarter positions to the half position, by sign.
+constexpr int chroma_one_by_magnitude(int v)
 {
     int a = v < 0 ? -v : v;
     if ((a & 3) == 0 || (a & 3) == 1)
@@ -52,6 +53,20 @@ inline int chroma_one(int v)
     a /= 2;
     return v < 0 ? -a : a;
 }
+
+// The same without the sign's branches: the arithmetic shift rounds toward minus infinity, and setting the low
+// bit takes every odd result, of either sign, to the half position.
+constexpr int chroma_one(int v) { return (v >> 1) | (v & 1); }
+
+constexpr bool chroma_one_exact()
+{
+    // Beyond every vector the largest f_code can form.
+    for (int v = -8192; v <= 8192; ++v)
+        if (chroma_one(v) != chroma_one_by_magnitude(v))
+            return false;
+    return true;
+}
+static_assert(chroma_one_exact());
 
 inline int chroma_four(int s)
 {
