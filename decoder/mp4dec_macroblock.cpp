@@ -433,8 +433,9 @@ namespace {
 // An uncoded block's residual when a kernel predicts coded and uncoded blocks together: adding it is the copy.
 alignas(16) const i16 kNoResidual[64] = {};
 
-// One block by the stream's block kernels, its source position clamped into the padded plane.
-void mc_block(mp4dec_stream_state* st, int b, const i16* residual)
+// One block by the stream's block kernels, its source position clamped into the padded plane. Out of line: only
+// macroblocks of four vectors take it, and inlined it would crowd the registers of the common path.
+[[gnu::noinline]] void mc_block(mp4dec_stream_state* st, int b, const i16* residual)
 {
     const mp4dec_mb_context* mb = st->mb;
     const int W = st->width, H = st->height;
@@ -464,6 +465,25 @@ void mc_block(mp4dec_stream_state* st, int b, const i16* residual)
     st->mc_kernels[hx + 2 * hy + (residual ? 0 : 4)](src, residual, dst, st->vop_rounding_type, stride, stride);
 }
 
+// Where each block's residual starts among the coded blocks packed from coef[0], for every pattern (bit b for block
+// b): 64 times the count of coded blocks before it, or 0 (in the zero block) for an uncoded block.
+constexpr auto kResidualAt = [] {
+    std::array<std::array<u16, 8>, 64> t{};
+    for (int m = 0; m < 64; ++m)
+        for (int b = 0, n = 0; b < 6; ++b)
+            if ((m >> b) & 1)
+                t[m][b] = (u16)(64 * n++);
+    return t;
+}();
+
+// Two vectors as one word, to compare them in one step.
+inline u32 vector_bits(const i16* v)
+{
+    u32 w;
+    std::memcpy(&w, v, sizeof w);
+    return w;
+}
+
 }  // namespace
 
 // Block by block this is the stream's mc_kernels on each of the six blocks. Where the four luma vectors are one
@@ -474,23 +494,23 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
     const mp4dec_mb_context* mb = st->mb;
     const mp4dec_kernels& k = mp4dec_active_kernels;
     const int W = st->width, H = st->height, r = st->vop_rounding_type;
-    // Each block's residual (the coded ones packed from coef[0]), or the zero block; chosen without branches.
+    const int mbx = mb->mb_x, mby = mb->mb_y;
+    // Each block's residual, or the zero block; chosen without a branch on each bit of the pattern, which would
+    // often be mispredicted.
     const i16* residual[6];
-    const i16* next = mb->coef;
-    for (int b = 0; b < 6; ++b) {
-        const int coded = (coded_mask >> b) & 1;
-        residual[b] = coded ? next : kNoResidual;
-        next += 64 * coded;
-    }
+    const u16* at = kResidualAt[coded_mask & 63].data();
+    const i16* const base[2] = {kNoResidual, mb->coef};
+    for (int b = 0; b < 6; ++b)
+        residual[b] = base[(coded_mask >> b) & 1] + at[b];
     const i16(*mv)[2] = mb->block_mv;
+    const u32 v0 = vector_bits(mv[0]);
+    const bool one_vector = ((v0 ^ vector_bits(mv[1])) | (v0 ^ vector_bits(mv[2])) | (v0 ^ vector_bits(mv[3]))) == 0;
     const int vx = mv[0][0], vy = mv[0][1];
-    const int col = (vx >> 1) + 16 * mb->mb_x + 16, row = (vy >> 1) + 16 * mb->mb_y + 16;
-    const bool one_vector = ((mv[1][0] ^ vx) | (mv[2][0] ^ vx) | (mv[3][0] ^ vx) | (mv[1][1] ^ vy) | (mv[2][1] ^ vy) |
-                             (mv[3][1] ^ vy)) == 0;
+    const int col = (vx >> 1) + 16 * mbx + 16, row = (vy >> 1) + 16 * mby + 16;
     if (one_vector && (unsigned)col <= (unsigned)(W + 8) && (unsigned)row <= (unsigned)(H + 8)) {
         const int ls = W + 32;
         const u8* src = st->ref_block_planes[0] + row * ls + col;
-        u8* dst = st->cur_planes[0].base + (16 * mb->mb_y + 16) * ls + 16 * mb->mb_x + 16;
+        u8* dst = st->cur_planes[0].base + (16 * mby + 16) * ls + 16 * mbx + 16;
         const int slot = (vx & 1) + 2 * (vy & 1);
         if (coded_mask & 15)
             k.mc16_add[slot](src, residual, dst, r, ls);
@@ -500,15 +520,15 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
         for (int b = 0; b < 4; ++b)
             mc_block(st, b, ((coded_mask >> b) & 1) ? residual[b] : nullptr);
     }
-    if (mv[4][0] == mv[5][0] && mv[4][1] == mv[5][1]) {
+    if (vector_bits(mv[4]) == vector_bits(mv[5])) {
         const int cx = mv[4][0], cy = mv[4][1], hx = cx & 1, hy = cy & 1, cs = (W + 32) / 2;
-        int c = (cx >> 1) + 8 * mb->mb_x + 8, rr = (cy >> 1) + 8 * mb->mb_y + 8;
+        int c = (cx >> 1) + 8 * mbx + 8, rr = (cy >> 1) + 8 * mby + 8;
         const int maxc = (W + 16) / 2 - hx, maxr = (H + 16) / 2 - hy;
         c = c < 0 ? 0 : c > maxc ? maxc : c;
         rr = rr < 0 ? 0 : rr > maxr ? maxr : rr;
-        const int at = (8 * mb->mb_y + 8) * cs + 8 * mb->mb_x + 8;
+        const int d = (8 * mby + 8) * cs + 8 * mbx + 8;
         k.mc_chroma[hx + 2 * hy](st->ref_block_planes[4] + rr * cs + c, st->ref_block_planes[5] + rr * cs + c,
-                                 residual[4], residual[5], st->cur_planes[1].base + at, st->cur_planes[2].base + at, r,
+                                 residual[4], residual[5], st->cur_planes[1].base + d, st->cur_planes[2].base + d, r,
                                  cs);
     } else {
         mc_block(st, 4, ((coded_mask >> 4) & 1) ? residual[4] : nullptr);
