@@ -152,13 +152,17 @@ void mc_copy_full(const uint8_t* src, const int16_t*, uint8_t* dst, int, int ss,
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
 }
 
-// Sixteen predicted pixels per row, for the macroblock forms. Half samples: pavgb is (a + b + 1) >> 1, and
-// (a + b) >> 1 is one less where a + b is odd; the four-sample average is summed in 16 bits, each row's pair sums
-// reused by the next row.
-inline __m128i avg(__m128i a, __m128i b, int r)
+// Sixteen predicted pixels per row, for the macroblock forms, all in bytes. pavgb is (a + b + 1) >> 1, and (a + b)
+// >> 1 is one less where a + b is odd. Of four samples, the average of the two pair averages t1, t2 is exact
+// but for the low bit: (a + b + c + d + 2) >> 2 is pavgb(t1, t2) - ((a ^ b | c ^ d) & (t1 ^ t2) & 1), and
+// (a + b + c + d + 1) >> 2 is pavgb(t1, t2) - (((a ^ b) & (c ^ d) | t1 ^ t2) & 1) (both checked over every
+// four bytes). Each row's pair average and difference serve the row above and the row below. R is the rounding
+// type, fixed per call so that no row tests it.
+template <int R>
+inline __m128i avg(__m128i a, __m128i b)
 {
     const __m128i v = _mm_avg_epu8(a, b);
-    return r ? _mm_sub_epi8(v, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1))) : v;
+    return R ? _mm_sub_epi8(v, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1))) : v;
 }
 
 // Rows of a 16-wide source: the luma macroblock (Luma) or Cb beside Cr (Chroma, 8 bytes each).
@@ -177,77 +181,65 @@ struct Chroma {
     }
 };
 
-// Predicts row by row; the predictions of one row as 16-bit lanes (lo: pixels 0-7, hi: 8-15).
-template <int Kind, class Src>
+// Predicts row by row.
+template <int Kind, int R, class Src>
 struct Rows {
     Src src;
-    int r;
-    __m128i above = _mm_setzero_si128(), above_lo = _mm_setzero_si128(), above_hi = _mm_setzero_si128();
+    __m128i above = _mm_setzero_si128(), above_diff = _mm_setzero_si128();
 
-    Rows(Src s, int rounding) : src(s), r(rounding)
+    explicit Rows(Src s) : src(s)
     {
         if (Kind == 2)
             above = src.row(0, 0);
         if (Kind == 3)
-            sums(src.row(0, 0), src.row(0, 1), &above_lo, &above_hi);
+            pair(0, &above, &above_diff);
     }
-    static void sums(__m128i a, __m128i b, __m128i* lo, __m128i* hi)
+    // Row y's pair average and the low bits it drops.
+    void pair(int y, __m128i* t, __m128i* diff) const
     {
-        const __m128i z = _mm_setzero_si128();
-        *lo = _mm_add_epi16(_mm_unpacklo_epi8(a, z), _mm_unpacklo_epi8(b, z));
-        *hi = _mm_add_epi16(_mm_unpackhi_epi8(a, z), _mm_unpackhi_epi8(b, z));
+        const __m128i a = src.row(y, 0), b = src.row(y, 1);
+        *t = _mm_avg_epu8(a, b);
+        *diff = _mm_xor_si128(a, b);
     }
-    // Row y as bytes (Kinds 0-2 only).
+    // Row y's predictions as bytes.
     __m128i bytes(int y)
     {
         if (Kind == 0)
             return src.row(y, 0);
         if (Kind == 1)
-            return avg(src.row(y, 0), src.row(y, 1), r);
-        const __m128i below = src.row(y + 1, 0);
-        const __m128i v = avg(above, below, r);
-        above = below;
-        return v;
-    }
-    void words(int y, __m128i* lo, __m128i* hi)
-    {
-        if (Kind != 3) {
-            const __m128i v = bytes(y), z = _mm_setzero_si128();
-            *lo = _mm_unpacklo_epi8(v, z);
-            *hi = _mm_unpackhi_epi8(v, z);
-            return;
+            return avg<R>(src.row(y, 0), src.row(y, 1));
+        if (Kind == 2) {
+            const __m128i below = src.row(y + 1, 0);
+            const __m128i v = avg<R>(above, below);
+            above = below;
+            return v;
         }
-        __m128i blo, bhi;
-        sums(src.row(y + 1, 0), src.row(y + 1, 1), &blo, &bhi);
-        const __m128i round2 = _mm_set1_epi16(static_cast<int16_t>(2 - r));
-        *lo = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above_lo, blo), round2), 2);
-        *hi = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(above_hi, bhi), round2), 2);
-        above_lo = blo;
-        above_hi = bhi;
+        __m128i t, diff;
+        pair(y + 1, &t, &diff);
+        const __m128i odd = _mm_xor_si128(above, t);
+        const __m128i low =
+            R ? _mm_or_si128(_mm_and_si128(above_diff, diff), odd) : _mm_and_si128(_mm_or_si128(above_diff, diff), odd);
+        const __m128i v = _mm_sub_epi8(_mm_avg_epu8(above, t), _mm_and_si128(low, _mm_set1_epi8(1)));
+        above = t;
+        above_diff = diff;
+        return v;
     }
     // Row y plus the residual rows left (pixels 0-7) and right (8-15), clamped to bytes by packus.
     __m128i add(int y, const int16_t* left, const int16_t* right)
     {
-        __m128i lo, hi;
-        words(y, &lo, &hi);
-        lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(left)));
-        hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(right)));
-        return _mm_packus_epi16(lo, hi);
-    }
-    __m128i copy(int y)
-    {
-        if (Kind != 3)
-            return bytes(y);
-        __m128i lo, hi;
-        words(y, &lo, &hi);
+        const __m128i v = bytes(y), z = _mm_setzero_si128();
+        const __m128i lo =
+            _mm_add_epi16(_mm_unpacklo_epi8(v, z), _mm_loadu_si128(reinterpret_cast<const __m128i*>(left)));
+        const __m128i hi =
+            _mm_add_epi16(_mm_unpackhi_epi8(v, z), _mm_loadu_si128(reinterpret_cast<const __m128i*>(right)));
         return _mm_packus_epi16(lo, hi);
     }
 };
 
-template <int Kind>
-void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
+template <int Kind, int R>
+void mc16_add_r(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int st)
 {
-    Rows<Kind, Luma> rows(Luma{src, st}, r);
+    Rows<Kind, R, Luma> rows(Luma{src, st});
     for (int half = 0; half < 2; ++half) {
         const int16_t *left = res[2 * half], *right = res[2 * half + 1];
         for (int y = 8 * half; y < 8 * half + 8; ++y, left += 8, right += 8)
@@ -256,23 +248,51 @@ void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int
 }
 
 template <int Kind>
+void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
+{
+    if (Kind != 0 && r)
+        mc16_add_r<Kind, 1>(src, res, dst, st);
+    else
+        mc16_add_r<Kind, 0>(src, res, dst, st);
+}
+
+template <int Kind, int R>
+void mc16_copy_r(const uint8_t* src, uint8_t* dst, int st)
+{
+    Rows<Kind, R, Luma> rows(Luma{src, st});
+    for (int y = 0; y < 16; ++y)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * st), rows.bytes(y));
+}
+
+template <int Kind>
 void mc16_copy(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
 {
-    Rows<Kind, Luma> rows(Luma{src, st}, r);
-    for (int y = 0; y < 16; ++y)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + y * st), rows.copy(y));
+    if (Kind != 0 && r)
+        mc16_copy_r<Kind, 1>(src, dst, st);
+    else
+        mc16_copy_r<Kind, 0>(src, dst, st);
+}
+
+template <int Kind, int R>
+void mc_chroma_r(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
+                 uint8_t* dcr, int st)
+{
+    Rows<Kind, R, Chroma> rows(Chroma{cb, cr, st});
+    for (int y = 0; y < 8; ++y, res_cb += 8, res_cr += 8) {
+        const __m128i v = rows.add(y, res_cb, res_cr);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dcb + y * st), v);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(dcr + y * st), _mm_srli_si128(v, 8));
+    }
 }
 
 template <int Kind>
 void mc_chroma(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
                uint8_t* dcr, int r, int st)
 {
-    Rows<Kind, Chroma> rows(Chroma{cb, cr, st}, r);
-    for (int y = 0; y < 8; ++y, res_cb += 8, res_cr += 8) {
-        const __m128i v = rows.add(y, res_cb, res_cr);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dcb + y * st), v);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dcr + y * st), _mm_srli_si128(v, 8));
-    }
+    if (Kind != 0 && r)
+        mc_chroma_r<Kind, 1>(cb, cr, res_cb, res_cr, dcb, dcr, st);
+    else
+        mc_chroma_r<Kind, 0>(cb, cr, res_cb, res_cr, dcb, dcr, st);
 }
 
 void put_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)

@@ -371,6 +371,62 @@ TEST_P(Level, MacroblockFormsAreTheBlockKernels)
     }
 }
 
+// The half-sample macroblock forms on every combination of four samples from values at the ends and the middle of
+// the byte range (where the sums' low bits and the carries differ), placed at every pixel of the macroblock and of
+// each chroma block, against the formulas; both rounding types.
+TEST_P(Level, HalfSampleMacroblockFormsOnEveryFourSampleCase)
+{
+    const uint8_t values[8] = {0, 1, 2, 3, 127, 128, 254, 255};
+    std::mt19937 rng(77);
+    std::uniform_int_distribution<int> px(0, 255), res(-256, 255);
+    const int st = 24;
+    for (int q = 0; q < 4096; q += OVRIN_SLOW_BUILD ? 7 : 1) {
+        const uint8_t a = values[q & 7], b = values[(q >> 3) & 7], c = values[(q >> 6) & 7], d = values[q >> 9];
+        uint8_t src[st * 17], src2[st * 17];
+        for (int i = 0; i < st * 17; ++i) {
+            src[i] = static_cast<uint8_t>(px(rng));
+            src2[i] = static_cast<uint8_t>(px(rng));
+        }
+        const int x = q % 16, y = (q / 16) % 16, cx = q % 8, cy = (q / 8) % 8;
+        for (uint8_t* p : {src + y * st + x, src2 + cy * st + cx}) {
+            p[0] = a;
+            p[1] = b;
+            p[st] = c;
+            p[st + 1] = d;
+        }
+        int16_t quarters[4][64];
+        for (auto& r4 : quarters)
+            for (int16_t& v : r4)
+                v = static_cast<int16_t>(q & 1024 ? res(rng) : 0);
+        const int16_t* const res4[4] = {quarters[0], quarters[1], quarters[2], quarters[3]};
+        for (int slot = 1; slot < 4; ++slot)
+            for (int r = 0; r < 2; ++r) {
+                uint8_t add[st * 16], copy[st * 16], cb[st * 8], cr[st * 8];
+                kernels.mc16_add[slot](src, res4, add, r, st);
+                kernels.mc16_copy[slot](src, nullptr, copy, r, st);
+                kernels.mc_chroma[slot](src, src2, quarters[0], quarters[1], cb, cr, r, st);
+                for (int yy = 0; yy < 16; ++yy)
+                    for (int xx = 0; xx < 16; ++xx) {
+                        const int p = predict(src, st, xx, yy, slot, r);
+                        const int16_t e = quarters[(yy / 8) * 2 + xx / 8][(yy % 8) * 8 + xx % 8];
+                        ASSERT_EQ(p, copy[yy * st + xx]) << "mc16_copy slot " << slot << " r " << r << " case " << q;
+                        ASSERT_EQ(std::clamp(p + e, 0, 255), add[yy * st + xx])
+                            << "mc16_add slot " << slot << " r " << r << " case " << q;
+                    }
+                for (int yy = 0; yy < 8; ++yy)
+                    for (int xx = 0; xx < 8; ++xx) {
+                        const int i = yy * 8 + xx;
+                        ASSERT_EQ(std::clamp(predict(src, st, xx, yy, slot, r) + quarters[0][i], 0, 255),
+                                  cb[yy * st + xx])
+                            << "mc_chroma Cb slot " << slot << " r " << r << " case " << q;
+                        ASSERT_EQ(std::clamp(predict(src2, st, xx, yy, slot, r) + quarters[1][i], 0, 255),
+                                  cr[yy * st + xx])
+                            << "mc_chroma Cr slot " << slot << " r " << r << " case " << q;
+                    }
+            }
+    }
+}
+
 TEST_P(Level, McRoundingAndClampCases)
 {
     struct Case {
