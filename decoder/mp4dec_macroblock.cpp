@@ -365,7 +365,8 @@ struct OneWindow {
     ~OneWindow() { w.store(r); }
     mp4dec_codes::Window& r0() { return w; }
     mp4dec_codes::Window& r1() { return w; }
-    int block(i16* blk, int start, int q, const u8* scan, int short_escape, int inter, int clamp)
+    // Forced: left to itself the compiler may put the coefficient loop out of line, and the window in memory.
+    [[gnu::always_inline]] int block(i16* blk, int start, int q, const u8* scan, int short_escape, int inter, int clamp)
     {
         return inter ? mp4dec_codes::read_block<true>(blk, start, q, scan, w, short_escape, clamp)
                      : mp4dec_codes::read_block<false>(blk, start, q, scan, w, short_escape, clamp);

@@ -76,9 +76,49 @@ inline int chroma_four(int s)
     return s < 0 ? -a : a;
 }
 
-// mp4dec_decode_motion_vectors from either bit source.
+// The other three vectors of a four-vector macroblock, after v0, and the chroma vector.
 template <class B>
-inline int read_motion_vectors(B& r, mp4dec_stream_state* st, int mb_type)
+[[gnu::noinline]] int read_three_vectors(B& r, mp4dec_stream_state* st, Vec v0)
+{
+    mp4dec_mb_context* mb = st->mb;
+    mp4dec_mv_entry* row = st->mv_row;
+    const int x = mb->mb_x;
+    const int f = st->vop_fcode_forward;
+    const mp4dec_mv_entry& R = row[2 * x + 5];
+    mb->block_mv[0][0] = (i16)v0.x;
+    mb->block_mv[0][1] = (i16)v0.y;
+    const mp4dec_mv_entry& U3 = row[2 * x + 4];
+    Vec p1 = (U3.invalid && R.invalid) ? v0 : median(v0, of(U3), of(R));
+    Vec v1;
+    if (!read_vector(r, f, p1, &v1))
+        return 1;
+    mb->block_mv[1][0] = (i16)v1.x;
+    mb->block_mv[1][1] = (i16)v1.y;
+    Vec v2;
+    if (!read_vector(r, f, median(of(row[2 * x + 2]), v0, v1), &v2))
+        return 1;
+    mb->block_mv[2][0] = (i16)v2.x;
+    mb->block_mv[2][1] = (i16)v2.y;
+    Vec v3;
+    if (!read_vector(r, f, median(v2, v0, v1), &v3))
+        return 1;
+    mb->block_mv[3][0] = (i16)v3.x;
+    mb->block_mv[3][1] = (i16)v3.y;
+    set_entry(&row[0], v1);
+    set_entry(&row[2 * x + 3], v2);
+    set_entry(&row[2 * x + 4], v3);
+    const Vec c = {chroma_four(v0.x + v1.x + v2.x + v3.x), chroma_four(v0.y + v1.y + v2.y + v3.y)};
+    for (int b = 4; b < 6; ++b) {
+        mb->block_mv[b][0] = (i16)c.x;
+        mb->block_mv[b][1] = (i16)c.y;
+    }
+    return 0;
+}
+
+// mp4dec_decode_motion_vectors from either bit source. Inlined, so that a reader held in registers stays there; the
+// rarer four-vector macroblocks work on a copy of it, whose address alone is taken.
+template <class B>
+[[gnu::always_inline]] inline int read_motion_vectors(B& r, mp4dec_stream_state* st, int mb_type)
 {
     mp4dec_mb_context* mb = st->mb;
     mp4dec_mv_entry* row = st->mv_row;
@@ -97,41 +137,20 @@ inline int read_motion_vectors(B& r, mp4dec_stream_state* st, int mb_type)
     Vec v0;
     if (!read_vector(r, f, pred, &v0))
         return 1;
-    Vec c;
-    if (mb_type != 2) {
-        for (int b = 0; b < 4; ++b) {
-            mb->block_mv[b][0] = (i16)v0.x;
-            mb->block_mv[b][1] = (i16)v0.y;
-        }
-        set_entry(&row[0], v0);
-        set_entry(&row[2 * x + 3], v0);
-        set_entry(&row[2 * x + 4], v0);
-        c = {chroma_one(v0.x), chroma_one(v0.y)};
-    } else {
-        mb->block_mv[0][0] = (i16)v0.x;
-        mb->block_mv[0][1] = (i16)v0.y;
-        const mp4dec_mv_entry& U3 = row[2 * x + 4];
-        Vec p1 = (U3.invalid && R.invalid) ? v0 : median(v0, of(U3), of(R));
-        Vec v1;
-        if (!read_vector(r, f, p1, &v1))
-            return 1;
-        mb->block_mv[1][0] = (i16)v1.x;
-        mb->block_mv[1][1] = (i16)v1.y;
-        Vec v2;
-        if (!read_vector(r, f, median(of(row[2 * x + 2]), v0, v1), &v2))
-            return 1;
-        mb->block_mv[2][0] = (i16)v2.x;
-        mb->block_mv[2][1] = (i16)v2.y;
-        Vec v3;
-        if (!read_vector(r, f, median(v2, v0, v1), &v3))
-            return 1;
-        mb->block_mv[3][0] = (i16)v3.x;
-        mb->block_mv[3][1] = (i16)v3.y;
-        set_entry(&row[0], v1);
-        set_entry(&row[2 * x + 3], v2);
-        set_entry(&row[2 * x + 4], v3);
-        c = {chroma_four(v0.x + v1.x + v2.x + v3.x), chroma_four(v0.y + v1.y + v2.y + v3.y)};
+    if (mb_type == 2) {
+        B copy = r;
+        const int failed = read_three_vectors(copy, st, v0);
+        r = copy;
+        return failed;
     }
+    for (int b = 0; b < 4; ++b) {
+        mb->block_mv[b][0] = (i16)v0.x;
+        mb->block_mv[b][1] = (i16)v0.y;
+    }
+    set_entry(&row[0], v0);
+    set_entry(&row[2 * x + 3], v0);
+    set_entry(&row[2 * x + 4], v0);
+    const Vec c = {chroma_one(v0.x), chroma_one(v0.y)};
     for (int b = 4; b < 6; ++b) {
         mb->block_mv[b][0] = (i16)c.x;
         mb->block_mv[b][1] = (i16)c.y;
