@@ -13,12 +13,31 @@ inline int median3(int a, int b, int c)
     return c > mx ? mx : (c < mn ? mn : c);
 }
 
-inline int wrap(int v, int fcode)
+// v brought into the range of 5 + fcode bits, as a two's-complement number of that width.
+constexpr int wrap_by_range(int v, int fcode)
 {
     int bits = 5 + fcode;
     int m = v & ((1 << bits) - 1);
     return m >= (1 << (bits - 1)) ? m - (1 << bits) : m;
 }
+
+// The same as the sign extension of the low 5 + fcode bits, two shifts.
+constexpr int wrap(int v, int fcode)
+{
+    const int shift = 27 - fcode;
+    return (int)((u32)v << shift) >> shift;
+}
+
+constexpr bool wrap_exact()
+{
+    // Every predictor plus difference: each within 2048 at the largest f_code.
+    for (int f = 0; f <= 7; ++f)
+        for (int v = -4096; v <= 4096; ++v)
+            if (wrap(v, f) != wrap_by_range(v, f))
+                return false;
+    return true;
+}
+static_assert(wrap_exact());
 
 struct Vec {
     int x, y;
