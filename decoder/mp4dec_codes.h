@@ -375,19 +375,18 @@ inline int read_mvd(B& b, int fcode, int* failed)
         *failed = 1;
         return 0;
     }
-    b.consume(kMvdLookup.len[w]);
-    // A code of 0 is the difference 0 and has no sign or residual; the others read both. No branch on the code.
+    // A code of 0 is the difference 0 and has no sign or residual; the others have the sign and fcode - 1 residual
+    // bits after them. The code and what follows it are taken in one step, without a branch on the code.
+    const int len = kMvdLookup.len[w];
     const int code = idx - 1;
     const int nonzero = code != 0;
-    const int sign = (int)(b.peek(1) & (u32)nonzero);
-    b.consume(nonzero);
-    int mag = code;
-    if (fcode > 1) {
-        const int residual = (int)b.peek(fcode - 1) & -nonzero;
-        b.consume((fcode - 1) & -nonzero);
-        mag = nonzero ? ((code - 1) << (fcode - 1)) + residual + 1 : 0;
-    }
-    return sign ? -mag : mag;
+    const int rbits = fcode > 1 ? fcode - 1 : 0;
+    const int n = len + ((1 + rbits) & -nonzero);
+    const u32 bits = b.peek(n);
+    b.consume(n);
+    const int residual = (int)(bits & ((1u << rbits) - 1));
+    const int mag = nonzero ? ((code - 1) << rbits) + residual + 1 : 0;
+    return (bits >> rbits) & 1 ? -mag : mag;
 }
 
 // DQUANT applied to the quantiser: -1, -2, +1, +2, clipped to 1 .. 31.

@@ -412,26 +412,34 @@ TEST(Prediction, DquantClips)
 
 TEST(Motion, DifferencesAndFailures)
 {
+    // After `skip` bits; a difference read takes exactly its code, sign and residual: the byte after them follows.
     struct Case {
         const char* bits;
-        int f, value, failed;
+        int f, value, failed, skip;
     };
     const Case cases[] = {
-        {"1", 1, 0, 0},
-        {"010", 1, 1, 0},
-        {"011", 1, -1, 0},
-        {"0000001100 0 111", 4, 128, 0},  // motion_code 16, sign 0, residual 7: 15 * 8 + 7 + 1
-        {"0000 0000 0001", 1, 0, 1},      // eleven leading zeros
+        {"1", 1, 0, 0, 0},
+        {"010", 1, 1, 0, 0},
+        {"011", 1, -1, 0, 0},
+        {"1", 4, 0, 0, 0},                    // a code of 0 has no sign or residual at any f_code
+        {"0000001100 0 111", 4, 128, 0, 0},   // motion_code 16, sign 0, residual 7: 15 * 8 + 7 + 1
+        {"0000001100 1 010", 4, -123, 0, 0},  // sign 1, residual 2
+        // motion_code 32, sign 1, residual 63 at f_code 7, across a word: -(31 * 64 + 63 + 1)
+        {"00000000000000000000 000000000010 1 111111", 7, -2048, 0, 20},
+        {"0000 0000 0001", 1, 0, 1, 0},  // eleven leading zeros
     };
     for (const auto& c : cases) {
-        auto d = bits(c.bits);
-        d.resize(8, 0);
+        std::string text = std::string(c.bits) + "10110011";
+        auto d = bits(text.c_str());
+        d.resize(12, 0);
         Loaded a(d);
+        mp4dec_skip_bits(&a.r, c.skip);
         int failed = -1;
         const int v = mp4dec_decode_mvd(&a.r, c.f, &failed);
         EXPECT_EQ(failed, c.failed) << c.bits;
         if (!c.failed) {
             EXPECT_EQ(v, c.value) << c.bits;
+            EXPECT_EQ(mp4dec_get_bits(&a.r, 8), 0xB3u) << c.bits;
         } else {
             EXPECT_EQ(a.r.bits_left, 32) << c.bits;
         }
