@@ -411,20 +411,36 @@ void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     st->mb_error = 0;
 }
 
+namespace {
+
+// Rows of N bytes from s to d, `stride` apart. Four rows a step from one pair of pointers, which the addressing
+// reaches by scaled strides: computing each row's offset in int took more instructions than the copy.
+template <int N>
+inline void copy_rows(u8* d, const u8* s, std::ptrdiff_t stride, int rows)
+{
+    const std::ptrdiff_t stride3 = 3 * stride;
+    for (int r = 0; r < rows; r += 4, s += 4 * stride, d += 4 * stride) {
+        std::memcpy(d, s, N);
+        std::memcpy(d + stride, s + stride, N);
+        std::memcpy(d + 2 * stride, s + 2 * stride, N);
+        std::memcpy(d + stride3, s + stride3, N);
+    }
+}
+
+}  // namespace
+
 void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
 {
     const int x = mb->mb_x, y = mb->mb_y;
-    const int ls = st->width + 32, cs = ls / 2;
-    const u8* s = luma_at(st, st->ref_planes, x, y);
-    u8* d = luma_at(st, st->cur_planes, x, y);
-    for (int r = 0; r < 16; ++r)
-        std::memcpy(d + r * ls, s + r * ls, 16);
-    for (int p = 1; p < 3; ++p) {
-        const u8* cs_ = chroma_at(st, &st->ref_planes[p], x, y);
-        u8* cd = chroma_at(st, &st->cur_planes[p], x, y);
-        for (int r = 0; r < 8; ++r)
-            std::memcpy(cd + r * cs, cs_ + r * cs, 8);
-    }
+    const std::ptrdiff_t ls = st->width + 32, cs = ls / 2;
+    // Every position first: the byte stores may alias the state, which would be read again after each copy.
+    u8* const d[3] = {luma_at(st, st->cur_planes, x, y), chroma_at(st, &st->cur_planes[1], x, y),
+                      chroma_at(st, &st->cur_planes[2], x, y)};
+    const u8* const s[3] = {luma_at(st, st->ref_planes, x, y), chroma_at(st, &st->ref_planes[1], x, y),
+                            chroma_at(st, &st->ref_planes[2], x, y)};
+    copy_rows<16>(d[0], s[0], ls, 16);
+    copy_rows<8>(d[1], s[1], cs, 8);
+    copy_rows<8>(d[2], s[2], cs, 8);
     rows_after_non_intra(st, x);
     zero_vectors(st, x);
 }
