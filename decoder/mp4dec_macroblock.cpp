@@ -482,14 +482,20 @@ alignas(16) const i16 kNoResidual[64] = {};
     st->mc_kernels[hx + 2 * hy + (residual ? 0 : 4)](src, residual, dst, st->vop_rounding_type, stride, stride);
 }
 
-// Where each block's residual starts among the coded blocks packed from coef[0], for every pattern (bit b for block
-// b): 64 times the count of coded blocks before it, or 0 (in the zero block) for an uncoded block.
-constexpr auto kResidualAt = [] {
-    std::array<std::array<u16, 8>, 64> t{};
+// For every pattern (bit b for block b), where each block's residual starts among the coded blocks packed from
+// coef[0] (in bytes), and which blocks are coded (all ones) or take the zero block (zero).
+struct alignas(16) ResidualSelect {
+    uintptr_t at[6];
+    uintptr_t coded[6];
+};
+constexpr auto kResidualSelect = [] {
+    std::array<ResidualSelect, 64> t{};
     for (int m = 0; m < 64; ++m)
         for (int b = 0, n = 0; b < 6; ++b)
-            if ((m >> b) & 1)
-                t[m][b] = (u16)(64 * n++);
+            if ((m >> b) & 1) {
+                t[m].at[b] = (uintptr_t)(2 * 64 * n++);
+                t[m].coded[b] = ~(uintptr_t)0;
+            }
     return t;
 }();
 
@@ -512,13 +518,20 @@ void mp4dec_mc_inter_mb(mp4dec_stream_state* st, int coded_mask)
     const mp4dec_kernels& k = mp4dec_active_kernels;
     const int W = st->width, H = st->height, r = st->vop_rounding_type;
     const int mbx = mb->mb_x, mby = mb->mb_y;
-    // Each block's residual, or the zero block; chosen without a branch on each bit of the pattern, which would
-    // often be mispredicted.
+    // Each block's residual, or the zero block: selected by masks, two blocks a step, as a branch on each bit of the
+    // pattern would often be mispredicted.
     const i16* residual[6];
-    const u16* at = kResidualAt[coded_mask & 63].data();
-    const i16* const base[2] = {kNoResidual, mb->coef};
-    for (int b = 0; b < 6; ++b)
-        residual[b] = base[(coded_mask >> b) & 1] + at[b];
+    typedef uintptr_t Pair __attribute__((vector_size(2 * sizeof(uintptr_t))));
+    const ResidualSelect& sel = kResidualSelect[coded_mask & 63];
+    const Pair coef = {(uintptr_t)mb->coef, (uintptr_t)mb->coef},
+               none = {(uintptr_t)kNoResidual, (uintptr_t)kNoResidual};
+    for (int b = 0; b < 6; b += 2) {
+        Pair at, coded;
+        std::memcpy(&at, &sel.at[b], sizeof at);
+        std::memcpy(&coded, &sel.coded[b], sizeof coded);
+        const Pair r = ((coef + at) & coded) | (none & ~coded);
+        std::memcpy(&residual[b], &r, sizeof r);
+    }
     const i16(*mv)[2] = mb->block_mv;
     const u32 v0 = vector_bits(mv[0]);
     const bool one_vector = ((v0 ^ vector_bits(mv[1])) | (v0 ^ vector_bits(mv[2])) | (v0 ^ vector_bits(mv[3]))) == 0;
