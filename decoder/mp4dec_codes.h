@@ -380,7 +380,15 @@ inline int read_mvd(B& b, int fcode, int* failed)
     const int len = kMvdLookup.len[w];
     const int code = idx - 1;
     const int nonzero = code != 0;
-    const int rbits = fcode > 1 ? fcode - 1 : 0;
+    if (fcode <= 1) {
+        // No residual, and none of the shifts by its width (f_code is the picture's, so this branch is predicted):
+        // the sign is the last bit taken (for a code of 0, whose sign does not matter, the code's last bit).
+        const int n = len + nonzero;
+        const u32 bits = b.peek(n);
+        b.consume(n);
+        return bits & 1 ? -code : code;
+    }
+    const int rbits = fcode - 1;
     const int n = len + ((1 + rbits) & -nonzero);
     const u32 bits = b.peek(n);
     b.consume(n);
