@@ -85,6 +85,13 @@ inline constexpr Code kMvd[33] = {
     {17, 10}, {16, 10}, {15, 10}, {14, 10}, {13, 10}, {12, 10}, {11, 10}, {10, 10}, {9, 10},  {8, 10},  {7, 10},
     {6, 10},  {5, 10},  {4, 10},  {7, 11},  {6, 11},  {5, 11},  {4, 11},  {3, 11},  {2, 11},  {3, 12},  {2, 12},
 };
+// MCBPC of I-VOPs by type (intra, intra+q) x cbpc, then stuffing.
+inline constexpr Code kMcbpcI[9] = {{1, 1}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {1, 6}, {2, 6}, {3, 6}, {1, 9}};
+// P-VOP MCBPC by type (inter, intra, inter+q, intra+q, inter4v) x cbpc, then stuffing.
+inline constexpr Code kMcbpcP[21] = {
+    {1, 1}, {3, 4}, {2, 4}, {5, 6}, {3, 5}, {4, 8}, {3, 8}, {3, 7}, {3, 3}, {7, 7}, {6, 7},
+    {5, 9}, {4, 6}, {4, 9}, {3, 9}, {2, 9}, {2, 3}, {5, 7}, {4, 7}, {5, 8}, {1, 9},
+};
 // clang-format on
 
 // A direct lookup: the entry for every `bits`-bit window holds (index + 1) and the code length; 0 = no code.
@@ -112,6 +119,34 @@ constexpr Lookup<Bits> build(const Code (&codes)[N])
 inline constexpr Lookup<12> kTcoefLookup = build<12>(kInterCodes);
 inline constexpr Lookup<6> kCbpyLookup = build<6>(kCbpy);
 inline constexpr Lookup<12> kMvdLookup = build<12>(kMvd);
+
+// MCBPC for every 9-bit window, decoded: the code's length in bits 0-3 (0 where no code begins), the macroblock type
+// in bits 4-6 and cbpc in bits 8-9, so that one load gives all three.
+struct McbpcTable {
+    u16 entry[512];
+};
+
+inline constexpr u8 kMcbpcPType[5] = {0, 3, 1, 4, 2};
+
+template <int N>
+constexpr McbpcTable build_mcbpc(const Code (&codes)[N], bool p_vop)
+{
+    const Lookup<9> l = build<9>(codes);
+    McbpcTable t{};
+    for (int w = 0; w < 512; ++w) {
+        if (!l.index[w])
+            continue;
+        const int idx = l.index[w] - 1;
+        const bool stuffing = idx == N - 1;
+        const int type = stuffing ? 5 : p_vop ? kMcbpcPType[idx >> 2] : idx < 4 ? 3 : 4;
+        const int cbpc = stuffing ? 0 : idx & 3;
+        t.entry[w] = (u16)(l.len[w] | type << 4 | cbpc << 8);
+    }
+    return t;
+}
+
+inline constexpr McbpcTable kMcbpcITable = build_mcbpc(kMcbpcI, false);
+inline constexpr McbpcTable kMcbpcPTable = build_mcbpc(kMcbpcP, true);
 
 struct Meaning {
     u8 last, run, level;
@@ -331,6 +366,19 @@ struct Window {
 };
 
 // ---- codes -------------------------------------------------------------------------------------------------
+
+// MCBPC of an I-VOP (PVop false) or a P-VOP: the macroblock type (5 for stuffing) and *cbpc, or MP4DEC_VLC_FAIL with
+// nothing consumed.
+template <bool PVop, class B>
+inline int read_mcbpc(B& b, u8* cbpc)
+{
+    const u32 e = (PVop ? kMcbpcPTable : kMcbpcITable).entry[b.peek(9)];
+    if (!(e & 15))
+        return MP4DEC_VLC_FAIL;
+    b.consume((int)(e & 15));
+    *cbpc = (u8)(e >> 8);
+    return (int)(e >> 4) & 7;
+}
 
 // CBPY (intra form), or MP4DEC_VLC_FAIL with nothing consumed.
 template <class B>

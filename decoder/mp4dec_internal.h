@@ -377,6 +377,10 @@ int mp4dec_decode_motion_vectors(mp4dec_bitreader* r, mp4dec_stream_state* st, i
 void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+// A whole macroblock of a stream read by one reader with the code-table blocks, its not-coded flag (P-VOPs) and
+// MCBPC included, through one register window. Returns 1 for a not-coded macroblock, else 0 with mb_type and cbpc
+// set; st->mb_error as the macroblock decoders leave it, ERR_VLC for an MCBPC in no table.
+int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_reset_predictors(mp4dec_stream_state* st);
 void mp4dec_apply_dquant(mp4dec_stream_state* st, mp4dec_bitreader* r);

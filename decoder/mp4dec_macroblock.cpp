@@ -380,6 +380,22 @@ inline bool one_reader(const mp4dec_stream_state* st)
            st->decode_block == mp4dec_decode_block_vlc;
 }
 
+// A coded P-VOP macroblock's MCBPC and an inter macroblock through one window. Returns the macroblock type, or
+// MP4DEC_VLC_FAIL for an MCBPC in no table; an intra or stuffing type is left to the caller, the window written back.
+int coded_p_vop_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    OneWindow w{st->part_reader[0]};
+    u8 cbpc = 0;
+    const int type = mp4dec_codes::read_mcbpc<true>(w.w, &cbpc);
+    if (type == MP4DEC_VLC_FAIL)
+        return type;
+    mb->mb_type = (u8)type;
+    mb->cbpc = cbpc;
+    if (type < 3)
+        inter_mb(st, mb, w);
+    return type;
+}
+
 }  // namespace
 
 void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
@@ -393,15 +409,38 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     }
 }
 
+// The partitioned walk's and the reversible-code blocks' form; mp4dec_decode_mb_window reads the others.
 void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
 {
-    if (one_reader(st)) {
-        OneWindow w{st->part_reader[0]};
-        inter_mb(st, mb, w);
+    PartReaders p{st};
+    inter_mb(st, mb, p);
+}
+
+int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+{
+    int type;
+    if (st->vop_coding_type != 0) {
+        if (mp4dec_get_bit(st->part_reader[0])) {
+            mp4dec_skip_mb(st, mb);
+            st->mb_error = 0;
+            return 1;
+        }
+        type = coded_p_vop_mb(st, mb);
+        if (type < 3)
+            return 0;
     } else {
-        PartReaders p{st};
-        inter_mb(st, mb, p);
+        u8 cbpc = 0;
+        type = mp4dec_lookup_mcbpc_i(st->part_reader[0], &cbpc);
+        mb->mb_type = (u8)type;
+        mb->cbpc = cbpc;
     }
+    if (type == MP4DEC_VLC_FAIL)
+        st->mb_error = ERR_VLC;
+    else if (type < 5)
+        mp4dec_decode_intra_mb(st, mb);
+    else
+        mp4dec_stuffing_mb(st, mb);
+    return 0;
 }
 
 void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)

@@ -91,15 +91,7 @@ constexpr u8 kRvlcIntraLevel[169] = {
 };
 constexpr int kRvlcIntraLast0 = 103;
 
-constexpr Code kMcbpcI[9] = {{1, 1}, {1, 3}, {2, 3}, {3, 3}, {1, 4}, {1, 6}, {2, 6}, {3, 6}, {1, 9}};
-// P-VOP MCBPC by type (inter, intra, inter+q, intra+q, inter4v) x cbpc, then stuffing.
-constexpr Code kMcbpcP[21] = {
-    {1, 1}, {3, 4}, {2, 4}, {5, 6}, {3, 5}, {4, 8}, {3, 8}, {3, 7}, {3, 3}, {7, 7}, {6, 7},
-    {5, 9}, {4, 6}, {4, 9}, {3, 9}, {2, 9}, {2, 3}, {5, 7}, {4, 7}, {5, 8}, {1, 9},
-};
 constexpr Lookup<15> kRvlcLookup = build<15>(kRvlcInterCodes);
-constexpr Lookup<9> kMcbpcILookup = build<9>(kMcbpcI);
-constexpr Lookup<9> kMcbpcPLookup = build<9>(kMcbpcP);
 
 constexpr Meanings<170> kRvlcMeaning = build_meanings(kRvlcInterCodes, kRvlcInterRun, kRvlcInterLevel, kRvlcLast0,
                                                       kRvlcIntraCodes, kRvlcIntraRun, kRvlcIntraLevel, kRvlcIntraLast0);
@@ -152,35 +144,14 @@ int mp4dec_use_intra_dc_vlc(int qp, int thr)
 
 int mp4dec_lookup_mcbpc_i(mp4dec_bitreader* r, u8* cbpc)
 {
-    u32 w = mp4dec_peek_bits(r, 9);
-    int idx = kMcbpcILookup.index[w];
-    if (idx == 0)
-        return MP4DEC_VLC_FAIL;
-    mp4dec_get_bits(r, kMcbpcILookup.len[w]);
-    --idx;
-    if (idx == 8) {
-        *cbpc = 0;
-        return 5;
-    }
-    *cbpc = (u8)(idx & 3);
-    return idx < 4 ? 3 : 4;
+    Memory m{r};
+    return read_mcbpc<false>(m, cbpc);
 }
 
 int mp4dec_lookup_mcbpc_p(mp4dec_bitreader* r, u8* cbpc)
 {
-    static constexpr u8 kType[5] = {0, 3, 1, 4, 2};
-    u32 w = mp4dec_peek_bits(r, 9);
-    int idx = kMcbpcPLookup.index[w];
-    if (idx == 0)
-        return MP4DEC_VLC_FAIL;
-    mp4dec_get_bits(r, kMcbpcPLookup.len[w]);
-    --idx;
-    if (idx == 20) {
-        *cbpc = 0;
-        return 5;
-    }
-    *cbpc = (u8)(idx & 3);
-    return kType[idx >> 2];
+    Memory m{r};
+    return read_mcbpc<true>(m, cbpc);
 }
 
 int mp4dec_lookup_cbpy(mp4dec_bitreader* r)

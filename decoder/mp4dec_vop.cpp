@@ -91,9 +91,17 @@ bool ahead_past_end(const mp4dec_bitreader* r, int bits)
 // An error counts as such only when it does not fall within the last 30 loaded bits.
 inline bool thirty_bits_ok(const mp4dec_bitreader* r) { return !ahead_past_end(r, 30); }
 
-void one_macroblock(mp4dec_stream_state* st)
+void one_macroblock(mp4dec_stream_state* st, bool table_blocks)
 {
     mp4dec_mb_context* mb = st->mb;
+    if (table_blocks) {
+        const int not_coded = mp4dec_decode_mb_window(st, mb);
+        if (st->mb_observer && !st->mb_error && (not_coded || mb->mb_type != 5))
+            st->mb_observer(st->mb_observer_ctx, st, mb, not_coded);
+        ++mb->mb_x;
+        ++mb->mb_number;
+        return;
+    }
     mp4dec_bitreader* r0 = st->part_reader[0];
     const bool is_p = st->vop_coding_type != 0;
     if (is_p && mp4dec_get_bit(r0)) {
@@ -249,7 +257,7 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
         const bool retry = retry_possible(st, table_blocks);
         if (retry)
             saved.save(st);
-        one_macroblock(st);
+        one_macroblock(st, table_blocks);
         if (st->mb_error && thirty_bits_ok(r))
             return st->mb_error;
         if (st->mb_error || mp4dec_past_end(r)) {
@@ -288,7 +296,7 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
         if (retry)
             saved.save(st);
         if (!bad) {
-            one_macroblock(st);
+            one_macroblock(st, table_blocks);
         } else {
             ++mb->mb_x;
             ++mb->mb_number;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "decoder/mp4dec_codes.h"
 #include "tests/decoder/harness.h"
@@ -330,9 +331,34 @@ TEST(Texture, SmallCodes)
         int value, cbpc;
     };
     const Case cases[] = {
-        {"1", 0, 3, 0},   {"0001", 0, 4, 0}, {"001", 0, 3, 1},    {"0000 0000 1", 0, 5, 0}, {"0000 001", 0, 128, 0},
-        {"1", 1, 0, 0},   {"011", 1, 1, 0},  {"010", 1, 2, 0},    {"00011", 1, 3, 0},       {"0000 0000 1", 1, 5, 0},
-        {"11", 2, 15, 0}, {"0011", 2, 0, 0}, {"000010", 2, 6, 0}, {"0000 0", 2, 128, 0},
+        {"1", 0, 3, 0},
+        {"0001", 0, 4, 0},
+        {"001", 0, 3, 1},
+        {"0000 0000 1", 0, 5, 0},
+        {"0000 001", 0, 128, 0},
+        {"1", 1, 0, 0},
+        {"011", 1, 1, 0},
+        {"010", 1, 2, 0},
+        {"00011", 1, 3, 0},
+        {"0000 0000 1", 1, 5, 0},
+        // Every P-VOP type with cbpc 0 and 3 (inter+q, intra+q and inter4v also 1 or 2), and no code.
+        {"0001 01", 1, 0, 3},
+        {"0000 011", 1, 3, 3},
+        {"0000 111", 1, 1, 1},
+        {"0000 0010 1", 1, 1, 3},
+        {"0001 00", 1, 4, 0},
+        {"0000 0001 1", 1, 4, 2},
+        {"0000 0001 0", 1, 4, 3},
+        {"0000 101", 1, 2, 1},
+        {"0000 0101", 1, 2, 3},
+        {"0000 0000 0", 1, 128, 0},
+        {"011", 0, 3, 3},
+        {"0000 11", 0, 4, 3},
+        {"0000 0000 0", 0, 128, 0},
+        {"11", 2, 15, 0},
+        {"0011", 2, 0, 0},
+        {"000010", 2, 6, 0},
+        {"0000 0", 2, 128, 0},
     };
     for (const auto& c : cases) {
         auto d = bits(c.bits);
@@ -343,6 +369,9 @@ TEST(Texture, SmallCodes)
                 : c.which == 1 ? mp4dec_lookup_mcbpc_p(&a.r, &cbpc)
                                : mp4dec_lookup_cbpy(&a.r);
         EXPECT_EQ(v, c.value) << c.bits;
+        // A code is consumed whole; no code leaves the reader where it was.
+        const int length = (int)std::count_if(c.bits, c.bits + std::strlen(c.bits), [](char b) { return b != ' '; });
+        EXPECT_EQ(32 - a.r.bits_left, v == 128 ? 0 : length) << c.bits;
         if (c.which < 2 && v != 128) {
             EXPECT_EQ(cbpc, c.cbpc) << c.bits;
         }
