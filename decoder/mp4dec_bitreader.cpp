@@ -117,11 +117,22 @@ void append(mp4dec_bitreader* r, const u8* p, u32 n)
             r->end_bytes = 0;
         }
     }
-    while (n >= 4) {
-        *r->end++ = ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3];
-        p += 4;
-        n -= 4;
+    // Four words per step, two from each 8-byte load, byte-swapped whole.
+    u32* e = r->end;
+    for (; n >= 16; p += 16, n -= 16, e += 4) {
+        uint64_t a, b;
+        std::memcpy(&a, p, 8);
+        std::memcpy(&b, p + 8, 8);
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+        e[0] = (u32)(a >> 32);
+        e[1] = (u32)a;
+        e[2] = (u32)(b >> 32);
+        e[3] = (u32)b;
     }
+    for (; n >= 4; p += 4, n -= 4)
+        *e++ = ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3];
+    r->end = e;
     if (n > 0) {
         u32 w = 0;
         for (u32 i = 0; i < n; ++i)

@@ -156,6 +156,35 @@ TEST(BitReader, ANodeThatExactlyFillsTheBufferLeavesMorePending)
     EXPECT_EQ(mp4dec_get_bits(&r, 8), 2u);
 }
 
+TEST(BitReader, LoadsEveryLengthAtEveryByteOfAWord)
+{
+    // A first node leaves the word 0-3 bytes full; the second one's bytes go through the whole-word paths and the
+    // tail. Every byte reads back in order, and the bytes after the data read as zero.
+    for (uint32_t first = 1; first <= 4; ++first)
+        for (uint32_t n = 0; n <= 40; ++n) {
+            std::vector<uint8_t> a(first), b(n);
+            for (uint32_t i = 0; i < first; ++i)
+                a[i] = (uint8_t)(0xA0 + i);
+            for (uint32_t i = 0; i < n; ++i)
+                b[i] = (uint8_t)(37 * i + 11);
+            uint32_t words[512];
+            std::memset(words, 0xCD, sizeof words);
+            mp4dec_bitreader r;
+            mp4dec_reader_attach(&r, words);
+            mp4dec_packet_node n2 = {nullptr, nullptr, b.data(), b.data(), n};
+            mp4dec_packet_node n1 = {&n2, nullptr, a.data(), a.data(), first};
+            n2.prev = &n1;
+            mp4dec_packet_queue q = {1, 2, 4, &n1, &n2, &n1, nullptr};
+            r.more_pending = 1;
+            ASSERT_EQ(mp4dec_load(&r, &q), (int)(first + n));
+            for (uint32_t i = 0; i < first + n; ++i)
+                ASSERT_EQ(mp4dec_get_bits(&r, 8), i < first ? a[i] : b[i - first]) << first << " " << n << " " << i;
+            EXPECT_EQ(mp4dec_past_end(&r), 0);
+            EXPECT_EQ(mp4dec_get_bits(&r, 32), 0u) << first << " " << n;
+            EXPECT_EQ(mp4dec_past_end(&r), 1);
+        }
+}
+
 TEST(BitReader, MarkInsideThePartialWordKeepsOnlyValidBits)
 {
     std::vector<uint8_t> d = {0xAA, 0xBB, 0xCC, 0xDD, 0x12, 0x34};
