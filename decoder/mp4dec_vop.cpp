@@ -30,54 +30,48 @@ void row_start(mp4dec_stream_state* st, bool reset_left_vector)
 }
 
 // The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
-// The prediction entries come first and aligned, so that their copies are whole 16-byte stores.
+// The prediction entries come first and aligned, so that their copies are whole 16-byte stores; the macroblock's
+// two vector entries above are adjacent and copied as one, and so are its number and position.
 struct alignas(16) Saved {
     mp4dec_pred_entry y[4], cb[2], cr[2];
-    mp4dec_mv_entry mv[3];
+    mp4dec_mv_entry mv_left, mv_top[2];
     u16 quant;
-    u16 mb_number, mb_x, mb_y;
+    u16 position[3];  // mb_number, mb_x, mb_y
+
+    static_assert(offsetof(mp4dec_mb_context, mb_number) == 0 && offsetof(mp4dec_mb_context, mb_x) == 2 &&
+                  offsetof(mp4dec_mb_context, mb_y) == 4);
 
     void save(const mp4dec_stream_state* st)
     {
         const mp4dec_mb_context* mb = st->mb;
-        const int x = mb->mb_x;
-        mv[0] = st->mv_row[0];
-        mv[1] = st->mv_row[2 * x + 3];
-        mv[2] = st->mv_row[2 * x + 4];
-        y[0] = st->pred_y[0];
-        y[1] = st->pred_y[1];
-        y[2] = st->pred_y[2 * x + 2];
-        y[3] = st->pred_y[2 * x + 3];
+        const std::size_t x = mb->mb_x;
+        mv_left = st->mv_row[0];
+        std::memcpy(mv_top, st->mv_row + 2 * x + 3, sizeof mv_top);
+        std::memcpy(y, st->pred_y, 2 * sizeof y[0]);
+        std::memcpy(y + 2, st->pred_y + 2 * x + 2, 2 * sizeof y[0]);
         cb[0] = st->pred_cb[0];
         cb[1] = st->pred_cb[x + 1];
         cr[0] = st->pred_cr[0];
         cr[1] = st->pred_cr[x + 1];
         quant = st->vop_quant;
-        mb_number = mb->mb_number;
-        mb_x = mb->mb_x;
-        mb_y = mb->mb_y;
+        std::memcpy(position, mb, sizeof position);
     }
 
     void restore(mp4dec_stream_state* st) const
     {
         mp4dec_mb_context* mb = st->mb;
-        const int x = mb_x;
-        st->mv_row[0] = mv[0];
-        st->mv_row[2 * x + 3] = mv[1];
-        st->mv_row[2 * x + 4] = mv[2];
-        st->pred_y[0] = y[0];
-        st->pred_y[1] = y[1];
-        st->pred_y[2 * x + 2] = y[2];
-        st->pred_y[2 * x + 3] = y[3];
+        const std::size_t x = position[1];
+        st->mv_row[0] = mv_left;
+        std::memcpy(st->mv_row + 2 * x + 3, mv_top, sizeof mv_top);
+        std::memcpy(st->pred_y, y, 2 * sizeof y[0]);
+        std::memcpy(st->pred_y + 2 * x + 2, y + 2, 2 * sizeof y[0]);
         st->pred_cb[0] = cb[0];
         st->pred_cb[x + 1] = cb[1];
         st->pred_cr[0] = cr[0];
         st->pred_cr[x + 1] = cr[1];
         st->vop_quant = quant;
-        mb->mb_number = mb_number;
-        mb->mb_x = mb_x;
-        mb->mb_y = mb_y;
-        st->next_mb_number = mb_number;
+        std::memcpy(mb, position, sizeof position);
+        st->next_mb_number = position[0];
     }
 };
 
