@@ -198,16 +198,14 @@ MarkerTest resync_marker_ahead(const mp4dec_stream_state* st)
 
 // Reads and checks a video packet header when a resync marker comes next. Returns 1 for a bad header, 2 when the
 // loaded data cannot yet tell whether a marker comes.
-int packet_start(mp4dec_stream_state* st, bool* started)
+int packet_start(mp4dec_stream_state* st)
 {
     mp4dec_bitreader* r = &st->reader;
-    *started = false;
     const MarkerTest t = resync_marker_ahead(st);
     if (t == MARKER_UNSURE)
         return 2;
     if (t == NO_MARKER)
         return 0;
-    *started = true;
     mp4dec_skip_stuffing(r);
     st->next_mb_number = st->mb->mb_number;
     const int bad = mp4dec_parse_video_packet_header(st, r);
@@ -277,8 +275,7 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
         mp4dec_reset_predictors(st);
     while (mb->mb_number < st->mb_count) {
         // The common answer, no marker, without the call.
-        bool started = false;
-        const int bad = marker_ruled_out(r) ? 0 : packet_start(st, &started);
+        const int bad = marker_ruled_out(r) ? 0 : packet_start(st);
         if (bad == 2) {
             st->next_mb_number = mb->mb_number;
             return STEP_NEED_DATA;
@@ -451,8 +448,7 @@ int mp4dec_decode_vop_partitioned(mp4dec_stream_state* st)
     mp4dec_reset_predictors(st);
     while (mb->mb_number < st->mb_count) {
         const u16 first = mb->mb_number;
-        bool started;
-        if (packet_start(st, &started) == 2) {
+        if (packet_start(st) == 2) {
             st->next_mb_number = first;
             return STEP_NEED_DATA;
         }
