@@ -85,7 +85,7 @@ bool ahead_past_end(const mp4dec_bitreader* r, int bits)
 // An error counts as such only when it does not fall within the last 30 loaded bits.
 inline bool thirty_bits_ok(const mp4dec_bitreader* r) { return !ahead_past_end(r, 30); }
 
-void one_macroblock(mp4dec_stream_state* st, bool table_blocks)
+[[gnu::always_inline]] inline void one_macroblock(mp4dec_stream_state* st, bool table_blocks)
 {
     mp4dec_mb_context* mb = st->mb;
     if (table_blocks) {
