@@ -159,7 +159,8 @@ inline bool retry_possible(const mp4dec_stream_state* st, bool table_blocks)
     const i32 left = loaded_bits_left(r);
     if (table_blocks && left >= kMacroblockBitsMax + 30)
         return false;
-    return !(st->vop_coding_type != 0 && left >= 1 && mp4dec_peek_bits(r, 1));
+    // The reader always holds 1 to 32 unread bits of its current word at the top of `cur`.
+    return !(st->vop_coding_type != 0 && left >= 1 && (r->cur >> 31));
 }
 
 enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
