@@ -28,26 +28,44 @@ template <class V>
 struct Idct {
     using T = typename V::T;
 
-    // Four 1-D transforms: z0..z3 hold the pairs (x0, x4), (x1, x5), (x2, x6), (x3, x7); k is the constant term.
-    static inline void kernel(T z0, T z1, T z2, T z3, T k, T y[8])
+    // The even half of four 1-D transforms, from the pairs (x0, x4) and (x2, x6), with the constant term k.
+    static inline void even(T z0, T z2, T k, T e[4])
     {
         const T p = V::add(V::madd(z0, V::set32(pair16(2048, 2048))), k);
         const T m = V::add(V::madd(z0, V::set32(pair16(2048, -2048))), k);
         const T t0 = V::madd(z2, V::set32(pair16(kW2, kW6)));
         const T t1 = V::madd(z2, V::set32(pair16(kW6, -kW2)));
-        const T e0 = V::add(p, t0), e3 = V::sub(p, t0), e1 = V::add(m, t1), e2 = V::sub(m, t1);
-        const T o0 = V::add(V::madd(z1, V::set32(pair16(kW1, kW5))), V::madd(z3, V::set32(pair16(kW3, kW7))));
-        const T o1 = V::add(V::madd(z1, V::set32(pair16(kW3, -kW1))), V::madd(z3, V::set32(pair16(-kW7, -kW5))));
-        const T o2 = V::add(V::madd(z1, V::set32(pair16(kW5, kW7))), V::madd(z3, V::set32(pair16(-kW1, kW3))));
-        const T o3 = V::add(V::madd(z1, V::set32(pair16(kW7, kW3))), V::madd(z3, V::set32(pair16(-kW5, -kW1))));
-        y[0] = V::add(e0, o0);
-        y[7] = V::sub(e0, o0);
-        y[1] = V::add(e1, o1);
-        y[6] = V::sub(e1, o1);
-        y[2] = V::add(e2, o2);
-        y[5] = V::sub(e2, o2);
-        y[3] = V::add(e3, o3);
-        y[4] = V::sub(e3, o3);
+        e[0] = V::add(p, t0);
+        e[1] = V::add(m, t1);
+        e[2] = V::sub(m, t1);
+        e[3] = V::sub(p, t0);
+    }
+
+    // Outputs I and 7 - I of both halves, from the pairs (x1, x5) and (x3, x7) and the even parts.
+    template <int I, class Out>
+    [[gnu::always_inline]] static inline void odd(const T* zl, const T* zh, const T* el, const T* eh, Out& out)
+    {
+        constexpr int a[4][4] = {
+            {kW1, kW5, kW3, kW7}, {kW3, -kW1, -kW7, -kW5}, {kW5, kW7, -kW1, kW3}, {kW7, kW3, -kW5, -kW1}};
+        const T c1 = V::set32(pair16(a[I][0], a[I][1])), c3 = V::set32(pair16(a[I][2], a[I][3]));
+        const T ol = V::add(V::madd(zl[1], c1), V::madd(zl[3], c3));
+        const T oh = V::add(V::madd(zh[1], c1), V::madd(zh[3], c3));
+        out(I, V::add(el[I], ol), V::add(eh[I], oh), V::sub(el[I], ol), V::sub(eh[I], oh));
+    }
+
+    // Both halves of a pass (lo: the first four transforms, hi: the other four), outputs i and 7 - i handed to
+    // out(i, lo_i, hi_i, lo_7-i, hi_7-i). The even parts are formed first and each odd term then ends four
+    // outputs, so that few values stay live and the registers need not spill.
+    template <class Out>
+    [[gnu::always_inline]] static inline void pass(const T* zl, const T* zh, T k, Out out)
+    {
+        T el[4], eh[4];
+        even(zl[0], zl[2], k, el);
+        even(zh[0], zh[2], k, eh);
+        odd<0>(zl, zh, el, eh, out);
+        odd<1>(zl, zh, el, eh, out);
+        odd<2>(zl, zh, el, eh, out);
+        odd<3>(zl, zh, el, eh, out);
     }
 
     // 4 x 4 transpose of 32-bit elements.
@@ -80,14 +98,15 @@ struct Idct {
         }
         // Pass 1 over the rows: lo = rows 0-3, hi = rows 4-7. Each output keeps the low 16 bits of y >> 9, that is
         // bits 9-24 of y; they are paired at once as (row r, row r + 4) for the column pass.
-        T lo[8], hi[8];
-        const T k1 = V::set32(256);
-        kernel(q[0], q[1], q[2], q[3], k1, lo);
-        kernel(q[4], q[5], q[6], q[7], k1, hi);
         const T upper = V::set32(static_cast<int>(0xFFFF0000u));
+        const auto join = [&](T lo, T hi) {
+            return V::or_(V::template srli<16>(V::template slli<7>(lo)), V::and_(V::template slli<7>(hi), upper));
+        };
         T c[8];
-        for (int k = 0; k < 8; ++k)
-            c[k] = V::or_(V::template srli<16>(V::template slli<7>(lo[k])), V::and_(V::template slli<7>(hi[k]), upper));
+        pass(q, q + 4, V::set32(256), [&](int i, T lo0, T hi0, T lo7, T hi7) {
+            c[i] = join(lo0, hi0);
+            c[7 - i] = join(lo7, hi7);
+        });
         // c[k] holds column k of the row-transformed block as the pairs (row r, row r + 4), r = 0-3; transposed,
         // columns 0-3 and 4-7 give the column pass its inputs.
         transpose4(c[0], c[1], c[2], c[3]);
@@ -95,10 +114,12 @@ struct Idct {
         // Pass 2 over the columns, with x0 + 16: y >> 16, clamped to -256 .. 255. That is (y >> 9) saturated to
         // 16 bits, then >> 7: in range the two shifts are one, and a y >> 16 of 256 or more, or of -257 or less,
         // takes y >> 9 past 32767 or -32768, which saturate to 255 and -256 after the shift.
-        const T k2 = V::set32(16 << 11);
-        kernel(c[0], c[1], c[2], c[3], k2, lo);
-        kernel(c[4], c[5], c[6], c[7], k2, hi);
-        for (int j = 0; j < 8; ++j)
-            r[j] = V::template srai16<7>(V::packs32(V::template srai<9>(lo[j]), V::template srai<9>(hi[j])));
+        const auto row = [](T lo, T hi) {
+            return V::template srai16<7>(V::packs32(V::template srai<9>(lo), V::template srai<9>(hi)));
+        };
+        pass(c, c + 4, V::set32(16 << 11), [&](int i, T lo0, T hi0, T lo7, T hi7) {
+            r[i] = row(lo0, hi0);
+            r[7 - i] = row(lo7, hi7);
+        });
     }
 };
