@@ -101,8 +101,10 @@ inline int16_t dc_value(const int16_t* blk)
     return static_cast<int16_t>(v < -256 ? -256 : (v > 255 ? 255 : v));
 }
 
-// Rows of blocks a and b, one per lane, transformed. Two blocks that are both DC only take the shortcut; a
-// DC-only block beside a full one goes through the transform, whose result is the shortcut's.
+// Rows of blocks a and b, one per lane, transformed (Put: for packus only, as Idct::transform). Two blocks that are
+// both DC only take the shortcut; a DC-only block beside a full one goes through the transform, whose result is the
+// shortcut's.
+template <bool Put>
 inline void transform_pair(const int16_t* a, const int16_t* b, __m256i r[8])
 {
     for (int i = 0; i < 8; ++i)
@@ -110,7 +112,7 @@ inline void transform_pair(const int16_t* a, const int16_t* b, __m256i r[8])
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * i))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * i)), 1);
     if (has_ac(r)) {
-        Idct<V>::transform(r);
+        Idct<V>::transform<Put>(r);
         return;
     }
     const __m256i v =
@@ -144,7 +146,7 @@ void idct_avx2(int16_t* blocks, int n)
     for (; i + 1 < n; i += 2) {
         int16_t *a = blocks + i * MP4DEC_BLOCK_COEFS, *b = a + MP4DEC_BLOCK_COEFS;
         __m256i r[8];
-        transform_pair(a, b, r);
+        transform_pair<false>(a, b, r);
         for (int k = 0; k < 8; ++k) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * k), _mm256_castsi256_si128(r[k]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * k), _mm256_extracti128_si256(r[k], 1));
@@ -154,11 +156,11 @@ void idct_avx2(int16_t* blocks, int n)
         idct_one(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
-// The transform's results lie in -256 .. 255, where the intra store is packus: below 0 gives 0.
+// On the transform's results, clamped to -256 .. 255, the intra store is packus: below 0 gives 0.
 void idct_put_pair_avx2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     __m256i r[8];
-    transform_pair(blocks, blocks + MP4DEC_BLOCK_COEFS, r);
+    transform_pair<true>(blocks, blocks + MP4DEC_BLOCK_COEFS, r);
     for (int k = 0; k < 8; k += 2) {
         // Lane 0: rows k, k + 1 of the first block; lane 1: of the second.
         const __m256i v = _mm256_packus_epi16(r[k], r[k + 1]);

@@ -78,8 +78,10 @@ struct Idct {
         d = V::hi64(ab1, cd1);
     }
 
-    // Rows in, rows out (r[i] = row i), clamped to -256 .. 255. Always inlined: called through memory, the rows
-    // would leave the registers.
+    // Rows in, rows out (r[i] = row i), clamped to -256 .. 255; for a store that packs to unsigned bytes (Put)
+    // only saturated to 16 bits, since that pack clamps the same values to 0 .. 255 as clamping first would. Always
+    // inlined: called through memory, the rows would leave the registers.
+    template <bool Put = false>
     [[gnu::always_inline]] static inline void transform(T r[8])
     {
         // q[j] (rows 0-3) and q[4 + j] (rows 4-7) hold pair j, (xj, xj+4), of four rows, one per 32-bit lane: rows
@@ -115,6 +117,8 @@ struct Idct {
         // 16 bits, then >> 7: in range the two shifts are one, and a y >> 16 of 256 or more, or of -257 or less,
         // takes y >> 9 past 32767 or -32768, which saturate to 255 and -256 after the shift.
         const auto row = [](T lo, T hi) {
+            if (Put)
+                return V::packs32(V::template srai<16>(lo), V::template srai<16>(hi));
             return V::template srai16<7>(V::packs32(V::template srai<9>(lo), V::template srai<9>(hi)));
         };
         pass(c, c + 4, V::set32(16 << 11), [&](int i, T lo0, T hi0, T lo7, T hi7) {

@@ -80,13 +80,13 @@ void idct_sse2(int16_t* blocks, int n)
     }
 }
 
-// The transform's results lie in -256 .. 255, where the intra store is packus: below 0 gives 0.
+// On the transform's results, clamped to -256 .. 255, the intra store is packus: below 0 gives 0.
 void idct_put(int16_t* blk, uint8_t* dst, int stride)
 {
     __m128i r[8];
     int16_t dc;
     if (load_block(blk, r, &dc)) {
-        Idct<V>::transform(r);
+        Idct<V>::transform<true>(r);
         for (int i = 0; i < 8; i += 2) {
             const __m128i v = _mm_packus_epi16(r[i], r[i + 1]);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i * stride), v);
