@@ -56,18 +56,17 @@ inline void make_unavailable(mp4dec_pred_entry* e) { mp4dec_make_unavailable(e);
 
 // A block's first row and column as its entry, in two 16-byte stores: the first holds the flag, the quantiser and
 // row_ac, the second col_ac and the DC. The entries are copied whole soon after, and a copy that loads what narrow
-// stores have just written waits for them to retire.
-inline void store_entry(mp4dec_pred_entry* e, const i16* blk, int qp)
+// stores have just written waits for them to retire; for the same reason the coefficients, just written one by one,
+// are read one by one, and the DC, just computed, comes in a register.
+inline void store_entry(mp4dec_pred_entry* e, const i16* blk, int qp, int dc)
 {
     static_assert(sizeof(mp4dec_pred_entry) == 32 && offsetof(mp4dec_pred_entry, row_ac) == 2 &&
                   offsetof(mp4dec_pred_entry, col_ac) == 16 && offsetof(mp4dec_pred_entry, dc) == 30);
     typedef i16 Half __attribute__((vector_size(16)));
-    Half row, col = {blk[8], blk[16], blk[24], blk[32], blk[40], blk[48], blk[56], blk[0]};
-    std::memcpy(&row, blk, sizeof row);
-    const u8 head[2] = {0, (u8)qp};  // unavailable, qp
-    i16 first;
-    std::memcpy(&first, head, sizeof first);
-    row[0] = first;
+    // The flag (0, available) in the first byte, the quantiser in the second.
+    const i16 head = (i16)(std::endian::native == std::endian::little ? qp << 8 : qp);
+    const Half row = {head, blk[1], blk[2], blk[3], blk[4], blk[5], blk[6], blk[7]};
+    const Half col = {blk[8], blk[16], blk[24], blk[32], blk[40], blk[48], blk[56], (i16)dc};
     std::memcpy(e, &row, sizeof row);
     std::memcpy(e->col_ac, &col, sizeof col);
 }
@@ -264,13 +263,14 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         }
         const int S = i < 4 ? scale_luma : scale_chroma;
         const int rp = (i < 4 ? by_2s_luma : by_2s_chroma)(P >= 0 ? 2 * P + S : 2 * P - S);
-        blk[0] = (i16)clamp2048((rp + blk[0]) * S);
+        const int dc = clamp2048((rp + blk[0]) * S);
+        blk[0] = (i16)dc;
         if (ac_pred) {
             mp4dec_ac_prediction(blk, dir, A, C, qp);
             for (int k = 1; k < 64; ++k)
                 blk[k] = (i16)clamp2048(blk[k]);
         }
-        store_entry(&e[i], blk, qp);
+        store_entry(&e[i], blk, qp, dc);
         switch (i) {
         case 2:
             st->pred_y[2 * x + 2] = st->pred_y[0];
