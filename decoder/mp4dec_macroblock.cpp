@@ -340,7 +340,7 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
             return;
         }
     }
-    idct_8x8(mb->coef, count);
+    k.idct(mb->coef, count);
     mp4dec_mc_inter_mb(st, mask);
     rows_after_non_intra(st, x);
     st->mb_error = 0;
