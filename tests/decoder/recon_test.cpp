@@ -275,6 +275,43 @@ TEST_P(Level, IdctClampsAtBothEndsOfItsRange)
         EXPECT_TRUE(seen.count(v)) << v << " never reached";
 }
 
+// The intra store after the transform, on results on both sides of 0 and of 255 and past the transform's own clamp
+// at -256: each pixel is the result limited to 0 .. 255, and the bytes between the two blocks stay untouched.
+TEST_P(Level, IntraStoreClampsAtBothEndsOfTheByteRange)
+{
+    std::set<int> seen;
+    std::vector<int> dcs;
+    for (int d = -48; d <= 48; ++d)
+        dcs.push_back(d);
+    for (int d = 2000; d <= 2100; ++d) {
+        dcs.push_back(d);
+        dcs.push_back(-d);
+    }
+    for (int d : dcs)
+        for (int pos : {1, 9, 63})
+            for (int ac : {-3, -1, 1, 2}) {
+                int16_t a[128] = {}, b[192] = {};
+                a[0] = a[64] = b[0] = b[64] = static_cast<int16_t>(d);
+                a[pos] = b[pos] = static_cast<int16_t>(ac);
+                a[64 + pos] = b[64 + pos] = static_cast<int16_t>(-ac);
+                uint8_t pic[16 * 16];
+                std::memset(pic, 0x77, sizeof pic);
+                kernels.idct_put_pair(a, pic, pic + 8 * 16 + 8, 16);
+                int raw[128];
+                literal_idct(b, 2, raw);
+                uint8_t expect[16 * 16];
+                std::memset(expect, 0x77, sizeof expect);
+                for (int i = 0; i < 128; ++i) {
+                    const int at = (i / 64) * (8 * 16 + 8) + (i % 64) / 8 * 16 + i % 8;
+                    expect[at] = static_cast<uint8_t>(std::clamp(raw[i], 0, 255));
+                }
+                ASSERT_EQ(0, std::memcmp(pic, expect, sizeof pic)) << "DC " << d << ", " << ac << " at " << pos;
+                seen.insert(raw, raw + 128);
+            }
+    for (int v : {-258, -257, -256, -1, 0, 1, 254, 255, 256})
+        EXPECT_TRUE(seen.count(v)) << v << " never reached";
+}
+
 // Reference prediction for one pixel of a kernel slot.
 int predict(const uint8_t* s, int stride, int x, int y, int slot, int r)
 {
