@@ -65,8 +65,11 @@ inline void store_entry(mp4dec_pred_entry* e, const i16* blk, int qp, int dc)
     typedef i16 Half __attribute__((vector_size(16)));
     // The flag (0, available) in the first byte, the quantiser in the second.
     const i16 head = (i16)(std::endian::native == std::endian::little ? qp << 8 : qp);
-    const Half row = {head, blk[1], blk[2], blk[3], blk[4], blk[5], blk[6], blk[7]};
-    const Half col = {blk[8], blk[16], blk[24], blk[32], blk[40], blk[48], blk[56], (i16)dc};
+    constexpr auto at = [](int r, int c) { return MP4DEC_COEF_AT(r, c); };
+    const Half row = {head,          blk[at(0, 1)], blk[at(0, 2)], blk[at(0, 3)],
+                      blk[at(0, 4)], blk[at(0, 5)], blk[at(0, 6)], blk[at(0, 7)]};
+    const Half col = {blk[at(1, 0)], blk[at(2, 0)], blk[at(3, 0)], blk[at(4, 0)],
+                      blk[at(5, 0)], blk[at(6, 0)], blk[at(7, 0)], (i16)dc};
     std::memcpy(e, &row, sizeof row);
     std::memcpy(e->col_ac, &col, sizeof col);
 }
@@ -157,7 +160,7 @@ void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a,
         int p = direction == 0 ? n->row_ac[k] : n->col_ac[k];
         if (p == 0)
             continue;
-        int pos = direction == 0 ? k + 1 : 8 * (k + 1);
+        int pos = direction == 0 ? MP4DEC_COEF_AT(0, k + 1) : MP4DEC_COEF_AT(k + 1, 0);
         int t = q - qn + e;
         int scaled = by_2q(p > 0 ? p + t : p - t);
         int cv = block[pos];
@@ -340,7 +343,7 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
             return;
         }
     }
-    k.idct(mb->coef, count);
+    k.idct_t(mb->coef, count);
     mp4dec_mc_inter_mb(st, mask);
     rows_after_non_intra(st, x);
     st->mb_error = 0;

@@ -1,6 +1,8 @@
 // Texture coefficients and the small codes of the macroblock layer. The code tables are the standard's; the
 // lookup tables are derived from them at compile time, so one peek and one table read find every code. The codes
 // the macroblock layer reads most live in mp4dec_codes.h, where it can read them from registers.
+#include <array>
+
 #include "decoder/mp4dec_codes.h"
 
 using namespace mp4dec_codes;
@@ -114,9 +116,8 @@ inline int dequant(int level, int s, int q, int p, int inter_table, int clamp)
     return clamp ? clamp2048(v) : v;
 }
 
-}  // namespace
-
-extern const u8 mp4dec_scan_tables[3][64] = {
+// The three scans in raster order.
+constexpr u8 kScanRaster[3][64] = {
     {0,  1,  2,  3,  8,  9,  16, 17, 10, 11, 4,  5,  6,  7,  15, 14, 13, 12, 19, 18, 24, 25,
      32, 33, 26, 27, 20, 21, 22, 23, 28, 29, 30, 31, 34, 35, 40, 41, 48, 49, 42, 43, 36, 37,
      38, 39, 44, 45, 46, 47, 50, 51, 56, 57, 58, 59, 52, 53, 54, 55, 60, 61, 62, 63},
@@ -127,6 +128,29 @@ extern const u8 mp4dec_scan_tables[3][64] = {
      41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
      30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63},
 };
+
+// The scans as positions in the transform's order, in which the blocks are held.
+constexpr auto kScanPaired = [] {
+    std::array<std::array<u8, 64>, 3> t{};
+    for (int s = 0; s < 3; ++s)
+        for (int i = 0; i < 64; ++i)
+            t[s][i] = (u8)MP4DEC_COEF_AT(kScanRaster[s][i] / 8, kScanRaster[s][i] % 8);
+    return t;
+}();
+
+}  // namespace
+
+// Spelt out from the constant table, which an array declared extern cannot be initialised from as a whole.
+#define E8(s, i)                                                                                                   \
+    kScanPaired[s][i], kScanPaired[s][i + 1], kScanPaired[s][i + 2], kScanPaired[s][i + 3], kScanPaired[s][i + 4], \
+        kScanPaired[s][i + 5], kScanPaired[s][i + 6], kScanPaired[s][i + 7]
+#define SCAN(s)                                                                              \
+    {                                                                                        \
+        E8(s, 0), E8(s, 8), E8(s, 16), E8(s, 24), E8(s, 32), E8(s, 40), E8(s, 48), E8(s, 56) \
+    }
+extern const u8 mp4dec_scan_tables[3][64] = {SCAN(0), SCAN(1), SCAN(2)};
+#undef SCAN
+#undef E8
 
 int mp4dec_dc_scaler(int qp, int chroma)
 {

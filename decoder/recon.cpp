@@ -48,13 +48,21 @@ inline int16_t clamp_idct(int v) { return static_cast<int16_t>(v < -256 ? -256 :
 
 inline bool ac_zero(const int16_t* x) { return (x[1] | x[2] | x[3] | x[4] | x[5] | x[6] | x[7]) == 0; }
 
-// One block; pass 1 stores each row transposed, so pass 2 reads columns as rows. Zero rows and columns take a
-// shortcut with the same result.
+// One block, held in raster order or in the transform's order (Paired); pass 1 stores each row transposed, so
+// pass 2 reads columns as rows, and writes the results in raster order. Zero rows and columns take a shortcut with
+// the same result.
+template <bool Paired>
 void idct_block(int16_t* blk)
 {
+    // Row r in the transform's order: MP4DEC_COEF_AT(r, c) is the row's base plus off[c].
+    constexpr int off[8] = {0, 8, 16, 24, 1, 9, 17, 25};
+    static_assert(MP4DEC_COEF_AT(5, 6) == 32 + 2 + off[6]);
     int16_t t[64];
     for (int r = 0; r < 8; ++r) {
-        const int16_t* x = blk + r * 8;
+        int16_t x[8];
+        const int16_t* row = Paired ? blk + 32 * (r >> 2) + 2 * (r & 3) : blk + 8 * r;
+        for (int c = 0; c < 8; ++c)
+            x[c] = row[Paired ? off[c] : c];
         if (ac_zero(x)) {
             const int16_t v = low16(x[0] * 4);  // ((x0 << 11) + 256) >> 9 without the arithmetic
             for (int k = 0; k < 8; ++k)
@@ -82,13 +90,18 @@ void idct_block(int16_t* blk)
 void idct_c(int16_t* blocks, int n)
 {
     for (int i = 0; i < n; ++i)
-        idct_block(blocks + i * MP4DEC_BLOCK_COEFS);
+        idct_block<false>(blocks + i * MP4DEC_BLOCK_COEFS);
+}
+
+void idct_t_c(int16_t* blocks, int n)
+{
+    for (int i = 0; i < n; ++i)
+        idct_block<true>(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
 void idct_put_pair_c(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
-    idct_block(blocks);
-    idct_block(blocks + MP4DEC_BLOCK_COEFS);
+    idct_t_c(blocks, 2);
     mp4dec_put_intra_block(blocks, dst0, stride - 8);
     mp4dec_put_intra_block(blocks + MP4DEC_BLOCK_COEFS, dst1, stride - 8);
 }
@@ -198,6 +211,7 @@ constexpr mp4dec_kernels plain_kernels()
 {
     return {
         idct_c,
+        idct_t_c,
         idct_put_pair_c,
         clear_blocks_c,
         {mp4dec_mc_add_full, mp4dec_mc_add_half_x, mp4dec_mc_add_half_y, mp4dec_mc_add_half_xy, mp4dec_mc_copy_full,

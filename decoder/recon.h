@@ -7,7 +7,9 @@
  * pixels on every side: stride width + 32, height + 32 rows, picture pixel (r, c) at plane (r + 16, c + 16).
  * A chroma plane carries a border of 8: stride (width + 32) / 2, (height + 32) / 2 rows, pixel at (r + 8, c + 8).
  *
- * Coefficient blocks are 64 int16_t in raster order (row * 8 + column).
+ * Coefficient blocks are 64 int16_t in raster order (row * 8 + column), except where the transform's order is
+ * named: coefficient (row r, column c) at MP4DEC_COEF_AT(r, c), the pairs (c, c + 4) of four rows side by side, so
+ * that the SIMD forms load the pairs they multiply as they stand. The MPEG-4 decoder holds its blocks so.
  *
  * Motion vectors are int16_t per component in half-pel units: integer part v >> 1 (toward minus infinity),
  * half-pel flag v & 1. */
@@ -21,6 +23,8 @@ extern "C" {
 #endif
 
 enum { MP4DEC_LUMA_BORDER = 16, MP4DEC_CHROMA_BORDER = 8, MP4DEC_BLOCK_COEFS = 64 };
+
+#define MP4DEC_COEF_AT(r, c) (8 * (((r) >> 2) * 4 + ((c)&3)) + 2 * ((r)&3) + ((c) >> 2))
 
 /* A padded plane as the MPEG-4 stream state keeps it: the border (16 luma, 8 chroma; the stride is the
  * picture width, or half of it for chroma, plus twice the border), the base of the padded plane (top-left of
@@ -88,7 +92,9 @@ typedef void (*mp4dec_mc_chroma_kernel)(const uint8_t* src_cb, const uint8_t* sr
 
 typedef struct mp4dec_kernels {
     void (*idct)(int16_t* blocks, int n);
-    /* idct_8x8 of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
+    /* idct of n consecutive blocks held in the transform's order (MP4DEC_COEF_AT); the results in raster order. */
+    void (*idct_t)(int16_t* blocks, int n);
+    /* idct_t of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
      * dst1 (rows `stride` apart); the blocks are left in an unspecified state. */
     void (*idct_put_pair)(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride);
     /* n consecutive blocks to zero. */

@@ -104,7 +104,7 @@ inline int16_t dc_value(const int16_t* blk)
 // Rows of blocks a and b, one per lane, transformed (Put: for packus only, as Idct::transform). Two blocks that are
 // both DC only take the shortcut; a DC-only block beside a full one goes through the transform, whose result is the
 // shortcut's.
-template <bool Put>
+template <bool Paired, bool Put>
 inline void transform_pair(const int16_t* a, const int16_t* b, __m256i r[8])
 {
     for (int i = 0; i < 8; ++i)
@@ -112,7 +112,10 @@ inline void transform_pair(const int16_t* a, const int16_t* b, __m256i r[8])
             _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + 8 * i))),
             _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8 * i)), 1);
     if (has_ac(r)) {
-        Idct<V>::transform<Put>(r);
+        if (Paired)
+            Idct<V>::transform_paired<Put>(r, r);
+        else
+            Idct<V>::transform<Put>(r);
         return;
     }
     const __m256i v =
@@ -121,6 +124,7 @@ inline void transform_pair(const int16_t* a, const int16_t* b, __m256i r[8])
         r[i] = v;
 }
 
+template <bool Paired>
 void idct_one(int16_t* blk)
 {
     __m128i r[8];
@@ -133,6 +137,8 @@ void idct_one(int16_t* blk)
         const __m128i v = _mm_set1_epi16(dc_value(blk));
         for (int i = 0; i < 8; ++i)
             r[i] = v;
+    } else if (Paired) {
+        Idct<V1>::transform_paired(r, r);
     } else {
         Idct<V1>::transform(r);
     }
@@ -140,27 +146,28 @@ void idct_one(int16_t* blk)
         _mm_storeu_si128(reinterpret_cast<__m128i*>(blk + 8 * i), r[i]);
 }
 
+template <bool Paired>
 void idct_avx2(int16_t* blocks, int n)
 {
     int i = 0;
     for (; i + 1 < n; i += 2) {
         int16_t *a = blocks + i * MP4DEC_BLOCK_COEFS, *b = a + MP4DEC_BLOCK_COEFS;
         __m256i r[8];
-        transform_pair<false>(a, b, r);
+        transform_pair<Paired, false>(a, b, r);
         for (int k = 0; k < 8; ++k) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(a + 8 * k), _mm256_castsi256_si128(r[k]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(b + 8 * k), _mm256_extracti128_si256(r[k], 1));
         }
     }
     if (i < n)
-        idct_one(blocks + i * MP4DEC_BLOCK_COEFS);
+        idct_one<Paired>(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
 // On the transform's results, clamped to -256 .. 255, the intra store is packus: below 0 gives 0.
 void idct_put_pair_avx2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     __m256i r[8];
-    transform_pair<true>(blocks, blocks + MP4DEC_BLOCK_COEFS, r);
+    transform_pair<true, true>(blocks, blocks + MP4DEC_BLOCK_COEFS, r);
     for (int k = 0; k < 8; k += 2) {
         // Lane 0: rows k, k + 1 of the first block; lane 1: of the second.
         const __m256i v = _mm256_packus_epi16(r[k], r[k + 1]);
@@ -176,7 +183,8 @@ void idct_put_pair_avx2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int strid
 
 void mp4dec_kernels_init_avx2(mp4dec_kernels* k)
 {
-    k->idct = idct_avx2;
+    k->idct = idct_avx2<false>;
+    k->idct_t = idct_avx2<true>;
     k->idct_put_pair = idct_put_pair_avx2;
 }
 #endif

@@ -98,6 +98,14 @@ struct Idct {
             q[i + 2] = V::lo64(c1, d1);
             q[i + 3] = V::hi64(c1, d1);
         }
+        transform_paired<Put>(q, r);
+    }
+
+    // The same from the pairs q as transform forms them, which is the transform's order of a block in memory
+    // (MP4DEC_COEF_AT): eight coefficients at a time they load as q[0] .. q[7]. Rows out in r (q may be r).
+    template <bool Put = false>
+    [[gnu::always_inline]] static inline void transform_paired(const T q[8], T r[8])
+    {
         // Pass 1 over the rows: lo = rows 0-3, hi = rows 4-7. Each output keeps the low 16 bits of y >> 9, that is
         // bits 9-24 of y; they are paired at once as (row r, row r + 4) for the column pass.
         const T upper = V::set32(static_cast<int>(0xFFFF0000u));

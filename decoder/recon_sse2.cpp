@@ -48,7 +48,8 @@ struct V {
 
 inline int16_t clamp_idct(int v) { return static_cast<int16_t>(v < -256 ? -256 : (v > 255 ? 255 : v)); }
 
-// Loads a block's rows; false, with the one value every position gets, when nothing but DC is set.
+// Loads a block's rows (or, in the transform's order, its pairs); false, with the one value every position gets,
+// when nothing but DC is set (position 0 in either order).
 inline bool load_block(const int16_t* blk, __m128i r[8], int16_t* dc_value)
 {
     for (int i = 0; i < 8; ++i)
@@ -63,6 +64,7 @@ inline bool load_block(const int16_t* blk, __m128i r[8], int16_t* dc_value)
     return false;
 }
 
+template <bool Paired>
 void idct_sse2(int16_t* blocks, int n)
 {
     for (int b = 0; b < n; ++b) {
@@ -70,7 +72,10 @@ void idct_sse2(int16_t* blocks, int n)
         __m128i r[8];
         int16_t dc;
         if (load_block(blk, r, &dc)) {
-            Idct<V>::transform(r);
+            if (Paired)
+                Idct<V>::transform_paired(r, r);
+            else
+                Idct<V>::transform(r);
         } else {
             for (int i = 0; i < 8; ++i)
                 r[i] = _mm_set1_epi16(dc);
@@ -86,7 +91,7 @@ void idct_put(int16_t* blk, uint8_t* dst, int stride)
     __m128i r[8];
     int16_t dc;
     if (load_block(blk, r, &dc)) {
-        Idct<V>::transform<true>(r);
+        Idct<V>::transform_paired<true>(r, r);
         for (int i = 0; i < 8; i += 2) {
             const __m128i v = _mm_packus_epi16(r[i], r[i + 1]);
             _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i * stride), v);
@@ -320,7 +325,8 @@ void add_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
 
 void mp4dec_kernels_init_sse2(mp4dec_kernels* k)
 {
-    k->idct = idct_sse2;
+    k->idct = idct_sse2<false>;
+    k->idct_t = idct_sse2<true>;
     k->idct_put_pair = idct_put_pair_sse2;
     k->clear_blocks = clear_blocks_sse2;
     k->mc[0] = mc<0, true>;

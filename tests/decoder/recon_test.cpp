@@ -173,6 +173,16 @@ protected:
     mp4dec_kernels kernels;
 };
 
+// Raster blocks in the transform's order (MP4DEC_COEF_AT), as the MPEG-4 decoder holds them.
+std::vector<int16_t> paired(const int16_t* raster, int n)
+{
+    std::vector<int16_t> p(64 * (n + 1), 0);
+    for (int b = 0; b < n; ++b)
+        for (int i = 0; i < 64; ++i)
+            p[64 * b + MP4DEC_COEF_AT(i / 8, i % 8)] = raster[64 * b + i];
+    return p;
+}
+
 // The optimised transform must equal the literal arithmetic, including the 16-bit wrap of pass 1.
 TEST_P(Level, IdctBitExactWithLiteralArithmetic)
 {
@@ -201,10 +211,12 @@ TEST_P(Level, IdctBitExactWithLiteralArithmetic)
                 break;
             }
         }
-        std::vector<int16_t> b = a;
+        std::vector<int16_t> b = a, p = paired(a.data(), n);
         kernels.idct(a.data(), n);
+        kernels.idct_t(p.data(), n);
         literal_idct(b.data(), n);
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), n * 64 * sizeof(int16_t))) << "trial " << t;
+        ASSERT_EQ(0, std::memcmp(p.data(), b.data(), n * 64 * sizeof(int16_t))) << "transform's order, trial " << t;
     }
 }
 
@@ -296,7 +308,7 @@ TEST_P(Level, IntraStoreClampsAtBothEndsOfTheByteRange)
                 a[64 + pos] = b[64 + pos] = static_cast<int16_t>(-ac);
                 uint8_t pic[16 * 16];
                 std::memset(pic, 0x77, sizeof pic);
-                kernels.idct_put_pair(a, pic, pic + 8 * 16 + 8, 16);
+                kernels.idct_put_pair(paired(a, 2).data(), pic, pic + 8 * 16 + 8, 16);
                 int raw[128];
                 literal_idct(b, 2, raw);
                 uint8_t expect[16 * 16];
@@ -623,13 +635,16 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         std::vector<int16_t> a((n + 1) * 64);
         for (int i = 0; i < n; ++i)
             fill_block(a.data() + 64 * i, (t / 6 + i) % 5);
-        std::vector<int16_t> b = a;
+        std::vector<int16_t> b = a, c = a, d = a;
         kernels.idct(a.data(), n);
         plain.idct(b.data(), n);
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), 64 * n * sizeof(int16_t))) << "idct, trial " << t;
+        kernels.idct_t(c.data(), n);
+        plain.idct_t(d.data(), n);
+        ASSERT_EQ(0, std::memcmp(c.data(), d.data(), 64 * n * sizeof(int16_t))) << "idct_t, trial " << t;
 
-        // The transform and the intra store in one, two blocks to two places, with a stride that leaves bytes
-        // between the rows untouched.
+        // The transform and the intra store in one, on blocks in the transform's order, two blocks to two places,
+        // with a stride that leaves bytes between the rows untouched.
         int16_t ta[128], tb[128];
         fill_block(ta, (t + 2) % 5);
         fill_block(ta + 64, (t + 3) % 5);
@@ -638,7 +653,7 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         std::memset(pa, 0x77, sizeof pa);
         std::memset(pb, 0x77, sizeof pb);
         kernels.idct_put_pair(ta, pa, pa + 8 * 24 + 9, 24);
-        plain.idct(tb, 2);
+        plain.idct_t(tb, 2);
         mp4dec_put_intra_block(tb, pb, 16);
         mp4dec_put_intra_block(tb + 64, pb + 8 * 24 + 9, 16);
         ASSERT_EQ(0, std::memcmp(pa, pb, sizeof pa)) << "idct_put_pair, trial " << t;

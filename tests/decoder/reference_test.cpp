@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <tuple>
 
@@ -205,9 +206,22 @@ void swapped_idct_8x8(int16_t* blocks, int n)
     }
 }
 
+// The same on blocks held in the transform's order.
+void swapped_idct_t(int16_t* blocks, int n)
+{
+    for (int b = 0; b < n; ++b) {
+        int16_t* blk = blocks + 64 * b;
+        int16_t raster[64];
+        for (int i = 0; i < 64; ++i)
+            raster[i] = blk[MP4DEC_COEF_AT(i / 8, i % 8)];
+        std::memcpy(blk, raster, sizeof raster);
+    }
+    swapped_idct_8x8(blocks, n);
+}
+
 void swapped_idct_put_pair(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
-    swapped_idct_8x8(blocks, 2);
+    swapped_idct_t(blocks, 2);
     mp4dec_put_intra_block(blocks, dst0, stride - 8);
     mp4dec_put_intra_block(blocks + 64, dst1, stride - 8);
 }
@@ -216,6 +230,7 @@ struct SwapIdct : ::testing::Environment {
     void SetUp() override
     {
         mp4dec_active_kernels.idct = swapped_idct_8x8;
+        mp4dec_active_kernels.idct_t = swapped_idct_t;
         mp4dec_active_kernels.idct_put_pair = swapped_idct_put_pair;
     }
 };

@@ -441,15 +441,16 @@ TEST(Prediction, AcPredictionRescalesTheNeighbour)
     c.row_ac[1] = -(2 * 4 * 1 + 3);
     mp4dec_pred_entry a = {};
     a.unavailable = 1;
+    // Blocks in the transform's order.
     int16_t blk[64] = {};
-    blk[1] = 2 * 6 * 1 + 5;  // level 1 at quantiser 6
+    blk[MP4DEC_COEF_AT(0, 1)] = 2 * 6 * 1 + 5;  // level 1 at quantiser 6
     mp4dec_ac_prediction(blk, 0, &a, &c, 6);
-    EXPECT_EQ(blk[1], 2 * 6 * (1 + 2) + 5);  // 3 * 4 / 6 = 2
-    EXPECT_EQ(blk[2], -(2 * 6 * 1 + 5));     // -1 * 4 / 6 rounds to -1
+    EXPECT_EQ(blk[MP4DEC_COEF_AT(0, 1)], 2 * 6 * (1 + 2) + 5);  // 3 * 4 / 6 = 2
+    EXPECT_EQ(blk[MP4DEC_COEF_AT(0, 2)], -(2 * 6 * 1 + 5));     // -1 * 4 / 6 rounds to -1
     int16_t blk2[64] = {};
-    blk2[8] = 7;
+    blk2[MP4DEC_COEF_AT(1, 0)] = 7;
     mp4dec_ac_prediction(blk2, 1, &a, &c, 6);  // left neighbour unavailable: unchanged
-    EXPECT_EQ(blk2[8], 7);
+    EXPECT_EQ(blk2[MP4DEC_COEF_AT(1, 0)], 7);
 }
 
 TEST(Prediction, DquantClips)
