@@ -87,26 +87,26 @@ void idct_block(int16_t* blk)
     }
 }
 
-void idct_c(int16_t* blocks, int n)
+MP4DEC_KERNEL_ABI void idct_c(int16_t* blocks, int n)
 {
     for (int i = 0; i < n; ++i)
         idct_block<false>(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
-void idct_t_c(int16_t* blocks, int n)
+MP4DEC_KERNEL_ABI void idct_t_c(int16_t* blocks, int n)
 {
     for (int i = 0; i < n; ++i)
         idct_block<true>(blocks + i * MP4DEC_BLOCK_COEFS);
 }
 
-void idct_put_pair_c(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
+MP4DEC_KERNEL_ABI void idct_put_pair_c(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     idct_t_c(blocks, 2);
     mp4dec_put_intra_block(blocks, dst0, stride - 8);
     mp4dec_put_intra_block(blocks + MP4DEC_BLOCK_COEFS, dst1, stride - 8);
 }
 
-void clear_blocks_c(int16_t* blocks, int n)
+MP4DEC_KERNEL_ABI void clear_blocks_c(int16_t* blocks, int n)
 {
     for (int i = 0; i < n * MP4DEC_BLOCK_COEFS; ++i)
         blocks[i] = 0;
@@ -149,14 +149,14 @@ inline void mc_copy(const uint8_t* src, uint8_t* dst, int r, int ss, int ds)
 
 inline uint8_t clamp235(int v) { return static_cast<uint8_t>(v < 0 ? 0 : (v > 235 ? 235 : v)); }
 
-void put_clamp235_c(const int16_t* b, uint8_t* d, int stride)
+MP4DEC_KERNEL_ABI void put_clamp235_c(const int16_t* b, uint8_t* d, int stride)
 {
     for (int y = 0; y < 8; ++y, d += stride, b += 8)
         for (int x = 0; x < 8; ++x)
             d[x] = clamp235(b[x]);
 }
 
-void add_clamp235_c(const int16_t* b, uint8_t* d, int stride)
+MP4DEC_KERNEL_ABI void add_clamp235_c(const int16_t* b, uint8_t* d, int stride)
 {
     for (int y = 0; y < 8; ++y, d += stride, b += 8)
         for (int x = 0; x < 8; ++x)
@@ -165,7 +165,7 @@ void add_clamp235_c(const int16_t* b, uint8_t* d, int stride)
 
 // The macroblock forms are the block kernels on each block.
 template <class P>
-void mc16_add_c(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
+MP4DEC_KERNEL_ABI void mc16_add_c(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
 {
     for (int q = 0; q < 4; ++q) {
         const int off = (q >> 1) * 8 * st + (q & 1) * 8;
@@ -174,7 +174,7 @@ void mc16_add_c(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, i
 }
 
 template <class P>
-void mc16_copy_c(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
+MP4DEC_KERNEL_ABI void mc16_copy_c(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
 {
     for (int q = 0; q < 4; ++q) {
         const int off = (q >> 1) * 8 * st + (q & 1) * 8;
@@ -183,8 +183,8 @@ void mc16_copy_c(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r,
 }
 
 template <class P>
-void mc_chroma_c(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
-                 uint8_t* dcr, int r, int st)
+MP4DEC_KERNEL_ABI void mc_chroma_c(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr,
+                                   uint8_t* dcb, uint8_t* dcr, int r, int st)
 {
     mc_add<P>(cb, res_cb, dcb, r, st, st);
     mc_add<P>(cr, res_cr, dcr, r, st, st);
@@ -296,8 +296,6 @@ const char* mp4dec_kernel_level_name(int level)
     return level >= 0 && level < MP4DEC_KERNEL_LEVELS ? names[level] : "?";
 }
 
-void idct_8x8(int16_t* blocks, int n) { mp4dec_active_kernels.idct(blocks, n); }
-
 void mp4dec_put_intra_block(const int16_t* block, uint8_t* dst, int stride_minus_8)
 {
     for (int y = 0; y < 8; ++y, dst += 8 + stride_minus_8, block += 8)
@@ -305,35 +303,35 @@ void mp4dec_put_intra_block(const int16_t* block, uint8_t* dst, int stride_minus
             dst[i] = block[i] < 0 ? 0 : static_cast<uint8_t>(block[i]);
 }
 
-void mp4dec_mc_add_full(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_full(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<Full>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_add_half_x(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_half_x(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<HalfX>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_add_half_y(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_half_y(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<HalfY>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_add_half_xy(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_half_xy(const uint8_t* s, const int16_t* res, uint8_t* d, int r, int ss, int ds)
 {
     mc_add<HalfXY>(s, res, d, r, ss, ds);
 }
-void mp4dec_mc_copy_full(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_full(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<Full>(s, d, r, ss, ds);
 }
-void mp4dec_mc_copy_half_x(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_half_x(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<HalfX>(s, d, r, ss, ds);
 }
-void mp4dec_mc_copy_half_y(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_half_y(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<HalfY>(s, d, r, ss, ds);
 }
-void mp4dec_mc_copy_half_xy(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_half_xy(const uint8_t* s, const int16_t*, uint8_t* d, int r, int ss, int ds)
 {
     mc_copy<HalfXY>(s, d, r, ss, ds);
 }

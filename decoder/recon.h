@@ -35,33 +35,36 @@ typedef struct mp4dec_plane {
     uint32_t time;
 } mp4dec_plane;
 
-/* Transforms n consecutive blocks in place; n = 0 does nothing. Callers keep room for n + 1 blocks: the
- * block after the last one is scratch space and its contents are unspecified afterwards. Results are
- * clamped to -256 .. 255. */
-void idct_8x8(int16_t* blocks, int n);
+/* The kernels keep the System V calling convention on every x86-64 target: under the Windows one each call saves
+ * and restores the ten registers xmm6-xmm15, and the kernels are called several times per macroblock. */
+#if defined(__GNUC__) && defined(__x86_64__) && defined(_WIN64)
+#define MP4DEC_KERNEL_ABI __attribute__((sysv_abi))
+#else
+#define MP4DEC_KERNEL_ABI
+#endif
 
 /* One 8x8 block of motion compensation. rounding is vop_rounding_type (0 or 1). The add kernels (slots 0-3)
  * add the residual to the prediction and clamp to 0 .. 255; the copy kernels (slots 4-7) never read it. */
-typedef void (*mp4dec_mc_kernel)(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
-                                 int src_stride, int dst_stride);
+typedef void(MP4DEC_KERNEL_ABI* mp4dec_mc_kernel)(const uint8_t* src, const int16_t* residual, uint8_t* dst,
+                                                  int rounding, int src_stride, int dst_stride);
 
 /* The plain forms of the eight kernels, in slot order (slot = hx + 2 * hy + 4 * (no residual)). */
-void mp4dec_mc_add_full(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                        int dst_stride);
-void mp4dec_mc_add_half_x(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                          int dst_stride);
-void mp4dec_mc_add_half_y(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                          int dst_stride);
-void mp4dec_mc_add_half_xy(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                           int dst_stride);
-void mp4dec_mc_copy_full(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                         int dst_stride);
-void mp4dec_mc_copy_half_x(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                           int dst_stride);
-void mp4dec_mc_copy_half_y(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                           int dst_stride);
-void mp4dec_mc_copy_half_xy(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding, int src_stride,
-                            int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_full(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                          int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_half_x(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                            int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_half_y(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                            int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_add_half_xy(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                             int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_full(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                           int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_half_x(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                             int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_half_y(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                             int src_stride, int dst_stride);
+MP4DEC_KERNEL_ABI void mp4dec_mc_copy_half_xy(const uint8_t* src, const int16_t* residual, uint8_t* dst, int rounding,
+                                              int src_stride, int dst_stride);
 
 /* Fill the border of a padded plane from its edge pixels; base is the top-left of the border, width and
  * height the picture part (multiples of 4). */
@@ -83,34 +86,41 @@ enum { MP4DEC_KERNELS_C = 0, MP4DEC_KERNELS_SSE2 = 1, MP4DEC_KERNELS_AVX2 = 2, M
 
 /* A whole macroblock's luma from one vector: slot hx + 2 * hy of the add kernels on each 8 x 8 quarter q (0, 1 the
  * upper left and right, 2, 3 the lower) with residual[q]; the copy forms ignore the residuals. */
-typedef void (*mp4dec_mc16_kernel)(const uint8_t* src, const int16_t* const residual[4], uint8_t* dst, int rounding,
-                                   int stride);
+typedef void(MP4DEC_KERNEL_ABI* mp4dec_mc16_kernel)(const uint8_t* src, const int16_t* const residual[4], uint8_t* dst,
+                                                    int rounding, int stride);
 /* Cb and Cr from one vector: slot hx + 2 * hy of the add kernels on each block, in one pass. */
-typedef void (*mp4dec_mc_chroma_kernel)(const uint8_t* src_cb, const uint8_t* src_cr, const int16_t* res_cb,
-                                        const int16_t* res_cr, uint8_t* dst_cb, uint8_t* dst_cr, int rounding,
-                                        int stride);
+typedef void(MP4DEC_KERNEL_ABI* mp4dec_mc_chroma_kernel)(const uint8_t* src_cb, const uint8_t* src_cr,
+                                                         const int16_t* res_cb, const int16_t* res_cr, uint8_t* dst_cb,
+                                                         uint8_t* dst_cr, int rounding, int stride);
 
 typedef struct mp4dec_kernels {
-    void (*idct)(int16_t* blocks, int n);
+    void(MP4DEC_KERNEL_ABI* idct)(int16_t* blocks, int n);
     /* idct of n consecutive blocks held in the transform's order (MP4DEC_COEF_AT); the results in raster order. */
-    void (*idct_t)(int16_t* blocks, int n);
+    void(MP4DEC_KERNEL_ABI* idct_t)(int16_t* blocks, int n);
     /* idct_t of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
      * dst1 (rows `stride` apart); the blocks are left in an unspecified state. */
-    void (*idct_put_pair)(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride);
+    void(MP4DEC_KERNEL_ABI* idct_put_pair)(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride);
     /* n consecutive blocks to zero. */
-    void (*clear_blocks)(int16_t* blocks, int n);
+    void(MP4DEC_KERNEL_ABI* clear_blocks)(int16_t* blocks, int n);
     mp4dec_mc_kernel mc[8];
     mp4dec_mc16_kernel mc16_add[4];
     mp4dec_mc16_kernel mc16_copy[4];
     mp4dec_mc_chroma_kernel mc_chroma[4];
     /* The H.263 decoder's block stores: the block's values (put) or their sums with the 8 x 8 pixels at dst (add),
      * clamped to 0 .. 235; rows `stride` apart. */
-    void (*put_clamp235)(const int16_t* block, uint8_t* dst, int stride);
-    void (*add_clamp235)(const int16_t* block, uint8_t* dst, int stride);
+    void(MP4DEC_KERNEL_ABI* put_clamp235)(const int16_t* block, uint8_t* dst, int stride);
+    void(MP4DEC_KERNEL_ABI* add_clamp235)(const int16_t* block, uint8_t* dst, int stride);
 } mp4dec_kernels;
 
 /* The table in use. Streams copy its mc kernels when their VOL is set up. */
 extern mp4dec_kernels mp4dec_active_kernels;
+
+/* Transforms n consecutive blocks in place; n = 0 does nothing. Callers keep room for n + 1 blocks: the
+ * block after the last one is scratch space and its contents are unspecified afterwards. Results are
+ * clamped to -256 .. 255. */
+/* Inline: out of line, the Windows build's compiler fails on a function that only passes its call on to a kernel
+ * of the other calling convention. */
+static inline void idct_8x8(int16_t* blocks, int n) { mp4dec_active_kernels.idct(blocks, n); }
 
 /* The best level this processor runs. */
 int mp4dec_cpu_kernel_level(void);

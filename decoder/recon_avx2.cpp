@@ -125,7 +125,7 @@ inline void transform_pair(const int16_t* a, const int16_t* b, __m256i r[8])
 }
 
 template <bool Paired>
-void idct_one(int16_t* blk)
+MP4DEC_KERNEL_ABI void idct_one(int16_t* blk)
 {
     __m128i r[8];
     for (int i = 0; i < 8; ++i)
@@ -147,7 +147,7 @@ void idct_one(int16_t* blk)
 }
 
 template <bool Paired>
-void idct_avx2(int16_t* blocks, int n)
+MP4DEC_KERNEL_ABI void idct_avx2(int16_t* blocks, int n)
 {
     int i = 0;
     for (; i + 1 < n; i += 2) {
@@ -164,7 +164,7 @@ void idct_avx2(int16_t* blocks, int n)
 }
 
 // On the transform's results, clamped to -256 .. 255, the intra store is packus: below 0 gives 0.
-void idct_put_pair_avx2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
+MP4DEC_KERNEL_ABI void idct_put_pair_avx2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     __m256i r[8];
     transform_pair<true, true>(blocks, blocks + MP4DEC_BLOCK_COEFS, r);

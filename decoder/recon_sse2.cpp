@@ -65,7 +65,7 @@ inline bool load_block(const int16_t* blk, __m128i r[8], int16_t* dc_value)
 }
 
 template <bool Paired>
-void idct_sse2(int16_t* blocks, int n)
+MP4DEC_KERNEL_ABI void idct_sse2(int16_t* blocks, int n)
 {
     for (int b = 0; b < n; ++b) {
         int16_t* blk = blocks + b * MP4DEC_BLOCK_COEFS;
@@ -86,7 +86,7 @@ void idct_sse2(int16_t* blocks, int n)
 }
 
 // On the transform's results, clamped to -256 .. 255, the intra store is packus: below 0 gives 0.
-void idct_put(int16_t* blk, uint8_t* dst, int stride)
+MP4DEC_KERNEL_ABI void idct_put(int16_t* blk, uint8_t* dst, int stride)
 {
     __m128i r[8];
     int16_t dc;
@@ -104,13 +104,13 @@ void idct_put(int16_t* blk, uint8_t* dst, int stride)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + i * stride), v);
 }
 
-void idct_put_pair_sse2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
+MP4DEC_KERNEL_ABI void idct_put_pair_sse2(int16_t* blocks, uint8_t* dst0, uint8_t* dst1, int stride)
 {
     idct_put(blocks, dst0, stride);
     idct_put(blocks + MP4DEC_BLOCK_COEFS, dst1, stride);
 }
 
-void clear_blocks_sse2(int16_t* blocks, int n)
+MP4DEC_KERNEL_ABI void clear_blocks_sse2(int16_t* blocks, int n)
 {
     const __m128i zero = _mm_setzero_si128();
     for (int b = 0; b < n; ++b, blocks += MP4DEC_BLOCK_COEFS)
@@ -139,7 +139,7 @@ inline __m128i predict_row(const uint8_t* s, int st, __m128i round1, __m128i rou
 }
 
 template <int Kind, bool Add>
-void mc(const uint8_t* src, const int16_t* res, uint8_t* dst, int r, int ss, int ds)
+MP4DEC_KERNEL_ABI void mc(const uint8_t* src, const int16_t* res, uint8_t* dst, int r, int ss, int ds)
 {
     const __m128i round1 = _mm_set1_epi16(static_cast<int16_t>(1 - r));
     const __m128i round2 = _mm_set1_epi16(static_cast<int16_t>(2 - r));
@@ -151,7 +151,7 @@ void mc(const uint8_t* src, const int16_t* res, uint8_t* dst, int r, int ss, int
     }
 }
 
-void mc_copy_full(const uint8_t* src, const int16_t*, uint8_t* dst, int, int ss, int ds)
+MP4DEC_KERNEL_ABI void mc_copy_full(const uint8_t* src, const int16_t*, uint8_t* dst, int, int ss, int ds)
 {
     for (int y = 0; y < 8; ++y, src += ss, dst += ds)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), _mm_loadl_epi64(reinterpret_cast<const __m128i*>(src)));
@@ -242,7 +242,7 @@ struct Rows {
 };
 
 template <int Kind, int R>
-void mc16_add_r(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int st)
+MP4DEC_KERNEL_ABI void mc16_add_r(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int st)
 {
     Rows<Kind, R, Luma> rows(Luma{src, st});
     for (int half = 0; half < 2; ++half) {
@@ -253,7 +253,7 @@ void mc16_add_r(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, i
 }
 
 template <int Kind>
-void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
+MP4DEC_KERNEL_ABI void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int r, int st)
 {
     if (Kind != 0 && r)
         mc16_add_r<Kind, 1>(src, res, dst, st);
@@ -262,7 +262,7 @@ void mc16_add(const uint8_t* src, const int16_t* const res[4], uint8_t* dst, int
 }
 
 template <int Kind, int R>
-void mc16_copy_r(const uint8_t* src, uint8_t* dst, int st)
+MP4DEC_KERNEL_ABI void mc16_copy_r(const uint8_t* src, uint8_t* dst, int st)
 {
     Rows<Kind, R, Luma> rows(Luma{src, st});
     for (int y = 0; y < 16; ++y)
@@ -270,7 +270,7 @@ void mc16_copy_r(const uint8_t* src, uint8_t* dst, int st)
 }
 
 template <int Kind>
-void mc16_copy(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
+MP4DEC_KERNEL_ABI void mc16_copy(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, int st)
 {
     if (Kind != 0 && r)
         mc16_copy_r<Kind, 1>(src, dst, st);
@@ -279,8 +279,8 @@ void mc16_copy(const uint8_t* src, const int16_t* const*, uint8_t* dst, int r, i
 }
 
 template <int Kind, int R>
-void mc_chroma_r(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
-                 uint8_t* dcr, int st)
+MP4DEC_KERNEL_ABI void mc_chroma_r(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr,
+                                   uint8_t* dcb, uint8_t* dcr, int st)
 {
     Rows<Kind, R, Chroma> rows(Chroma{cb, cr, st});
     for (int y = 0; y < 8; ++y, res_cb += 8, res_cr += 8) {
@@ -291,8 +291,8 @@ void mc_chroma_r(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, co
 }
 
 template <int Kind>
-void mc_chroma(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr, uint8_t* dcb,
-               uint8_t* dcr, int r, int st)
+MP4DEC_KERNEL_ABI void mc_chroma(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, const int16_t* res_cr,
+                                 uint8_t* dcb, uint8_t* dcr, int r, int st)
 {
     if (Kind != 0 && r)
         mc_chroma_r<Kind, 1>(cb, cr, res_cb, res_cr, dcb, dcr, st);
@@ -300,7 +300,7 @@ void mc_chroma(const uint8_t* cb, const uint8_t* cr, const int16_t* res_cb, cons
         mc_chroma_r<Kind, 0>(cb, cr, res_cb, res_cr, dcb, dcr, st);
 }
 
-void put_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
+MP4DEC_KERNEL_ABI void put_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
 {
     const __m128i lo = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
     for (int y = 0; y < 8; ++y, d += stride, b += 8) {
@@ -310,7 +310,7 @@ void put_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
 }
 
 // Prediction 0 .. 255 plus any 16-bit residual of the transform's range cannot overflow 16 bits.
-void add_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
+MP4DEC_KERNEL_ABI void add_clamp235_sse2(const int16_t* b, uint8_t* d, int stride)
 {
     const __m128i zero = _mm_setzero_si128(), hi = _mm_set1_epi16(235);
     for (int y = 0; y < 8; ++y, d += stride, b += 8) {
@@ -337,15 +337,20 @@ void mp4dec_kernels_init_sse2(mp4dec_kernels* k)
     k->mc[5] = mc<1, false>;
     k->mc[6] = mc<2, false>;
     k->mc[7] = mc<3, false>;
-    const mp4dec_mc16_kernel add16[4] = {mc16_add<0>, mc16_add<1>, mc16_add<2>, mc16_add<3>};
-    const mp4dec_mc16_kernel copy16[4] = {mc16_copy<0>, mc16_copy<1>, mc16_copy<2>, mc16_copy<3>};
-    const mp4dec_mc_chroma_kernel chroma[4] = {mc_chroma<0>, mc_chroma<1>, mc_chroma<2>, mc_chroma<3>};
+    // One by one: the Windows build's compiler fails on the copy of local tables of these kernels in a loop.
+    k->mc16_add[0] = mc16_add<0>;
+    k->mc16_add[1] = mc16_add<1>;
+    k->mc16_add[2] = mc16_add<2>;
+    k->mc16_add[3] = mc16_add<3>;
+    k->mc16_copy[0] = mc16_copy<0>;
+    k->mc16_copy[1] = mc16_copy<1>;
+    k->mc16_copy[2] = mc16_copy<2>;
+    k->mc16_copy[3] = mc16_copy<3>;
+    k->mc_chroma[0] = mc_chroma<0>;
+    k->mc_chroma[1] = mc_chroma<1>;
+    k->mc_chroma[2] = mc_chroma<2>;
+    k->mc_chroma[3] = mc_chroma<3>;
     k->put_clamp235 = put_clamp235_sse2;
     k->add_clamp235 = add_clamp235_sse2;
-    for (int i = 0; i < 4; ++i) {
-        k->mc16_add[i] = add16[i];
-        k->mc16_copy[i] = copy16[i];
-        k->mc_chroma[i] = chroma[i];
-    }
 }
 #endif
