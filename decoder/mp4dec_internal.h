@@ -377,10 +377,88 @@ int mp4dec_decode_motion_vectors(mp4dec_bitreader* r, mp4dec_stream_state* st, i
 void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_stuffing_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+// The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
+// The prediction entries come first and aligned, so that their copies are whole 16-byte stores; the macroblock's
+// two vector entries above are adjacent and copied as one, and so are its number and position. A P-VOP
+// macroblock read by the window copies the vectors and prediction entries itself, each only before it changes
+// them: an inter one changes its prediction entries only once all its bits are read, when it is known whether it
+// can be retried at all, and mostly it cannot.
+struct alignas(16) mp4dec_retry_copy {
+    mp4dec_pred_entry y[4], cb[2], cr[2];
+    mp4dec_mv_entry mv_left, mv_top[2];
+    u16 quant;
+    u16 position[3];  // mb_number, mb_x, mb_y
+    u8 vectors_kept, predictions_kept;
+
+    static_assert(offsetof(mp4dec_mb_context, mb_number) == 0 && offsetof(mp4dec_mb_context, mb_x) == 2 &&
+                  offsetof(mp4dec_mb_context, mb_y) == 4);
+
+    void save_position(const mp4dec_stream_state* st)
+    {
+        quant = st->vop_quant;
+        std::memcpy(position, st->mb, sizeof position);
+        vectors_kept = predictions_kept = 0;
+    }
+
+    void save_vectors(const mp4dec_stream_state* st)
+    {
+        const std::size_t x = position[1];
+        mv_left = st->mv_row[0];
+        std::memcpy(mv_top, st->mv_row + 2 * x + 3, sizeof mv_top);
+        vectors_kept = 1;
+    }
+
+    void save_predictions(const mp4dec_stream_state* st)
+    {
+        const std::size_t x = position[1];
+        std::memcpy(y, st->pred_y, 2 * sizeof y[0]);
+        std::memcpy(y + 2, st->pred_y + 2 * x + 2, 2 * sizeof y[0]);
+        cb[0] = st->pred_cb[0];
+        cb[1] = st->pred_cb[x + 1];
+        cr[0] = st->pred_cr[0];
+        cr[1] = st->pred_cr[x + 1];
+        predictions_kept = 1;
+    }
+
+    void save(const mp4dec_stream_state* st)
+    {
+        save_position(st);
+        save_vectors(st);
+        save_predictions(st);
+    }
+
+    // What was not kept was never changed.
+    void restore(mp4dec_stream_state* st) const
+    {
+        mp4dec_mb_context* mb = st->mb;
+        const std::size_t x = position[1];
+        if (vectors_kept) {
+            st->mv_row[0] = mv_left;
+            std::memcpy(st->mv_row + 2 * x + 3, mv_top, sizeof mv_top);
+        }
+        if (predictions_kept) {
+            std::memcpy(st->pred_y, y, 2 * sizeof y[0]);
+            std::memcpy(st->pred_y + 2 * x + 2, y + 2, 2 * sizeof y[0]);
+            st->pred_cb[0] = cb[0];
+            st->pred_cb[x + 1] = cb[1];
+            st->pred_cr[0] = cr[0];
+            st->pred_cr[x + 1] = cr[1];
+        }
+        st->vop_quant = quant;
+        std::memcpy(mb, position, sizeof position);
+        st->next_mb_number = position[0];
+    }
+};
+
+// The most bits one macroblock reads with code tables, a refused code included: its header and four vectors take
+// under 200, six DC codes under 30 each and six blocks at most 65 codes of at most 30 bits each.
+enum { MP4DEC_MB_BITS_MAX = 13312 };
+
 // A whole macroblock of a stream read by one reader with the code-table blocks, its not-coded flag (P-VOPs) and
 // MCBPC included, through one register window. Returns 1 for a not-coded macroblock, else 0 with mb_type and cbpc
-// set; st->mb_error as the macroblock decoders leave it, ERR_VLC for an MCBPC in no table.
-int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb);
+// set; st->mb_error as the macroblock decoders leave it, ERR_VLC for an MCBPC in no table. With `late`, whose
+// position is saved, a coded P-VOP macroblock copies the rest for a retry itself, only what it may need.
+int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb, mp4dec_retry_copy* late);
 void mp4dec_skip_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb);
 void mp4dec_reset_predictors(mp4dec_stream_state* st);
 void mp4dec_apply_dquant(mp4dec_stream_state* st, mp4dec_bitreader* r);

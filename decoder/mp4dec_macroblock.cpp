@@ -312,7 +312,7 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
 }
 
 template <class Readers>
-void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
+void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd, mp4dec_retry_copy* late)
 {
     auto& r1 = rd.r1();
     const int x = mb->mb_x;
@@ -322,6 +322,8 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         return;
     }
     int cbp = mb->cbpc | ((15 - v) << 2);
+    if (late)
+        late->save_vectors(st);
     if (mb->mb_type == 1)
         mp4dec_codes::read_dquant(r1, &st->vop_quant);
     if (mp4dec_motion::read_motion_vectors(rd.r0(), st, mb->mb_type)) {
@@ -342,6 +344,11 @@ void inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
             st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
             return;
         }
+    }
+    // Every bit is read: only a macroblock that ran past the data or into its last 30 bits can be retried.
+    if constexpr (requires { rd.loaded_bits_left(); }) {
+        if (late && rd.loaded_bits_left() < 30)
+            late->save_predictions(st);
     }
     k.idct_t(mb->coef, count);
     mp4dec_mc_inter_mb(st, mask);
@@ -366,6 +373,8 @@ struct OneWindow {
     mp4dec_bitreader* r;
     mp4dec_codes::Window w{r};
     ~OneWindow() { w.store(r); }
+    // As the reader's own count would give at the window's position.
+    i32 loaded_bits_left() const { return (i32)((r->end - w.limit) - w.k) * 32 + w.left + 8 * r->end_bytes; }
     mp4dec_codes::Window& r0() { return w; }
     mp4dec_codes::Window& r1() { return w; }
     // Forced: left to itself the compiler may put the coefficient loop out of line, and the window in memory.
@@ -385,7 +394,7 @@ inline bool one_reader(const mp4dec_stream_state* st)
 
 // A coded P-VOP macroblock's MCBPC and an inter macroblock through one window. Returns the macroblock type, or
 // MP4DEC_VLC_FAIL for an MCBPC in no table; an intra or stuffing type is left to the caller, the window written back.
-int coded_p_vop_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+int coded_p_vop_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, mp4dec_retry_copy* late)
 {
     OneWindow w{st->part_reader[0]};
     u8 cbpc = 0;
@@ -395,7 +404,7 @@ int coded_p_vop_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
     mb->mb_type = (u8)type;
     mb->cbpc = cbpc;
     if (type < 3)
-        inter_mb(st, mb, w);
+        inter_mb(st, mb, w, late);
     return type;
 }
 
@@ -416,10 +425,10 @@ void mp4dec_decode_intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
 void mp4dec_decode_inter_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb)
 {
     PartReaders p{st};
-    inter_mb(st, mb, p);
+    inter_mb(st, mb, p, nullptr);
 }
 
-int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb)
+int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb, mp4dec_retry_copy* late)
 {
     int type;
     if (st->vop_coding_type != 0) {
@@ -428,9 +437,14 @@ int mp4dec_decode_mb_window(mp4dec_stream_state* st, mp4dec_mb_context* mb)
             st->mb_error = 0;
             return 1;
         }
-        type = coded_p_vop_mb(st, mb);
+        type = coded_p_vop_mb(st, mb, late);
         if (type < 3)
             return 0;
+        // An intra one changes its prediction entries block by block, before all its bits are read.
+        if (late && type < 5) {
+            late->save_vectors(st);
+            late->save_predictions(st);
+        }
     } else {
         u8 cbpc = 0;
         type = mp4dec_lookup_mcbpc_i(st->part_reader[0], &cbpc);

@@ -29,52 +29,6 @@ void row_start(mp4dec_stream_state* st, bool reset_left_vector)
         mp4dec_set_vector(&st->mv_row[0], 0, 0, 1);
 }
 
-// The entries one macroblock may change, kept so that a macroblock cut by the end of the data can be retried.
-// The prediction entries come first and aligned, so that their copies are whole 16-byte stores; the macroblock's
-// two vector entries above are adjacent and copied as one, and so are its number and position.
-struct alignas(16) Saved {
-    mp4dec_pred_entry y[4], cb[2], cr[2];
-    mp4dec_mv_entry mv_left, mv_top[2];
-    u16 quant;
-    u16 position[3];  // mb_number, mb_x, mb_y
-
-    static_assert(offsetof(mp4dec_mb_context, mb_number) == 0 && offsetof(mp4dec_mb_context, mb_x) == 2 &&
-                  offsetof(mp4dec_mb_context, mb_y) == 4);
-
-    void save(const mp4dec_stream_state* st)
-    {
-        const mp4dec_mb_context* mb = st->mb;
-        const std::size_t x = mb->mb_x;
-        mv_left = st->mv_row[0];
-        std::memcpy(mv_top, st->mv_row + 2 * x + 3, sizeof mv_top);
-        std::memcpy(y, st->pred_y, 2 * sizeof y[0]);
-        std::memcpy(y + 2, st->pred_y + 2 * x + 2, 2 * sizeof y[0]);
-        cb[0] = st->pred_cb[0];
-        cb[1] = st->pred_cb[x + 1];
-        cr[0] = st->pred_cr[0];
-        cr[1] = st->pred_cr[x + 1];
-        quant = st->vop_quant;
-        std::memcpy(position, mb, sizeof position);
-    }
-
-    void restore(mp4dec_stream_state* st) const
-    {
-        mp4dec_mb_context* mb = st->mb;
-        const std::size_t x = position[1];
-        st->mv_row[0] = mv_left;
-        std::memcpy(st->mv_row + 2 * x + 3, mv_top, sizeof mv_top);
-        std::memcpy(st->pred_y, y, 2 * sizeof y[0]);
-        std::memcpy(st->pred_y + 2 * x + 2, y + 2, 2 * sizeof y[0]);
-        st->pred_cb[0] = cb[0];
-        st->pred_cb[x + 1] = cb[1];
-        st->pred_cr[0] = cr[0];
-        st->pred_cr[x + 1] = cr[1];
-        st->vop_quant = quant;
-        std::memcpy(mb, position, sizeof position);
-        st->next_mb_number = position[0];
-    }
-};
-
 bool ahead_past_end(const mp4dec_bitreader* r, int bits)
 {
     mp4dec_bitreader c = *r;
@@ -85,11 +39,11 @@ bool ahead_past_end(const mp4dec_bitreader* r, int bits)
 // An error counts as such only when it does not fall within the last 30 loaded bits.
 inline bool thirty_bits_ok(const mp4dec_bitreader* r) { return !ahead_past_end(r, 30); }
 
-[[gnu::always_inline]] inline void one_macroblock(mp4dec_stream_state* st, bool table_blocks)
+[[gnu::always_inline]] inline void one_macroblock(mp4dec_stream_state* st, bool table_blocks, mp4dec_retry_copy* late)
 {
     mp4dec_mb_context* mb = st->mb;
     if (table_blocks) {
-        const int not_coded = mp4dec_decode_mb_window(st, mb);
+        const int not_coded = mp4dec_decode_mb_window(st, mb, late);
         if (st->mb_observer && !st->mb_error && (not_coded || mb->mb_type != 5))
             st->mb_observer(st->mb_observer_ctx, st, mb, not_coded);
         ++mb->mb_x;
@@ -147,20 +101,24 @@ i32 loaded_bits_left(const mp4dec_bitreader* r)
     return (i32)((r->end - (r->next - 1)) * 32) - (32 - r->bits_left) + 8 * r->end_bytes;
 }
 
-// The most bits one macroblock reads with code tables, a refused code included: its header and four vectors take
-// under 200, six DC codes under 30 each and six blocks at most 65 codes of at most 30 bits each.
-constexpr i32 kMacroblockBitsMax = 13312;
+enum RetryCopy { NO_COPY, COPY_NOW, COPY_LATE };
 
 // Whether the next macroblock can end in a retry: only if it can read past the loaded data or into its last 30
-// bits. A not-coded one reads its one bit; any other stays inside the bound.
-inline bool retry_possible(const mp4dec_stream_state* st, bool table_blocks)
+// bits. A not-coded one reads its one bit; any other stays inside the bound. A coded P-VOP macroblock read by
+// the window copies its entries itself: an inter one copies its prediction entries, the largest part, only when
+// all its bits are read and it has come that close to the end.
+inline RetryCopy retry_copy(const mp4dec_stream_state* st, bool table_blocks)
 {
     const mp4dec_bitreader* r = &st->reader;
     const i32 left = loaded_bits_left(r);
-    if (table_blocks && left >= kMacroblockBitsMax + 30)
-        return false;
+    if (table_blocks && left >= MP4DEC_MB_BITS_MAX + 30)
+        return NO_COPY;
     // The reader always holds 1 to 32 unread bits of its current word at the top of `cur`.
-    return !(st->vop_coding_type != 0 && left >= 1 && (r->cur >> 31));
+    if (st->vop_coding_type == 0 || left < 1)
+        return COPY_NOW;
+    if (r->cur >> 31)
+        return NO_COPY;
+    return table_blocks ? COPY_LATE : COPY_NOW;
 }
 
 enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
@@ -246,11 +204,14 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
             if (st->short_video_header && mb->mb_y != 0 && read_gob_header(st, r))
                 return ERR_QUANT;
         }
-        Saved saved;
-        const bool retry = retry_possible(st, table_blocks);
-        if (retry)
+        mp4dec_retry_copy saved;
+        const RetryCopy copy = retry_copy(st, table_blocks);
+        if (copy == COPY_NOW)
             saved.save(st);
-        one_macroblock(st, table_blocks);
+        else if (copy == COPY_LATE)
+            saved.save_position(st);
+        const bool retry = copy != NO_COPY;
+        one_macroblock(st, table_blocks, copy == COPY_LATE ? &saved : nullptr);
         if (st->mb_error && thirty_bits_ok(r))
             return st->mb_error;
         if (st->mb_error || mp4dec_past_end(r)) {
@@ -283,12 +244,15 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
         }
         if (mb->mb_x >= mbw)
             row_start(st, true);
-        Saved saved;
-        const bool retry = bad || retry_possible(st, table_blocks);
-        if (retry)
+        mp4dec_retry_copy saved;
+        const RetryCopy copy = bad ? COPY_NOW : retry_copy(st, table_blocks);
+        if (copy == COPY_NOW)
             saved.save(st);
+        else if (copy == COPY_LATE)
+            saved.save_position(st);
+        const bool retry = copy != NO_COPY;
         if (!bad) {
-            one_macroblock(st, table_blocks);
+            one_macroblock(st, table_blocks, copy == COPY_LATE ? &saved : nullptr);
         } else {
             ++mb->mb_x;
             ++mb->mb_number;
