@@ -1,5 +1,6 @@
 // Bit reader over the shared word buffer: the caller's bytes are packed into big-endian words once, when loaded,
 // and every parse that runs past the loaded data is repeated from the mark after a reload.
+#include <bit>
 #include <cstring>
 
 #include "decoder/mp4dec_internal.h"
@@ -117,18 +118,20 @@ void append(mp4dec_bitreader* r, const u8* p, u32 n)
             r->end_bytes = 0;
         }
     }
-    // Four words per step, two from each 8-byte load, byte-swapped whole.
     u32* e = r->end;
-    for (; n >= 16; p += 16, n -= 16, e += 4) {
-        uint64_t a, b;
-        std::memcpy(&a, p, 8);
-        std::memcpy(&b, p + 8, 8);
-        a = __builtin_bswap64(a);
-        b = __builtin_bswap64(b);
-        e[0] = (u32)(a >> 32);
-        e[1] = (u32)a;
-        e[2] = (u32)(b >> 32);
-        e[3] = (u32)b;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Four words per step in one 16-byte vector: bytes swapped within each half-word, then the halves, which
+        // SSE2 does in a few shifts where it has no byte shuffle.
+        typedef u16 Halves __attribute__((vector_size(16)));
+        typedef u32 Words __attribute__((vector_size(16)));
+        for (; n >= 16; p += 16, n -= 16, e += 4) {
+            Halves h;
+            std::memcpy(&h, p, sizeof h);
+            h = (Halves)((h << 8) | (h >> 8));
+            Words v = (Words)h;
+            v = (v << 16) | (v >> 16);
+            std::memcpy(e, &v, sizeof v);
+        }
     }
     for (; n >= 4; p += 4, n -= 4)
         *e++ = ((u32)p[0] << 24) | ((u32)p[1] << 16) | ((u32)p[2] << 8) | p[3];
