@@ -95,7 +95,9 @@ typedef void(MP4DEC_KERNEL_ABI* mp4dec_mc_chroma_kernel)(const uint8_t* src_cb, 
 
 typedef struct mp4dec_kernels {
     void(MP4DEC_KERNEL_ABI* idct)(int16_t* blocks, int n);
-    /* idct of n consecutive blocks held in the transform's order (MP4DEC_COEF_AT); the results in raster order. */
+    /* idct of n consecutive blocks held in the transform's order (MP4DEC_COEF_AT); the results in raster order.
+     * Every coefficient in -2048 .. 2047, as the MPEG-4 decoder's paths all leave them (outside it, the SIMD forms
+     * may differ from the plain one). */
     void(MP4DEC_KERNEL_ABI* idct_t)(int16_t* blocks, int n);
     /* idct_t of two consecutive blocks, then mp4dec_put_intra_block of the first at dst0 and of the second at
      * dst1 (rows `stride` apart); the blocks are left in an unspecified state. */

@@ -36,6 +36,11 @@ struct V {
         return _mm256_srai_epi32(a, N);
     }
     template <int N>
+    static T slli16(T a)
+    {
+        return _mm256_slli_epi16(a, N);
+    }
+    template <int N>
     static T srai16(T a)
     {
         return _mm256_srai_epi16(a, N);
@@ -72,6 +77,11 @@ struct V1 {
     static T srai(T a)
     {
         return _mm_srai_epi32(a, N);
+    }
+    template <int N>
+    static T slli16(T a)
+    {
+        return _mm_slli_epi16(a, N);
     }
     template <int N>
     static T srai16(T a)

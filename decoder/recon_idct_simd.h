@@ -9,8 +9,8 @@
 //
 //   V::T                             the vector type
 //   V::unpacklo16/unpackhi16, lo32/hi32, lo64/hi64            lane-wise unpacks
-//   V::madd(a, b), add, sub, slli<n>, srli<n>, srai<n> (32-bit lanes), srai16<n> (16-bit lanes), and_, or_,
-//   packs32, set32(v)
+//   V::madd(a, b), add, sub, slli<n>, srli<n>, srai<n> (32-bit lanes), slli16<n>, srai16<n> (16-bit lanes), and_,
+//   or_, packs32, set32(v)
 
 constexpr int kW1 = 2841;
 constexpr int kW2 = 2676;
@@ -28,13 +28,15 @@ template <class V>
 struct Idct {
     using T = typename V::T;
 
-    // The even half of four 1-D transforms, from the pairs (x0, x4) and (x2, x6), with the constant term k.
+    // The even half of four 1-D transforms, from the pairs (x0, x4) and (x2, x6), with the constant term k; every
+    // constant times S.
+    template <int S>
     static inline void even(T z0, T z2, T k, T e[4])
     {
-        const T p = V::add(V::madd(z0, V::set32(pair16(2048, 2048))), k);
-        const T m = V::add(V::madd(z0, V::set32(pair16(2048, -2048))), k);
-        const T t0 = V::madd(z2, V::set32(pair16(kW2, kW6)));
-        const T t1 = V::madd(z2, V::set32(pair16(kW6, -kW2)));
+        const T p = V::add(V::madd(z0, V::set32(pair16(2048 * S, 2048 * S))), k);
+        const T m = V::add(V::madd(z0, V::set32(pair16(2048 * S, -2048 * S))), k);
+        const T t0 = V::madd(z2, V::set32(pair16(kW2 * S, kW6 * S)));
+        const T t1 = V::madd(z2, V::set32(pair16(kW6 * S, -kW2 * S)));
         e[0] = V::add(p, t0);
         e[1] = V::add(m, t1);
         e[2] = V::sub(m, t1);
@@ -42,12 +44,12 @@ struct Idct {
     }
 
     // Outputs I and 7 - I of both halves, from the pairs (x1, x5) and (x3, x7) and the even parts.
-    template <int I, class Out>
+    template <int I, int S, class Out>
     [[gnu::always_inline]] static inline void odd(const T* zl, const T* zh, const T* el, const T* eh, Out& out)
     {
         constexpr int a[4][4] = {
             {kW1, kW5, kW3, kW7}, {kW3, -kW1, -kW7, -kW5}, {kW5, kW7, -kW1, kW3}, {kW7, kW3, -kW5, -kW1}};
-        const T c1 = V::set32(pair16(a[I][0], a[I][1])), c3 = V::set32(pair16(a[I][2], a[I][3]));
+        const T c1 = V::set32(pair16(a[I][0] * S, a[I][1] * S)), c3 = V::set32(pair16(a[I][2] * S, a[I][3] * S));
         const T ol = V::add(V::madd(zl[1], c1), V::madd(zl[3], c3));
         const T oh = V::add(V::madd(zh[1], c1), V::madd(zh[3], c3));
         out(I, V::add(el[I], ol), V::add(eh[I], oh), V::sub(el[I], ol), V::sub(eh[I], oh));
@@ -55,17 +57,18 @@ struct Idct {
 
     // Both halves of a pass (lo: the first four transforms, hi: the other four), outputs i and 7 - i handed to
     // out(i, lo_i, hi_i, lo_7-i, hi_7-i). The even parts are formed first and each odd term then ends four
-    // outputs, so that few values stay live and the registers need not spill.
-    template <class Out>
+    // outputs, so that few values stay live and the registers need not spill. Constants times S (at most 8, which
+    // keeps them in 16 bits).
+    template <int S = 1, class Out>
     [[gnu::always_inline]] static inline void pass(const T* zl, const T* zh, T k, Out out)
     {
         T el[4], eh[4];
-        even(zl[0], zl[2], k, el);
-        even(zh[0], zh[2], k, eh);
-        odd<0>(zl, zh, el, eh, out);
-        odd<1>(zl, zh, el, eh, out);
-        odd<2>(zl, zh, el, eh, out);
-        odd<3>(zl, zh, el, eh, out);
+        even<S>(zl[0], zl[2], k, el);
+        even<S>(zh[0], zh[2], k, eh);
+        odd<0, S>(zl, zh, el, eh, out);
+        odd<1, S>(zl, zh, el, eh, out);
+        odd<2, S>(zl, zh, el, eh, out);
+        odd<3, S>(zl, zh, el, eh, out);
     }
 
     // 4 x 4 transpose of 32-bit elements.
@@ -98,25 +101,48 @@ struct Idct {
             q[i + 2] = V::lo64(c1, d1);
             q[i + 3] = V::hi64(c1, d1);
         }
-        transform_paired<Put>(q, r);
+        T c[8];
+        row_pass(q, c);
+        column_pass<Put>(c, r);
     }
 
     // The same from the pairs q as transform forms them, which is the transform's order of a block in memory
-    // (MP4DEC_COEF_AT): eight coefficients at a time they load as q[0] .. q[7]. Rows out in r (q may be r).
+    // (MP4DEC_COEF_AT): eight coefficients at a time they load as q[0] .. q[7]. Rows out in r (q may be r). Every
+    // coefficient must lie in -2048 .. 2047, as the MPEG-4 decoder leaves them: times 16 they still fit 16 bits,
+    // and with the constants times 8 pass 1 forms y << 7, whose upper half is the join's bits 9-24 of y with no
+    // shift (exact modulo 2^32, and those bits are all that is kept).
     template <bool Put = false>
     [[gnu::always_inline]] static inline void transform_paired(const T q[8], T r[8])
     {
-        // Pass 1 over the rows: lo = rows 0-3, hi = rows 4-7. Each output keeps the low 16 bits of y >> 9, that is
-        // bits 9-24 of y; they are paired at once as (row r, row r + 4) for the column pass.
+        T s[8], c[8];
+        for (int i = 0; i < 8; ++i)
+            s[i] = V::template slli16<4>(q[i]);
+        const T upper = V::set32(static_cast<int>(0xFFFF0000u));
+        pass<8>(s, s + 4, V::set32(256 << 7), [&](int i, T lo0, T hi0, T lo7, T hi7) {
+            c[i] = V::or_(V::template srli<16>(lo0), V::and_(hi0, upper));
+            c[7 - i] = V::or_(V::template srli<16>(lo7), V::and_(hi7, upper));
+        });
+        column_pass<Put>(c, r);
+    }
+
+    // Pass 1 over the rows from the pairs q: lo = rows 0-3, hi = rows 4-7. Each output keeps the low 16 bits of
+    // y >> 9, that is bits 9-24 of y; they are paired at once as (row r, row r + 4) for the column pass.
+    [[gnu::always_inline]] static inline void row_pass(const T q[8], T c[8])
+    {
         const T upper = V::set32(static_cast<int>(0xFFFF0000u));
         const auto join = [&](T lo, T hi) {
             return V::or_(V::template srli<16>(V::template slli<7>(lo)), V::and_(V::template slli<7>(hi), upper));
         };
-        T c[8];
         pass(q, q + 4, V::set32(256), [&](int i, T lo0, T hi0, T lo7, T hi7) {
             c[i] = join(lo0, hi0);
             c[7 - i] = join(lo7, hi7);
         });
+    }
+
+    // Pass 2 from pass 1's joined pairs c; rows out in r.
+    template <bool Put>
+    [[gnu::always_inline]] static inline void column_pass(T c[8], T r[8])
+    {
         // c[k] holds column k of the row-transformed block as the pairs (row r, row r + 4), r = 0-3; transposed,
         // columns 0-3 and 4-7 give the column pass its inputs.
         transpose4(c[0], c[1], c[2], c[3]);

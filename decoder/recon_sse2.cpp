@@ -34,6 +34,11 @@ struct V {
         return _mm_srai_epi32(a, N);
     }
     template <int N>
+    static T slli16(T a)
+    {
+        return _mm_slli_epi16(a, N);
+    }
+    template <int N>
     static T srai16(T a)
     {
         return _mm_srai_epi16(a, N);

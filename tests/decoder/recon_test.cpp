@@ -262,6 +262,36 @@ TEST_P(Level, IdctEdgeCases)
         literal_idct(d, 1);
         EXPECT_EQ(0, std::memcmp(c, d, 64 * sizeof(int16_t)));
     }
+
+    // In the transform's order the inputs reach -2048 and 2047 at most; at those ends pass 1's sums leave 32 bits
+    // once the SIMD forms scale them, and only the kept bits may survive.
+    const auto pattern = [](int kind, int i) {
+        const int r = i / 8, c = i % 8;
+        switch (kind) {
+        case 0:
+            return 2047;
+        case 1:
+            return -2048;
+        case 2:
+            return r % 2 ? -2048 : 2047;  // rows alternate
+        case 3:
+            return (r + c) % 2 ? -2048 : 2047;  // checkerboard
+        case 4:
+            return c < 4 == r < 4 ? 2047 : -2048;  // quadrants
+        default:
+            return (c * 5 + r * 3) % 7 < 3 ? -2048 : 2047;
+        }
+    };
+    for (int kind = 0; kind < 6; ++kind)
+        for (int flip : {1, -1}) {
+            int16_t raster[128] = {};
+            for (int i = 0; i < 64; ++i)
+                raster[i] = static_cast<int16_t>(std::clamp(flip * pattern(kind, i), -2048, 2047));
+            std::vector<int16_t> t = paired(raster, 1);
+            kernels.idct_t(t.data(), 1);
+            literal_idct(raster, 1);
+            EXPECT_EQ(0, std::memcmp(t.data(), raster, 64 * sizeof(int16_t))) << "pattern " << kind * flip;
+        }
 }
 
 // Results just inside and just outside -256 .. 255, from a DC near +-2048 and one small AC coefficient (so that the
@@ -295,13 +325,13 @@ TEST_P(Level, IntraStoreClampsAtBothEndsOfTheByteRange)
     std::vector<int> dcs;
     for (int d = -48; d <= 48; ++d)
         dcs.push_back(d);
-    for (int d = 2000; d <= 2100; ++d) {
+    for (int d = 2000; d <= 2047; ++d) {  // to the ends of the transform's order's input range
         dcs.push_back(d);
-        dcs.push_back(-d);
+        dcs.push_back(-d - 1);
     }
     for (int d : dcs)
         for (int pos : {1, 9, 63})
-            for (int ac : {-3, -1, 1, 2}) {
+            for (int ac : {-16, -3, -1, 1, 2, 16}) {
                 int16_t a[128] = {}, b[192] = {};
                 a[0] = a[64] = b[0] = b[64] = static_cast<int16_t>(d);
                 a[pos] = b[pos] = static_cast<int16_t>(ac);
@@ -639,6 +669,8 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         kernels.idct(a.data(), n);
         plain.idct(b.data(), n);
         ASSERT_EQ(0, std::memcmp(a.data(), b.data(), 64 * n * sizeof(int16_t))) << "idct, trial " << t;
+        for (int16_t& v : c)
+            v = d[&v - c.data()] = static_cast<int16_t>(std::clamp<int>(v, -2048, 2047));
         kernels.idct_t(c.data(), n);
         plain.idct_t(d.data(), n);
         ASSERT_EQ(0, std::memcmp(c.data(), d.data(), 64 * n * sizeof(int16_t))) << "idct_t, trial " << t;
@@ -648,6 +680,8 @@ TEST_P(Level, EveryKernelEqualsThePlainOne)
         int16_t ta[128], tb[128];
         fill_block(ta, (t + 2) % 5);
         fill_block(ta + 64, (t + 3) % 5);
+        for (int16_t& v : ta)  // the transform's order's input range, its ends included
+            v = static_cast<int16_t>(std::clamp<int>(v, -2048, 2047));
         std::memcpy(tb, ta, sizeof ta);
         uint8_t pa[16 * 24], pb[16 * 24];
         std::memset(pa, 0x77, sizeof pa);
