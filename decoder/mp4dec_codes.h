@@ -504,7 +504,8 @@ inline bool read_escape(Window& b, int short_escape, int* last, int* run, int* l
 }
 
 // A block's coefficients, as decode_block reads them: 0 after the last one, 1 for a code in no table, 2 past
-// position 63; the window stands after the last code read.
+// position 63; the window stands after the last code read. clamp: 0 none, 1 each value to -2048 .. 2047, 2 each
+// value's low 16 bits to -2048 .. 2047 but for an intra DC (what clamping the block after AC prediction gives).
 template <bool Inter>
 [[gnu::always_inline]] inline int read_block(i16* block, int start, int q, const u8* scan, Window& b, int short_escape,
                                              int clamp)
@@ -562,9 +563,12 @@ template <bool Inter>
             return result;
         const int q2 = 2 * q, off = (q & 1) ? q : q - 1;
         int v = (!Inter && at == 0) ? level : q2 * level + off;
-        if (clamp && v > 2047 + s)
+        if (clamp == 1 && v > 2047 + s)
             v = 2047 + s;  // after the sign: -2048 .. 2047 (escapes only reach it)
-        block[scan[at]] = (i16)((v ^ -s) + s);
+        int out = (i16)((v ^ -s) + s);
+        if (clamp == 2 && (Inter || at != 0))
+            out = out < -2048 ? -2048 : out > 2047 ? 2047 : out;
+        block[scan[at]] = (i16)out;
         if (last)
             return 0;
         p = at + 1;

@@ -464,6 +464,7 @@ void mp4dec_reset_predictors(mp4dec_stream_state* st);
 void mp4dec_apply_dquant(mp4dec_stream_state* st, mp4dec_bitreader* r);
 int mp4dec_dc_prediction(const mp4dec_pred_entry* a, const mp4dec_pred_entry* b, const mp4dec_pred_entry* c,
                          int* direction);
+// Each coefficient it predicts ends as its low 16 bits clamped to -2048 .. 2047; the others it leaves.
 void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a, const mp4dec_pred_entry* c, int q);
 int mp4dec_dc_scaler(int qp, int chroma);
 int mp4dec_use_intra_dc_vlc(int qp, int thr);

@@ -166,7 +166,7 @@ void mp4dec_ac_prediction(i16* block, int direction, const mp4dec_pred_entry* a,
         int cv = block[pos];
         int c0 = cv > 0 ? cv - off : cv < 0 ? cv + off : 0;
         int c1 = c0 + 2 * q * (i16)scaled;
-        block[pos] = (i16)(c1 > 0 ? c1 + off : c1 < 0 ? c1 - off : 0);
+        block[pos] = (i16)clamp2048((i16)(c1 > 0 ? c1 + off : c1 < 0 ? c1 - off : 0));
     }
 }
 
@@ -258,7 +258,7 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         }
         if (coded) {
             const u8* scan = mp4dec_scan_tables[ac_pred ? dir : SCAN_ZIGZAG];
-            int res = rd.block(blk, use_vlc ? 1 : 0, qp, scan, 0, 0, !ac_pred);
+            int res = rd.block(blk, use_vlc ? 1 : 0, qp, scan, 0, 0, ac_pred ? 2 : 1);
             if (res) {
                 st->mb_error = res == 1 ? ERR_BLOCK_CODE : ERR_BLOCK_OVERRUN;
                 return;
@@ -268,11 +268,8 @@ void intra_mb(mp4dec_stream_state* st, mp4dec_mb_context* mb, Readers& rd)
         const int rp = (i < 4 ? by_2s_luma : by_2s_chroma)(P >= 0 ? 2 * P + S : 2 * P - S);
         const int dc = clamp2048((rp + blk[0]) * S);
         blk[0] = (i16)dc;
-        if (ac_pred) {
+        if (ac_pred)
             mp4dec_ac_prediction(blk, dir, A, C, qp);
-            for (int k = 1; k < 64; ++k)
-                blk[k] = (i16)clamp2048(blk[k]);
-        }
         store_entry(&e[i], blk, qp, dc);
         switch (i) {
         case 2:

@@ -113,6 +113,8 @@ inline int dequant(int level, int s, int q, int p, int inter_table, int clamp)
         if (s)
             v = -v;
     }
+    if (clamp == 2)
+        return inter_table || p != 0 ? clamp2048((i16)v) : v;
     return clamp ? clamp2048(v) : v;
 }
 

@@ -255,12 +255,42 @@ TEST(Texture, InterDequantisationAndEscapes)
         {"0000011 10 0111 0", 7, 1, 1, 0, 0, 41, 21},  // mode 2: run 0 + RMAX(last 1, level 1) + 1 = 41
         {"0000011 1 000000 10000000", 3, 1, 1, 0, 0, 0, -(2 * 3 * 128 + 3)},  // short-header escape, level 0x80
         {"0111 1", 5, 0, 1, 0, 0, 0, -1},  // intra table at position 0: the raw level
+        // Clamp 2 (before AC prediction): the 16-bit value, 6231, clamped at either end.
+        {"0000011 11 1 000000 1 000001100100 1", 31, 1, 2, 0, 0, 0, 2047},
+        {"0000011 11 1 000000 1 111110011100 1", 31, 1, 2, 0, 0, 0, -2048},
+        {"0000011 11 1 000001 1 000001100100 1", 31, 0, 2, 1, 0, 2, 2047},  // intra, past the DC
     };
     for (const auto& c : cases) {
         int16_t blk[64] = {};
         const bool short_escape = std::string(c.bits).find("0000011 1 ") == 0;
         EXPECT_EQ(decode_one(c.bits, c.q, c.inter, c.clamp, c.start, blk, short_escape), c.result) << c.bits;
         EXPECT_EQ(blk[mp4dec_scan_tables[SCAN_ZIGZAG][c.pos]], c.value) << c.bits;
+    }
+}
+
+// The reversible escape (last, run, 11-bit level, sign) dequantised as the table blocks are, clamp 2 included.
+TEST(Texture, ReversibleEscapeDequantisesAndClamps)
+{
+    struct Case {
+        const char* level;
+        int sign, clamp, value;
+    };
+    const Case cases[] = {
+        {"00000000011", 0, 1, 2 * 31 * 3 + 31},
+        {"00000000011", 1, 2, -(2 * 31 * 3 + 31)},
+        {"00001100100", 0, 2, 2047},  // 6231
+        {"00001100100", 1, 2, -2048},
+        {"00001100100", 0, 1, 2047},
+        {"00001100100", 1, 0, -6231},
+    };
+    for (const auto& c : cases) {
+        const std::string code = std::string("0000 1 1 000000 1 ") + c.level + " 1 0000 " + (c.sign ? "1" : "0");
+        auto d = bits(code.c_str());
+        d.resize(d.size() + 8, 0);
+        Loaded a(d);
+        int16_t blk[64] = {};
+        EXPECT_EQ(mp4dec_decode_block_rvlc(blk, 0, 31, mp4dec_scan_tables[SCAN_ZIGZAG], &a.r, 0, 1, c.clamp), 0);
+        EXPECT_EQ(blk[0], c.value) << c.level << " " << c.sign << " clamp " << c.clamp;
     }
 }
 
@@ -451,6 +481,18 @@ TEST(Prediction, AcPredictionRescalesTheNeighbour)
     blk2[MP4DEC_COEF_AT(1, 0)] = 7;
     mp4dec_ac_prediction(blk2, 1, &a, &c, 6);  // left neighbour unavailable: unchanged
     EXPECT_EQ(blk2[MP4DEC_COEF_AT(1, 0)], 7);
+
+    // Sums past 2047 or -2048 end clamped: 1925 + 12 x (806 / 12) + 5 = 2729, and its negative.
+    c.row_ac[2] = 2 * 4 * 100 + 3;
+    c.row_ac[3] = -(2 * 4 * 100 + 3);
+    int16_t blk3[64] = {};
+    blk3[MP4DEC_COEF_AT(0, 3)] = 2 * 6 * 160 + 5;
+    blk3[MP4DEC_COEF_AT(0, 4)] = -(2 * 6 * 160 + 5);
+    blk3[MP4DEC_COEF_AT(0, 5)] = 2047;  // not predicted: left as it is
+    mp4dec_ac_prediction(blk3, 0, &a, &c, 6);
+    EXPECT_EQ(blk3[MP4DEC_COEF_AT(0, 3)], 2047);
+    EXPECT_EQ(blk3[MP4DEC_COEF_AT(0, 4)], -2048);
+    EXPECT_EQ(blk3[MP4DEC_COEF_AT(0, 5)], 2047);
 }
 
 TEST(Prediction, DquantClips)
