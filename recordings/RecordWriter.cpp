@@ -149,10 +149,18 @@ bool CRecordWriter::WriteFrame(const IndexEntry* entry, const uint8_t* data, uin
     return true;
 }
 
-bool CRecordWriter::WriteIndexBlock()
+bool CRecordWriter::WriteIndexBlock(bool closing)
 {
     std::FILE* out = OutputFile();
     const int fd = recio::FileNo(out);
+    // Nothing written yet: the block's frames are all empty and it would start at offset 0, where no reader takes
+    // a block (a later block naming it would give its offset 0 as "none"). The frames join the next block; at the
+    // end of the save, or in a block full of them, they are left out: empty frames have nothing to play.
+    if (m_nCount > 0 && m_params.nWritten == 0) {
+        if (!closing && m_nCount < kFramesPerBlock)
+            return true;
+        m_nCount = 0;
+    }
     if (m_nCount > 0) {
         if (!out)
             return StopAfterFailedWrite(m_nLastBlockEnd);
@@ -230,7 +238,7 @@ void CRecordWriter::FinishSave()
     if (m_params.bSaveAll)
         WriteTrailer();
     else
-        WriteIndexBlock();
+        WriteIndexBlock(true);
     if (std::FILE** slot = m_pHost->OutputFileSlot(); slot && *slot) {
         std::fclose(*slot);
         *slot = nullptr;

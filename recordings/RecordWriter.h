@@ -86,8 +86,9 @@ public:
     // False when the write failed or was short: nothing of it stays in the file, saving is off, and the caller
     // ends the save (FinishSave still closes the complete frames' block).
     bool WriteFrame(const IndexEntry* entry, const uint8_t* data, uint32_t length);
-    // Closes the block under construction (only progress and a flush when it holds no frame).
-    bool WriteIndexBlock();
+    // Closes the block under construction (only progress and a flush when it holds no frame). `closing`: the save
+    // ends with this block.
+    bool WriteIndexBlock(bool closing = false);
     // Save All: appends the tail length word when the copy is shorter than the source.
     bool WriteTrailer();
     // Closes the last block or writes the trailer, closes the output and reports Completed or Aborted (on

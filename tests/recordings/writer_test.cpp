@@ -201,6 +201,50 @@ TEST(RecordWriter, RangeWithinTheRecordingAndAbortKeepValidBlocks)
     EXPECT_EQ(a.index->m_nEntryCount, 5);
 }
 
+// Channel 0 has only an empty frame before the second segment: a block written there would start at offset 0, which
+// no reader takes (the next block's "previous" of 0 reads as "none"), and the saved file would not load.
+TEST(RecordWriter, SegmentOfEmptyFramesFirstLeavesALoadableFile)
+{
+    Source src({{{0x11, 0, 100}, {0x00, 1, 0}}, {{0x00, 2, 50}, {0x01, 3, 20}}});
+    TempFile out("wempty");
+    Host host;
+    CRecordWriter w(&host);
+    w.SetSource(&src.index, src.f);
+    w.m_params.wChannels = 0x0001;
+    w.m_params.nStartIndex = 0;
+    w.m_params.nEndIndex = uint32_t(src.index.m_nEntryCount - 1);
+    w.m_params.strKeyCode = "0A-0B-0C";
+    w.m_params.strFileName = out.path();
+    ASSERT_EQ(w.OpenOutputFile(), 0);
+    w.m_params.bSaving = true;
+    w.CopyLocalSegment();
+    auto l = LoadFile(out, "0A-0B-0C");
+    ASSERT_TRUE(l.ok);
+    EXPECT_TRUE(l.verified);
+    // The empty frame joins the next segment's block.
+    ASSERT_EQ(l.index->m_nEntryCount, 3);
+    EXPECT_EQ(l.index->m_pEntries[0].time, 1);
+    EXPECT_EQ(l.index->Span(0), 0u);
+    EXPECT_EQ(l.index->m_pEntries[1].time, 2);
+    EXPECT_EQ(l.index->Span(1), 50u);
+
+    // A save of nothing but empty frames writes no block at offset 0, which no reader would take: the file stays
+    // empty and the save does not call itself complete.
+    TempFile only("wempty1");
+    Host host1;
+    CRecordWriter w1(&host1);
+    w1.SetSource(&src.index, src.f);
+    w1.m_params = w.m_params;
+    w1.m_params.nEndIndex = 2;  // the first segment and its block end
+    w1.m_params.nTotal = Estimate(src.index, 0x0001, 0, 2);
+    w1.m_params.strFileName = only.path();
+    ASSERT_EQ(w1.OpenOutputFile(), 0);
+    w1.m_params.bSaving = true;
+    w1.CopyLocalSegment();
+    EXPECT_TRUE(only.ReadAll().empty());
+    EXPECT_EQ(host1.statuses, (std::vector<SaveStatus>{SaveStatus::Saving, SaveStatus::Aborted}));
+}
+
 TEST(RecordWriter, FullBlockIsClosedBeforeItsSizeWraps)
 {
     TempFile out("wbig");
