@@ -121,6 +121,17 @@ inline RetryCopy retry_copy(const mp4dec_stream_state* st, bool table_blocks)
     return table_blocks ? COPY_LATE : COPY_NOW;
 }
 
+// Keeps what a retry of the next macroblock needs: the whole copy now, or its position alone when the macroblock
+// copies the rest itself. Returns the copy to hand the macroblock then, else nullptr.
+inline mp4dec_retry_copy* keep_for_retry(mp4dec_retry_copy& saved, const mp4dec_stream_state* st, RetryCopy copy)
+{
+    if (copy == COPY_NOW)
+        saved.save(st);
+    else if (copy == COPY_LATE)
+        saved.save_position(st);
+    return copy == COPY_LATE ? &saved : nullptr;
+}
+
 enum MarkerTest { NO_MARKER, MARKER, MARKER_UNSURE };
 
 // Asked before every macroblock, and mostly answered by the 16 bits after the stuffing: a marker has only zeros
@@ -206,12 +217,8 @@ int mp4dec_decode_vop_plain(mp4dec_stream_state* st)
         }
         mp4dec_retry_copy saved;
         const RetryCopy copy = retry_copy(st, table_blocks);
-        if (copy == COPY_NOW)
-            saved.save(st);
-        else if (copy == COPY_LATE)
-            saved.save_position(st);
         const bool retry = copy != NO_COPY;
-        one_macroblock(st, table_blocks, copy == COPY_LATE ? &saved : nullptr);
+        one_macroblock(st, table_blocks, keep_for_retry(saved, st, copy));
         if (st->mb_error && thirty_bits_ok(r))
             return st->mb_error;
         if (st->mb_error || mp4dec_past_end(r)) {
@@ -246,13 +253,10 @@ int mp4dec_decode_vop_packets(mp4dec_stream_state* st)
             row_start(st, true);
         mp4dec_retry_copy saved;
         const RetryCopy copy = bad ? COPY_NOW : retry_copy(st, table_blocks);
-        if (copy == COPY_NOW)
-            saved.save(st);
-        else if (copy == COPY_LATE)
-            saved.save_position(st);
         const bool retry = copy != NO_COPY;
+        mp4dec_retry_copy* late = keep_for_retry(saved, st, copy);
         if (!bad) {
-            one_macroblock(st, table_blocks, copy == COPY_LATE ? &saved : nullptr);
+            one_macroblock(st, table_blocks, late);
         } else {
             ++mb->mb_x;
             ++mb->mb_number;
